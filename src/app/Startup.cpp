@@ -1,0 +1,119 @@
+#include "Startup.h"
+
+#include "Main.h"
+#include "MainFrm.h"
+#include "PubFrm.h"
+#include "SplashFrm.h"
+#include "ZqApplication.h"
+#include "data/Database.h"
+#include "data/Errors.h"
+#include "data/Paths.h"
+#include "data/Prompter.h"
+#include "data/Schema.h"
+#include "data/ZqLib.h"
+#include "grids/QtPrompter.h"
+#include "proj/DemoData.h"
+#include "proj/ZqProj.h"
+
+#include <QFile>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+bool ConnectDefaultDatabase(bool demo)
+{
+    const QString path = demo ? ZqPaths::DataFolder() + u"/zqdemo.db"_s : ZqPaths::DefaultDatabasePath();
+    const QString conn = u"Provider=SQLite;Data Source=%1;"_s.arg(path);
+    if (QFile::exists(path))
+        return GDatabase->Connect(conn);
+    // First start: create the database in a side file and move it into place
+    // only when complete, so a failed creation never leaves half a database.
+    const QString building = path + u".new"_s;
+    QFile::remove(building);
+    bool ok = false;
+    try {
+        TDatabase db;
+        if (db.Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(building), true)) {
+            TSchema::Create(db);
+            if (demo) {
+                TDemoOptions options;
+                FillDemoData(db, options);
+            }
+            db.Close();
+            ok = true;
+        }
+    } catch (const EZqError &e) {
+        ShowInfo(u"创建数据库失败:\r\n"_s + e.Message());
+    }
+    if (!ok || !QFile::rename(building, path)) {
+        QFile::remove(building);
+        return false;
+    }
+    return GDatabase->Connect(conn);
+}
+
+int RunProgram(int argc, char **argv)
+{
+    // 1. the application object, title and help
+    TZqApplication app(argc, argv);
+    TZqApplication::setApplicationName(u"chengheng"_s);
+    TZqApplication::setApplicationDisplayName(ZqProj::AppTitle);
+    TZqApplication::setApplicationVersion(QStringLiteral(CHENGHENG_VERSION));
+    const QStringList args = TZqApplication::arguments();
+    ZqPaths::InitDataFolder(args);
+    const bool demo = args.contains(u"--demo"_s);
+    QtPrompter prompter;
+    SetPrompter(&prompter);
+    InitDataUnit();
+    ZqProj::InitProjUnit();
+    TZqApplication::processEvents();
+
+    int code = 0;
+    {
+        // 3. the facade, 4. the splash
+        MainFacade = new TMainty(&app);
+        auto *splash = new TSplashFrm();
+        splash->show();
+        splash->ShowHint(u"正在连接数据库,请稍候..."_s);
+        TZqApplication::processEvents();
+
+        // 5. connect
+        if (!ConnectDefaultDatabase(demo)) {
+            delete splash;
+        } else {
+            splash->ShowHint(u"数据库连接成功,请稍候..."_s);
+            QPointer<TmaintyFrm> mainForm;
+            bool started = false;
+            try {
+                // 7. loading; an error here ends the start-up
+                MainFacade->Init();
+                // 8. the shared module and the main window
+                new TPubFrm(&app);
+                mainForm = new TmaintyFrm();
+                started = true;
+            } catch (const EZqError &e) {
+                GPrompter().Message(Prompter::Icon::Error, u"程序启动失败:\r\n"_s + e.Message());
+                code = 1;
+            }
+            // 9. the splash goes
+            delete splash;
+            if (started) {
+                // 10. login, 11. the message loop
+                if (MainFacade->Login()) {
+                    mainForm->show();
+                    code = TZqApplication::exec();
+                } else if (mainForm) {
+                    mainForm->close();
+                }
+            }
+        }
+    }
+    // 12. shutdown in reverse order
+    delete PubFrm;
+    delete MainFacade;
+    MainFacade = nullptr;
+    ZqProj::DoneProjUnit();
+    DoneDataUnit();
+    SetPrompter(nullptr);
+    return code;
+}

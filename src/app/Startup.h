@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The start-up of the program in its fixed order: settings, facade, splash,
+// connection, loading, shared module, main window, login, message loop,
+// shutdown. Answers the process's exit code.
+int RunProgram(int argc, char **argv);
+
+// Connects GDatabase to the embedded default database of the data folder,
+// creating it (schema and initial rows; with demo set, also sample data)
+// when it does not exist yet.
+bool ConnectDefaultDatabase(bool demo);

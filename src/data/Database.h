@@ -1,0 +1,158 @@
+#pragma once
+
+#include "SqlDialect.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QIODevice;
+class TDataSet;
+class TRecordSet;
+
+// One named value of a statement; the name is written without the colon.
+struct TDBParameter {
+    QString Name;
+    QVariant Value;
+};
+using TDBParameters = QList<TDBParameter>;
+
+// One named binary value; the whole content becomes the parameter.
+struct TxDBParameter {
+    QString Name;
+    QByteArray Stream;
+};
+using TxDBParameters = QList<TxDBParameter>;
+
+TDBParameter Param(const QString &name, const QVariant &value);
+TxDBParameter BlobParam(const QString &name, const QByteArray &data);
+TxDBParameter BlobParam(const QString &name, QIODevice *stream);
+
+class TDatabase;
+class QSqlQuery;
+
+// A statement kept for repeated execution with changing parameter values; it
+// is prepared once, at its first execution.
+class TDbCommand
+{
+public:
+    TDbCommand(TDatabase *db, const QString &sql);
+    ~TDbCommand();
+    const QString &CommandText() const { return m_sql; }
+    void SetParam(const QString &name, const QVariant &value);
+    void SetBlob(const QString &name, const QByteArray &data);
+    // Runs the statement; the result is the rows affected.
+    int Execute();
+
+private:
+    TDatabase *m_db;
+    QString m_sql;
+    TDBParameters m_params;
+    TxDBParameters m_blobs;
+    std::unique_ptr<QSqlQuery> m_query;
+    QStringList m_names;
+};
+
+// The one database connection of the process: statements with named
+// parameters, transactions, and what differs between the engines.
+//
+// Connection strings are key=value; pairs, each followed by a semicolon:
+//   Provider=SQLite;Data Source=PATH;
+//   Provider=PostgreSQL;Data Source=HOST;Port=N;Initial Catalog=DB;User ID=U;Password=P;
+class TDatabase
+{
+public:
+    static inline const QString SQLiteProvider = QStringLiteral("SQLite");
+    static inline const QString PostgresProvider = QStringLiteral("PostgreSQL");
+
+    TDatabase();
+    ~TDatabase();
+    TDatabase(const TDatabase &) = delete;
+    TDatabase &operator=(const TDatabase &) = delete;
+
+    // Opens the connection; on failure shows "连接时失败,提示如下:..." and
+    // answers false. A SQLite file must exist unless createIfMissing is set.
+    bool Connect(const QString &connectionString, bool createIfMissing = false);
+    bool Connected() const;
+    void SetConnected(bool on);
+    void Close();
+
+    int ExecSql(const QString &sql, const TDBParameters &params = {}, const TxDBParameters &blobs = {});
+    void ExecCommand(const QString &sql, const TDBParameters &params = {}, const TxDBParameters &blobs = {});
+    std::unique_ptr<TDbCommand> CreateCommand(const QString &sql);
+
+    // Transactions nest: the outer level is the engine's transaction, inner
+    // levels are savepoints. BeginTrans answers the new nesting level.
+    int BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const { return m_transLevel > 0; }
+    int TransLevel() const { return m_transLevel; }
+
+    const QString &ConnectionString() const { return m_connectionString; }
+    QString ConnectionValue(const QString &key) const { return ConnectionValueOf(m_connectionString, key); }
+    static QString ConnectionValueOf(const QString &connectionString, const QString &key);
+    QString Provider() const { return ConnectionValue(QStringLiteral("Provider")); }
+    QString DataSource() const { return ConnectionValue(QStringLiteral("Data Source")); }
+    // True for every provider except the embedded SQLite file.
+    bool IsSqlServer() const { return Provider() != SQLiteProvider; }
+
+    QString DateLiteral(const QDateTime &dt) const;
+    QDateTime ServerNow();
+
+    const SqlDialect &Dialect() const { return *m_dialect; }
+    QSqlDatabase &Connection() { return m_db; }
+    // The engine's own handle for the fast readers (sqlite3*), or nullptr.
+    void *SqliteHandle() const;
+
+    // Largest key of a table plus one (1 for an empty table).
+    int NextId(const QString &table, const QString &keyColumn = QStringLiteral("Id"));
+    QStringList Tables() const;
+    bool TableExists(const QString &table) const;
+
+    // Runs a statement and fills a data set with its rows. With declared
+    // fields, every data field must come back by name; without, the fields are
+    // made from the result's columns.
+    void Query(const QString &sql, const TDBParameters &params, TDataSet &into);
+
+    // Internal: binds and runs a writing statement, answering the rows affected.
+    int Execute(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs);
+
+private:
+    bool openConnection(bool createIfMissing, QString &error);
+    void ensureConnected();
+
+    QString m_connectionName;
+    QString m_connectionString;
+    QSqlDatabase m_db;
+    std::unique_ptr<SqlDialect> m_dialect;
+    int m_transLevel = 0;
+};
+
+// Rolls the transaction back when it goes out of scope without Commit.
+class TTransaction
+{
+public:
+    explicit TTransaction(TDatabase *db = nullptr);
+    ~TTransaction();
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
+    void Commit();
+    void Rollback();
+
+private:
+    TDatabase *m_db;
+    bool m_open = true;
+};
+
+// The process-wide connection and the shared set for scalar queries.
+extern TDatabase *GDatabase;
+extern TRecordSet *GRecordSet;
+// Creates and frees the two globals (the data unit's start and end).
+void InitDataUnit();
+void DoneDataUnit();

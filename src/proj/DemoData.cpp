@@ -1,0 +1,1470 @@
+#include "DemoData.h"
+
+#include "data/DataSet.h"
+#include "data/Database.h"
+#include "data/Field.h"
+#include "data/RecordSet.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <random>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Purchases spread over these years; requests and repairs end a little later.
+const QDate FirstBuyDay(2005, 1, 1);
+const QDate LastBuyDay(2026, 10, 15);
+const QDate HistoryEnd(2026, 12, 10);
+
+// Positions of the statuses of a new database, looked up by name.
+enum TStatusIndex { sxInUse, sxSpare, sxIdle, sxSealed, sxRepair, sxToScrap, sxScrapped, sxCount };
+
+// Marks, in the order of the kinds table (names are listed in that order).
+enum TKindIndex {
+    kdCritical,
+    kdSpecial,
+    kdImported,
+    kdPrecise,
+    kdMeasuring,
+    kdLarge,
+    kdNumeric,
+    kdPower,
+    kdSaving,
+    kdEnvironment,
+    kdCount
+};
+
+enum TCataFlag { cfPrecise = 1, cfMeasuring = 2, cfPower = 4 };
+
+enum TSiteKind { skHall, skBuilding, skYard };
+
+// A deterministic source of everything random in the sample.
+class TRandom
+{
+public:
+    explicit TRandom(unsigned seed)
+        : m_gen(seed)
+    {
+    }
+
+    int Int(int lo, int hi)
+    {
+        if (hi <= lo)
+            return lo;
+        return std::uniform_int_distribution<int>(lo, hi)(m_gen);
+    }
+    double Real(double lo, double hi)
+    {
+        if (hi <= lo)
+            return lo;
+        return std::uniform_real_distribution<double>(lo, hi)(m_gen);
+    }
+    bool Chance(double p) { return Real(0.0, 1.0) < p; }
+
+    template <typename T>
+    const T &Pick(const QList<T> &list)
+    {
+        return list.at(Int(0, int(list.size()) - 1));
+    }
+
+    // Index of the weight that was hit.
+    int Weighted(std::initializer_list<int> weights)
+    {
+        int total = 0;
+        for (int w : weights)
+            total += w;
+        int r = Int(0, total - 1);
+        int index = 0;
+        for (int w : weights) {
+            if (r < w)
+                return index;
+            r -= w;
+            ++index;
+        }
+        return index - 1;
+    }
+
+    QDate Day(const QDate &from, const QDate &to)
+    {
+        if (from >= to)
+            return from;
+        return QDate::fromJulianDay(Int(int(from.toJulianDay()), int(to.toJulianDay())));
+    }
+
+    // A moment of the working day.
+    QDateTime WorkTime(const QDate &day)
+    {
+        const int h = Int(8, 17);
+        const int m = Int(0, 59);
+        const int s = Int(0, 59);
+        return QDateTime(day, QTime(h, m, s));
+    }
+
+private:
+    std::mt19937 m_gen;
+};
+
+QString PersonName(TRandom &r)
+{
+    static const QString surnames =
+        u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤"_s;
+    static const QString singles = u"伟芳娜敏静丽强磊军洋勇艳杰娟涛明超霞平刚辉鹏华飞鑫波斌宇浩凯健俊帆帅旭宁龙林欢阳建亮成佳颖琳雪倩婷"_s;
+    static const QString firsts = u"建志国海晓小文德永玉春金明宏俊立红丽雪新振佳子思雨家世光天学秀桂"_s;
+    static const QString seconds = u"国华明军平峰强伟东林涛斌辉杰勇刚成龙波亮红英芳萍霞燕琳婷敏静娟丹宇航鹏飞超磊鑫浩兰"_s;
+    // Common surnames come up more often: the smaller of two draws.
+    const int a = r.Int(0, int(surnames.size()) - 1);
+    const int b = r.Int(0, int(surnames.size()) - 1);
+    QString name(surnames.at(std::min(a, b)));
+    if (r.Chance(0.3)) {
+        name += singles.at(r.Int(0, int(singles.size()) - 1));
+    } else {
+        name += firsts.at(r.Int(0, int(firsts.size()) - 1));
+        name += seconds.at(r.Int(0, int(seconds.size()) - 1));
+    }
+    return name;
+}
+
+QVariant TextOrNull(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+QVariant DateOrNull(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QVariant TimeOrNull(const QDateTime &t)
+{
+    return t.isValid() ? QVariant(t) : QVariant();
+}
+
+qint64 OrderKey(const QDateTime &t)
+{
+    return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+}
+
+double RoundValue(double v)
+{
+    if (v >= 100000.0)
+        return std::round(v / 100.0) * 100.0;
+    if (v >= 10000.0)
+        return std::round(v / 10.0) * 10.0;
+    return std::round(v * 100.0) / 100.0;
+}
+
+// ---------------------------------------------------------------------------
+// The sample company
+
+struct TDeptDef {
+    int Depth;
+    QString Name;
+    QString Site;
+    int SiteKind;
+    QString Note;
+};
+
+QList<TDeptDef> DeptDefs()
+{
+    return {
+        {0, u"澄衡重工有限公司"_s, u"澄衡工业园区1号"_s, skBuilding, u"公司本部"_s},
+        {1, u"生产部"_s, u"综合办公楼"_s, skBuilding, u"负责生产计划、组织与调度"_s},
+        {2, u"机加工车间"_s, u"一号厂房"_s, skHall, QString()},
+        {2, u"装配车间"_s, u"二号厂房"_s, skHall, QString()},
+        {2, u"冲压车间"_s, u"三号厂房"_s, skHall, QString()},
+        {2, u"焊接车间"_s, u"四号厂房"_s, skHall, QString()},
+        {2, u"铸造车间"_s, u"铸造厂房"_s, skHall, QString()},
+        {2, u"热处理车间"_s, u"热处理厂房"_s, skHall, QString()},
+        {1, u"设备动力部"_s, u"综合办公楼"_s, skBuilding, u"负责设备管理、维修和能源动力供应"_s},
+        {2, u"动力车间"_s, u"动力站房"_s, skHall, u"供电、供气、供水"_s},
+        {2, u"机修班"_s, u"机修厂房"_s, skHall, QString()},
+        {2, u"电修班"_s, u"机修厂房"_s, skHall, QString()},
+        {1, u"质量管理部"_s, u"质检楼"_s, skBuilding, u"负责质量检验和计量管理"_s},
+        {2, u"计量室"_s, u"质检楼"_s, skBuilding, QString()},
+        {2, u"理化实验室"_s, u"质检楼"_s, skBuilding, QString()},
+        {2, u"检验班"_s, u"二号厂房"_s, skHall, QString()},
+        {1, u"技术中心"_s, u"技术楼"_s, skBuilding, QString()},
+        {2, u"工艺室"_s, u"技术楼"_s, skBuilding, QString()},
+        {2, u"设计室"_s, u"技术楼"_s, skBuilding, QString()},
+        {1, u"物流部"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {2, u"原料仓库"_s, u"一号仓库"_s, skHall, QString()},
+        {2, u"成品仓库"_s, u"二号仓库"_s, skHall, QString()},
+        {2, u"运输班"_s, u"车队停车场"_s, skYard, QString()},
+        {1, u"综合管理部"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {2, u"信息中心"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {2, u"行政办公室"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {1, u"财务部"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {1, u"采购部"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {1, u"销售部"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {1, u"安全环保部"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {2, u"安全科"_s, u"综合办公楼"_s, skBuilding, QString()},
+        {2, u"环保站"_s, u"污水处理站"_s, skYard, QString()},
+    };
+}
+
+// A model bought under a category: names, models and makers to choose from,
+// the price range and the usual life in years.
+struct TModel {
+    QString Name;
+    QStringList PartNos;
+    QStringList Makers;
+    double MinValue = 1000.0;
+    double MaxValue = 1000.0;
+    int Durable = 10;
+};
+
+TModel M(const QString &name, const QString &partNos, const QString &makers, double minValue, double maxValue,
+         int durable)
+{
+    return TModel{name, partNos.split(QChar(u'|')), makers.split(QChar(u'|')), minValue, maxValue, durable};
+}
+
+struct TCataDef {
+    int Depth = 0;
+    QString Name;
+    QString Note;
+    QString Prefix;  // top level: prefix of the equipment codes
+    QString Finance; // top level: finance category of its equipment
+    int Weight = 0;  // categories that hold equipment: their share of it
+    int Flags = 0;
+    QStringList Depts; // departments using it (repeated names weigh more)
+    QList<TModel> Models;
+};
+
+TCataDef Top(const QString &name, const QString &prefix, const QString &finance, const QString &note = QString())
+{
+    TCataDef d;
+    d.Name = name;
+    d.Prefix = prefix;
+    d.Finance = finance;
+    d.Note = note;
+    return d;
+}
+
+TCataDef Group(int depth, const QString &name, const QString &note = QString())
+{
+    TCataDef d;
+    d.Depth = depth;
+    d.Name = name;
+    d.Note = note;
+    return d;
+}
+
+TCataDef Leaf(int depth, const QString &name, int weight, int flags, const QString &depts,
+              const QList<TModel> &models)
+{
+    TCataDef d;
+    d.Depth = depth;
+    d.Name = name;
+    d.Weight = weight;
+    d.Flags = flags;
+    d.Depts = depts.split(QChar(u'|'));
+    d.Models = models;
+    return d;
+}
+
+QList<TCataDef> CataDefs()
+{
+    const QString machining = u"机加工车间|机加工车间|机加工车间|装配车间|机修班"_s;
+    const QString pressing = u"冲压车间|冲压车间|焊接车间"_s;
+    const QString offices = u"行政办公室|财务部|采购部|销售部|设计室|工艺室|信息中心|安全科"_s;
+    const QString lifting = u"机加工车间|装配车间|冲压车间|焊接车间|铸造车间|原料仓库|成品仓库"_s;
+    return {
+        Top(u"机械设备"_s, u"JX"_s, u"生产设备"_s),
+        Group(1, u"金属切削机床"_s),
+        Leaf(2, u"数控车床"_s, 8, 0, machining,
+             {M(u"数控车床"_s, u"CK6150|CK6140|CAK6150Di|CK6163"_s, u"沈阳机床|大连机床|宝鸡机床|济南第一机床"_s,
+                120000, 450000, 10),
+              M(u"斜床身数控车床"_s, u"i5T3|HTC2050|TCK50A|QTN-200"_s, u"沈阳机床|大连机床|马扎克"_s, 280000, 900000,
+                12)}),
+        Leaf(2, u"普通车床"_s, 6, 0, machining,
+             {M(u"普通车床"_s, u"CA6140|CA6150|C6132|CW6163"_s, u"沈阳机床|大连机床|云南CY集团"_s, 35000, 120000,
+                15)}),
+        Leaf(2, u"加工中心"_s, 6, cfPrecise, machining,
+             {M(u"立式加工中心"_s, u"VMC850|VMC1060|XH714|VDL-1000E"_s, u"大连机床|沈阳机床|北京精雕|发那科"_s, 250000,
+                1200000, 12),
+              M(u"卧式加工中心"_s, u"HMC63|TH6363|a81nx"_s, u"大连机床|牧野机床|马扎克"_s, 900000, 4800000, 15),
+              M(u"龙门加工中心"_s, u"GMC2060|XK2120|HDL-2518"_s, u"北京第一机床|济南二机床|沈阳机床"_s, 1200000,
+                5000000, 15)}),
+        Leaf(2, u"铣床"_s, 5, 0, machining,
+             {M(u"立式升降台铣床"_s, u"X5032|X5040|XA6132"_s, u"北京第一机床|南通科技|长征机床"_s, 45000, 160000, 15),
+              M(u"数控铣床"_s, u"XK7132|XK714|XKA5032A"_s, u"北京第一机床|南通科技"_s, 120000, 380000, 12)}),
+        Leaf(2, u"磨床"_s, 4, cfPrecise, machining,
+             {M(u"外圆磨床"_s, u"M1432B|MK1320|M1332"_s, u"上海机床厂|无锡机床|杭州机床"_s, 90000, 600000, 15),
+              M(u"平面磨床"_s, u"M7130|M7132H|MKS7150"_s, u"杭州机床|上海机床厂"_s, 60000, 420000, 15)}),
+        Leaf(2, u"钻床"_s, 5, 0, machining,
+             {M(u"摇臂钻床"_s, u"Z3040|Z3050|Z3063"_s, u"中捷摇臂钻床|沈阳机床"_s, 30000, 150000, 15),
+              M(u"台式钻床"_s, u"Z4012|Z516|ZQ4116"_s, u"杭州西湖台钻|浙江西菱"_s, 1500, 6000, 10)}),
+        Group(1, u"锻压设备"_s),
+        Leaf(2, u"压力机"_s, 5, 0, pressing,
+             {M(u"开式压力机"_s, u"J23-40|J23-63|JH21-80|JH21-160"_s, u"扬力集团|济南二机床|徐锻集团"_s, 60000, 480000,
+                15),
+              M(u"液压机"_s, u"YQ32-200|Y32-315|YW32-500"_s, u"天津天锻|合肥合锻"_s, 200000, 1800000, 15)}),
+        Leaf(2, u"折弯机"_s, 2, 0, pressing,
+             {M(u"数控折弯机"_s, u"WC67K-100/3200|PPEB-125/3100|WE67K-160/3200"_s, u"亚威机床|扬力集团|通快"_s, 150000,
+                900000, 12)}),
+        Leaf(2, u"剪板机"_s, 2, 0, pressing,
+             {M(u"液压剪板机"_s, u"QC12Y-6×2500|QC11K-8×3200|QC12K-4×2500"_s, u"亚威机床|扬力集团"_s, 80000, 350000,
+                15)}),
+        Leaf(1, u"铸造设备"_s, 3, 0, u"铸造车间"_s,
+             {M(u"中频感应电炉"_s, u"GW-1.0-750|KGPS-500"_s, u"西安电炉研究所|河南太行"_s, 180000, 650000, 12),
+              M(u"造型机"_s, u"Z148D|Z145W"_s, u"青岛双星铸造机械"_s, 120000, 400000, 15),
+              M(u"抛丸清理机"_s, u"Q3210|Q378|Q6912"_s, u"青岛双星铸造机械|青岛黄河铸造机械"_s, 90000, 500000, 12)}),
+        Leaf(1, u"焊接设备"_s, 6, 0, u"焊接车间|焊接车间|装配车间|机修班"_s,
+             {M(u"二氧化碳气体保护焊机"_s, u"NB-350|NBC-500|YD-500GL"_s, u"唐山松下|上海沪工|深圳瑞凌"_s, 3000, 18000,
+                8),
+              M(u"焊接机器人"_s, u"IRB 1520ID|MA1440|TM-1400"_s, u"ABB|安川电机|发那科|唐山松下"_s, 280000, 650000,
+                10),
+              M(u"交流弧焊机"_s, u"BX1-500|BX3-400"_s, u"上海沪工|成都电焊机厂"_s, 1500, 6000, 8)}),
+        Leaf(1, u"热处理设备"_s, 2, 0, u"热处理车间"_s,
+             {M(u"井式渗碳炉"_s, u"RQ3-75-9|RQ3-105-9"_s, u"西安电炉研究所|江苏丰东"_s, 150000, 500000, 15),
+              M(u"箱式电阻炉"_s, u"RX3-45-9|SX2-12-10"_s, u"江苏丰东|上海实验电炉厂"_s, 20000, 120000, 12)}),
+        Group(1, u"通用机械"_s),
+        Leaf(2, u"空气压缩机"_s, 2, cfPower, u"动力车间"_s,
+             {M(u"螺杆式空气压缩机"_s, u"GA37|GA75|SA-75A|LU55-8G"_s, u"阿特拉斯·科普柯|复盛|寿力|开山"_s, 60000,
+                380000, 12)}),
+        Leaf(2, u"泵"_s, 4, cfPower, u"动力车间|动力车间|环保站|铸造车间"_s,
+             {M(u"离心泵"_s, u"IS100-80-160|IS80-50-200|ISG65-160"_s, u"上海凯泉|南方泵业|格兰富"_s, 3000, 38000, 10)}),
+        Leaf(2, u"风机"_s, 3, cfPower, u"动力车间|环保站|铸造车间|焊接车间"_s,
+             {M(u"离心通风机"_s, u"4-72-6C|9-19-6.3A|Y5-47-8C"_s, u"上海鼓风机厂|浙江上风"_s, 5000, 60000, 12)}),
+
+        Top(u"电气设备"_s, u"DQ"_s, u"生产设备"_s),
+        Leaf(1, u"变压器"_s, 1, cfPower, u"动力车间"_s,
+             {M(u"干式变压器"_s, u"SCB10-1000/10|SCB11-800/10|SCB13-1250/10"_s, u"特变电工|西电集团|正泰电气|顺特电气"_s,
+                120000, 420000, 20),
+              M(u"油浸式变压器"_s, u"S11-M-630/10|S13-1000/10"_s, u"特变电工|正泰电气"_s, 90000, 300000, 20)}),
+        Leaf(1, u"高低压开关柜"_s, 3, cfPower, u"动力车间"_s,
+             {M(u"高压开关柜"_s, u"KYN28A-12|XGN15-12"_s, u"上海电气|正泰电气|施耐德电气"_s, 40000, 160000, 20),
+              M(u"低压配电柜"_s, u"GGD|GCS|MNS"_s, u"正泰电气|施耐德电气|德力西"_s, 15000, 80000, 20)}),
+        Leaf(1, u"柴油发电机组"_s, 1, cfPower, u"动力车间"_s,
+             {M(u"柴油发电机组"_s, u"500GF|300GF-W|C400D5"_s, u"玉柴|潍柴动力|康明斯"_s, 90000, 560000, 15)}),
+        Leaf(1, u"变频器"_s, 3, 0, u"动力车间|电修班|机加工车间|装配车间"_s,
+             {M(u"变频器"_s, u"ACS580-01-045A|6SL3210-1PE24-5UL0|FR-A840-00770|MD500T37G"_s,
+                u"ABB|西门子|三菱电机|汇川技术"_s, 6000, 45000, 10)}),
+
+        Top(u"仪器仪表"_s, u"YQ"_s, u"生产设备"_s, u"计量器具须按周期送检"_s),
+        Group(1, u"电子测量仪器"_s),
+        Leaf(2, u"示波器"_s, 2, cfMeasuring, u"电修班|计量室|设计室"_s,
+             {M(u"数字示波器"_s, u"DS1104Z|MSO5104|TBS2104|DSOX3024T"_s, u"普源精电|泰克|是德科技"_s, 3500, 85000, 8)}),
+        Leaf(2, u"信号发生器"_s, 1, cfMeasuring, u"电修班|计量室|设计室"_s,
+             {M(u"函数信号发生器"_s, u"DG1032Z|AFG31052|33500B"_s, u"普源精电|泰克|是德科技"_s, 3000, 42000, 8)}),
+        Leaf(1, u"计量器具"_s, 6, cfMeasuring | cfPrecise, u"计量室|检验班|检验班|机加工车间"_s,
+             {M(u"三坐标测量机"_s, u"Global S 07.10.07|CONTURA 7/10/6|CROMA 8106"_s, u"海克斯康|蔡司|思瑞测量"_s, 450000,
+                1600000, 15),
+              M(u"数显卡尺"_s, u"500-196-30|111-101"_s, u"三丰|桂林量具"_s, 1000, 3500, 5),
+              M(u"外径千分尺"_s, u"103-137|211-101"_s, u"三丰|哈尔滨量具刃具"_s, 1000, 4200, 5),
+              M(u"影像测量仪"_s, u"VMS-3020|QV Apex 302"_s, u"天准科技|三丰|思瑞测量"_s, 80000, 420000, 10)}),
+        Leaf(1, u"理化分析仪器"_s, 2, cfMeasuring | cfPrecise, u"理化实验室"_s,
+             {M(u"直读光谱仪"_s, u"SPECTROMAXx|ARL 4460|M5000"_s, u"斯派克|赛默飞世尔|钢研纳克"_s, 350000, 1200000, 12),
+              M(u"洛氏硬度计"_s, u"HR-150A|HRS-150|TH320"_s, u"莱州华银|时代集团"_s, 3000, 26000, 10),
+              M(u"万能材料试验机"_s, u"WAW-600B|WDW-100E|5985"_s, u"济南试金|长春试验机|英斯特朗"_s, 60000, 900000,
+                12)}),
+
+        Top(u"运输设备"_s, u"YS"_s, u"运输工具"_s),
+        Leaf(1, u"叉车"_s, 3, 0, u"原料仓库|成品仓库|装配车间|运输班"_s,
+             {M(u"内燃平衡重叉车"_s, u"CPCD30|CPCD50|FD30T"_s, u"合力叉车|杭叉集团|林德叉车"_s, 75000, 220000, 10),
+              M(u"电动叉车"_s, u"CPD15|CPD20|E20"_s, u"合力叉车|杭叉集团|林德叉车"_s, 60000, 180000, 8)}),
+        Leaf(1, u"载货汽车"_s, 1, 0, u"运输班"_s,
+             {M(u"轻型载货汽车"_s, u"JX1041TG26|BJ1045V9JEA"_s, u"江铃汽车|福田汽车"_s, 90000, 160000, 10),
+              M(u"重型载货汽车"_s, u"CA1250P66K2L5T1E5|ZZ1257N4347E1"_s, u"一汽解放|中国重汽"_s, 280000, 450000, 10)}),
+        Leaf(1, u"乘用车"_s, 1, 0, u"运输班"_s,
+             {M(u"商务车"_s, u"GL8 ES|瑞风M4"_s, u"上汽通用|江淮汽车"_s, 180000, 350000, 8),
+              M(u"轿车"_s, u"帕萨特 330TSI|雅阁 260TURBO"_s, u"上汽大众|广汽本田"_s, 160000, 280000, 8)}),
+
+        Top(u"特种设备"_s, u"TZ"_s, u"生产设备"_s, u"须按规定定期检验"_s),
+        Leaf(1, u"起重机械"_s, 4, 0, lifting,
+             {M(u"桥式起重机"_s, u"QD10t-22.5m|LH16t-19.5m|QD20/5t-28.5m"_s,
+                u"卫华集团|河南矿山起重机|大连华锐重工|徐工集团"_s, 120000, 900000, 20),
+              M(u"电动单梁起重机"_s, u"LD5t-16.5m|LDA10t-22.5m"_s, u"卫华集团|河南矿山起重机"_s, 35000, 120000, 20),
+              M(u"门式起重机"_s, u"MH10t-20m|MG32/10t-30m"_s, u"卫华集团|徐工集团"_s, 180000, 1500000, 20)}),
+        Leaf(1, u"压力容器"_s, 2, cfPower, u"动力车间|动力车间|热处理车间"_s,
+             {M(u"储气罐"_s, u"C-2.0/0.8|C-6.0/1.0"_s, u"上海申江压力容器|无锡化工装备"_s, 6000, 45000, 15),
+              M(u"管壳式换热器"_s, u"BEM600-1.6-80|BEM800-1.0-150"_s, u"无锡化工装备"_s, 40000, 300000, 15)}),
+        Leaf(1, u"锅炉"_s, 1, cfPower, u"动力车间"_s,
+             {M(u"燃气蒸汽锅炉"_s, u"WNS4-1.25-Q|WNS6-1.6-Q"_s, u"无锡华光锅炉|郑州锅炉"_s, 400000, 1800000, 20)}),
+        Leaf(1, u"电梯"_s, 1, 0, u"行政办公室|行政办公室|成品仓库"_s,
+             {M(u"载货电梯"_s, u"TKJ2000/0.5-JX|HOPE-II 2000kg"_s, u"日立电梯|奥的斯电梯|通力电梯"_s, 150000, 420000,
+                20),
+              M(u"乘客电梯"_s, u"GeN2-MR 1000kg|3000+ MRL"_s, u"奥的斯电梯|迅达电梯|三菱电机"_s, 200000, 600000, 20)}),
+        Leaf(1, u"场(厂)内专用机动车辆"_s, 1, 0, u"运输班|原料仓库|成品仓库"_s,
+             {M(u"电动牵引车"_s, u"QDD30|QDD60"_s, u"杭叉集团|合力叉车"_s, 40000, 150000, 8),
+              M(u"防爆叉车"_s, u"CPCD30-FB|CPD20-FB"_s, u"合力叉车|杭叉集团"_s, 120000, 320000, 10)}),
+
+        Top(u"办公设备"_s, u"BG"_s, u"非生产设备"_s),
+        Leaf(1, u"复印打印设备"_s, 3, 0, offices,
+             {M(u"数码复合机"_s, u"MP 3055SP|bizhub C300i|iR-ADV C5535"_s, u"理光|柯尼卡美能达|佳能"_s, 12000, 65000, 6),
+              M(u"激光打印机"_s, u"LaserJet Pro M404dn|HL-5595DN|P3010"_s, u"惠普|兄弟|奔图"_s, 1500, 4800, 5)}),
+        Leaf(1, u"空调设备"_s, 4, 0, u"行政办公室|信息中心|计量室|理化实验室|财务部|设计室"_s,
+             {M(u"柜式空调"_s, u"KFR-72LW|KFR-120LW"_s, u"格力电器|美的集团|海尔"_s, 6000, 22000, 8),
+              M(u"中央空调机组"_s, u"LSBLG-1200|30XW-1002"_s, u"格力电器|开利|约克"_s, 280000, 1800000, 15)}),
+        Leaf(1, u"投影设备"_s, 1, 0, u"行政办公室|销售部|设计室"_s,
+             {M(u"投影仪"_s, u"CB-2265U|VPL-EX570|NP-CD2105"_s, u"爱普生|索尼|NEC"_s, 4000, 18000, 6)}),
+
+        Top(u"IT设备"_s, u"IT"_s, u"电子设备"_s),
+        Group(1, u"计算机"_s),
+        Leaf(2, u"台式计算机"_s, 10, 0, offices + u"|计量室|机加工车间|装配车间|原料仓库"_s,
+             {M(u"台式计算机"_s, u"ThinkCentre M720t|OptiPlex 7090|ProDesk 400 G7|启天M430"_s, u"联想|戴尔|惠普"_s, 3500,
+                9800, 5),
+              M(u"图形工作站"_s, u"ThinkStation P520|Precision 3660|Z4 G4"_s, u"联想|戴尔|惠普"_s, 12000, 48000, 5)}),
+        Leaf(2, u"笔记本电脑"_s, 6, 0, offices,
+             {M(u"笔记本电脑"_s, u"ThinkPad T14|Latitude 5420|EliteBook 840 G8|MateBook 14"_s, u"联想|戴尔|惠普|华为"_s,
+                4800, 15000, 5)}),
+        Leaf(1, u"服务器"_s, 1, 0, u"信息中心"_s,
+             {M(u"机架式服务器"_s, u"PowerEdge R740|ThinkSystem SR650|FusionServer 2288H V5|NF5280M5"_s,
+                u"戴尔|联想|华为|浪潮"_s, 28000, 180000, 6),
+              M(u"磁盘阵列"_s, u"ME4024|OceanStor 5300 V5"_s, u"戴尔|华为"_s, 60000, 380000, 6)}),
+        Leaf(1, u"网络设备"_s, 3, 0, u"信息中心"_s,
+             {M(u"核心交换机"_s, u"S7706|S12504X|S7506E"_s, u"华为|新华三|锐捷网络"_s, 60000, 420000, 8),
+              M(u"接入交换机"_s, u"S5735-L48T4X|S5130S-52S-EI|RG-S2910"_s, u"华为|新华三|锐捷网络"_s, 2500, 12000, 6),
+              M(u"防火墙"_s, u"USG6555E|F1060"_s, u"华为|新华三"_s, 18000, 120000, 6)}),
+    };
+}
+
+struct TFault {
+    QString Trouble;
+    QString Details;
+};
+
+QHash<QString, QList<TFault>> Faults()
+{
+    QHash<QString, QList<TFault>> f;
+    f.insert(u"JX"_s, {{u"主轴异响,加工精度下降"_s, u"更换主轴轴承,重新调整预紧力并检测精度"_s},
+                       {u"液压系统漏油"_s, u"更换液压缸密封圈和油管接头"_s},
+                       {u"导轨润滑不良,低速爬行"_s, u"清洗润滑油路,更换定量分油器"_s},
+                       {u"刀架换刀不到位"_s, u"调整刀架定位,更换霍尔元件"_s},
+                       {u"冷却泵不出水"_s, u"更换冷却泵,清理冷却箱"_s},
+                       {u"伺服报警,X轴无法回零"_s, u"更换编码器电缆,重新设定参考点"_s},
+                       {u"传动皮带磨损打滑"_s, u"更换传动皮带并调整张紧"_s},
+                       {u"气动夹具动作缓慢"_s, u"更换电磁阀,清理气路"_s}});
+    f.insert(u"DQ"_s, {{u"绝缘电阻偏低"_s, u"烘干处理并更换受潮绝缘件"_s},
+                       {u"接触器触头烧蚀"_s, u"更换交流接触器"_s},
+                       {u"温升过高,冷却风扇不转"_s, u"更换冷却风扇,清理散热通道"_s},
+                       {u"频繁过流跳闸"_s, u"检查负载回路,更换损坏的断路器"_s},
+                       {u"母排连接处发热"_s, u"紧固母排连接螺栓,处理氧化接触面"_s}});
+    f.insert(u"YQ"_s, {{u"示值超差,校准不合格"_s, u"送计量所校准,调整后合格"_s},
+                       {u"显示屏无显示"_s, u"更换显示模块"_s},
+                       {u"测头损坏"_s, u"更换测头并重新标定"_s},
+                       {u"通讯故障,无法上传数据"_s, u"更换通讯模块,重装驱动程序"_s}});
+    f.insert(u"YS"_s, {{u"发动机启动困难"_s, u"更换燃油滤清器,检修启动机"_s},
+                       {u"制动效果差"_s, u"更换制动片,调整制动间隙"_s},
+                       {u"门架举升无力"_s, u"更换多路阀密封件,补充液压油"_s},
+                       {u"轮胎磨损严重"_s, u"更换轮胎"_s},
+                       {u"蓄电池亏电"_s, u"更换蓄电池"_s}});
+    f.insert(u"TZ"_s, {{u"钢丝绳断丝超标"_s, u"更换钢丝绳"_s},
+                       {u"制动器打滑"_s, u"更换制动瓦,调整制动力矩"_s},
+                       {u"安全阀起跳压力偏高"_s, u"安全阀送检校验并重新铅封"_s},
+                       {u"门锁回路故障"_s, u"更换门锁触点,调整门刀"_s},
+                       {u"限位开关失灵"_s, u"更换限位开关"_s},
+                       {u"燃烧器点火失败"_s, u"清洗点火电极,更换点火变压器"_s}});
+    f.insert(u"BG"_s, {{u"卡纸,定影组件损坏"_s, u"更换定影组件"_s},
+                       {u"不制冷"_s, u"检漏补焊,加注制冷剂"_s},
+                       {u"投影画面偏暗"_s, u"更换灯泡,清洁滤网"_s}});
+    f.insert(u"IT"_s, {{u"硬盘故障,无法启动"_s, u"更换硬盘,恢复系统和数据"_s},
+                       {u"电源模块损坏"_s, u"更换电源模块"_s},
+                       {u"端口频繁掉线"_s, u"更换光模块,重新配置端口"_s},
+                       {u"主板故障"_s, u"更换主板"_s},
+                       {u"屏幕花屏"_s, u"更换显示屏"_s}});
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// What is generated
+
+struct TDept {
+    int Id = 0;
+    QString Name;
+    bool Leaf = false;
+    QStringList People;
+    QStringList Places;
+};
+
+struct TLeaf {
+    int CataId = 0;
+    QString Prefix;
+    QString Finance;
+    int Flags = 0;
+    QList<int> Depts; // positions in the department list
+    QList<TModel> Models;
+};
+
+// A written piece of equipment as its requests and repairs need it.
+struct TEqui {
+    int Id = 0;
+    int Dept = 0;
+    const QList<int> *Depts = nullptr;
+    QString Place;
+    QString Person;
+    int Status = sxInUse;
+    QDate UseDate;
+    double Value = 0.0;
+    QString Prefix;
+    QString Maker;
+};
+
+struct TMoveRec {
+    qint64 Order = 0;
+    int AssetId = 0;
+    QDate MoveDate;
+    QString Reason;
+    int Dept1 = 0, Dept2 = 0;
+    QString Place1, Place2, Person1, Person2, Handman, Billman, Checkman, Remarks;
+    QDateTime BillTime, CheckTime;
+};
+
+struct TStateRec {
+    qint64 Order = 0;
+    int AssetId = 0;
+    QDate ChgDate;
+    int State1 = 0, State2 = 0;
+    QString Remarks, Billman, Checkman;
+    QDateTime BillTime, CheckTime;
+};
+
+struct TDiscardRec {
+    qint64 Order = 0;
+    int AssetId = 0;
+    QDate DisDate;
+    QString Kind, Reason, Handman, Remarks, Billman, Checkman;
+    double Cost = 0.0;
+    QDateTime BillTime, CheckTime;
+};
+
+struct TRepairRec {
+    qint64 Order = 0;
+    int AssetId = 0;
+    bool ViaApp = false;
+    bool Finished = false;
+    QDate RepairDate, FinishDate;
+    QString Trouble, Handman, Acpman, Class, Factory, Repairmans, Details, Remark, Billman, Checkman;
+    double Cost = 0.0, PartCost = 0.0, Hours = 0.0;
+    QDateTime AcpDate, BillTime, CheckTime;
+};
+
+class TDemoWriter
+{
+public:
+    TDemoWriter(TDatabase &db, const TDemoOptions &options, const std::function<void(const QString &)> &log)
+        : m_db(db)
+        , m_options(options)
+        , m_log(log)
+        , m_rand(options.Seed)
+        , m_hist(options.Seed ^ 0x5bd1e995u)
+    {
+    }
+
+    int Run();
+
+private:
+    void say(const QString &line)
+    {
+        if (m_log)
+            m_log(line);
+    }
+    int scalar(const QString &sql);
+    QString uniqueName();
+    int deptByName(const QString &name) const { return m_deptIndex.value(name, -1); }
+
+    void loadStatuses();
+    void writeDepartments();
+    void writeCategories();
+    void writeKinds();
+    void fillPickLists();
+    int writeEquipment();
+    QString kindsOf(const TLeaf &leaf, const TModel &model, const QString &maker, double value, const QString &abc,
+                    int dept);
+
+    void planHistory(const TEqui &e);
+    int otherDept(const QList<int> &choices, int current);
+    QDateTime approvalTime(const QDateTime &bill);
+    void addState(const TEqui &e, const QDate &day, int from, int to, bool approved, const QString &remarks);
+    void addMove(const TEqui &e, const QDate &day, bool approved);
+    void addDiscard(const TEqui &e, const QDate &day, bool approved);
+    void addRepair(const TEqui &e, const QDate &day, bool finished);
+    void writeHistory();
+    void writeMoves();
+    void writeStates();
+    void writeDiscards();
+    void writeRepairs();
+
+    TDatabase &m_db;
+    const TDemoOptions &m_options;
+    const std::function<void(const QString &)> &m_log;
+    TRandom m_rand; // everything of the ledger
+    TRandom m_hist; // requests and repairs, so the ledger is the same with or without them
+
+    int m_status[sxCount] = {1, 2, 3, 4, 5, 6, 7};
+    QList<TDept> m_depts;
+    QHash<QString, int> m_deptIndex;
+    QList<int> m_leafDepts;
+    QSet<QString> m_usedNames;
+    QList<TLeaf> m_leaves;
+    std::vector<int> m_leafWeights; // running totals
+    QStringList m_kindNames;
+    QSet<QString> m_imported;
+    QStringList m_clerks;
+    QStringList m_approvers;
+    QStringList m_contractors;
+    QHash<QString, QList<TFault>> m_faults;
+
+    std::vector<TMoveRec> m_moves;
+    std::vector<TStateRec> m_states;
+    std::vector<TDiscardRec> m_discards;
+    std::vector<TRepairRec> m_repairs;
+};
+
+int TDemoWriter::scalar(const QString &sql)
+{
+    TRecordSet set(&m_db);
+    set.OpenSql(sql);
+    TDataSet *ds = set.DataSet();
+    if (ds->IsEmpty())
+        return 0;
+    ds->First();
+    return ds->Field(0)->AsInteger();
+}
+
+QString TDemoWriter::uniqueName()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const QString name = PersonName(m_rand);
+        if (!m_usedNames.contains(name)) {
+            m_usedNames.insert(name);
+            return name;
+        }
+    }
+    return PersonName(m_rand);
+}
+
+int TDemoWriter::Run()
+{
+    m_imported = {u"马扎克"_s,   u"牧野机床"_s,   u"发那科"_s,   u"通快"_s,     u"蔡司"_s,
+                  u"海克斯康"_s, u"三丰"_s,       u"斯派克"_s,   u"赛默飞世尔"_s, u"英斯特朗"_s,
+                  u"泰克"_s,     u"是德科技"_s,   u"安川电机"_s, u"ABB"_s,      u"阿特拉斯·科普柯"_s,
+                  u"林德叉车"_s, u"格兰富"_s,     u"康明斯"_s,   u"寿力"_s,     u"西门子"_s};
+    m_contractors = {u"杭州恒力机电设备维修有限公司"_s, u"浙江远大机床维修服务有限公司"_s,
+                     u"上海精工设备技术服务有限公司"_s, u"宁波华通电气安装工程有限公司"_s,
+                     u"杭州特种设备检测维修中心"_s};
+    m_faults = Faults();
+
+    TTransaction t(&m_db);
+    loadStatuses();
+    say(u"写入部门..."_s);
+    writeDepartments();
+    say(u"写入设备分类及其字段框..."_s);
+    writeCategories();
+    say(u"写入设备标识..."_s);
+    writeKinds();
+    fillPickLists();
+    const int written = writeEquipment();
+    if (m_options.History)
+        writeHistory();
+    say(u"提交..."_s);
+    t.Commit();
+    say(u"示例数据写入完成: %1 台设备。"_s.arg(written));
+    return written;
+}
+
+void TDemoWriter::loadStatuses()
+{
+    static const QString names[sxCount] = {u"在用"_s, u"备用"_s,   u"闲置"_s, u"封存"_s,
+                                           u"维修"_s, u"待报废"_s, u"报废"_s};
+    TRecordSet set(&m_db);
+    set.OpenSql(u"select Id, Name from equistatus"_s);
+    TDataSet *ds = set.DataSet();
+    QHash<QString, int> byName;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        byName.insert(ds->Field(1)->AsString(), ds->Field(0)->AsInteger());
+    for (int i = 0; i < sxCount; ++i)
+        m_status[i] = byName.value(names[i], m_status[i]);
+}
+
+void TDemoWriter::writeDepartments()
+{
+    const int idBase = scalar(u"select max(Id) from department"_s);
+    const int slfBase = scalar(u"select max(SlfId) from department"_s);
+    auto cmd = m_db.CreateCommand(
+        u"insert into department(Code,Name,Linkman,LinkTel,Address,[Note],SlfId,PrtId,Id)values(:Code,:Name,:Linkman,:LinkTel,:Address,:Note,:SlfId,:PrtId,:Id)"_s);
+    static const QStringList areas = {u"A区"_s, u"B区"_s, u"C区"_s, u"D区"_s, u"E区"_s, u"F区"_s};
+    const QList<TDeptDef> defs = DeptDefs();
+    QList<int> slfOf;      // position numbers of the open ancestors, by depth
+    QStringList codeOf;    // their codes
+    for (qsizetype i = 0; i < defs.size(); ++i) {
+        const TDeptDef &d = defs.at(i);
+        const int slf = slfBase + int(i) + 1;
+        const int prt = d.Depth == 0 ? 0 : slfOf.at(d.Depth - 1);
+        const QString own = u"%1."_s.arg(slf);
+        const QString code = d.Depth == 0 ? own : QString(codeOf.at(d.Depth - 1) + own);
+        slfOf.resize(d.Depth + 1);
+        codeOf.resize(d.Depth + 1);
+        slfOf[d.Depth] = slf;
+        codeOf[d.Depth] = code;
+
+        TDept dept;
+        dept.Id = idBase + int(i) + 1;
+        dept.Name = d.Name;
+        dept.Leaf = i + 1 >= defs.size() || defs.at(i + 1).Depth <= d.Depth;
+        const int people = d.Depth == 0 ? 2 : (dept.Leaf ? m_rand.Int(5, 14) : 3);
+        for (int k = 0; k < people; ++k)
+            dept.People << uniqueName();
+        if (d.SiteKind == skHall) {
+            const int count = m_rand.Int(3, int(areas.size()));
+            for (int k = 0; k < count; ++k)
+                dept.Places << QString(d.Site + areas.at(k));
+        } else if (d.SiteKind == skBuilding) {
+            const int floor = m_rand.Int(1, 5);
+            const int rooms = m_rand.Int(2, 4);
+            const int firstRoom = m_rand.Int(1, 12);
+            for (int k = 0; k < rooms; ++k)
+                dept.Places << u"%1%2楼%3室"_s.arg(d.Site).arg(floor).arg(floor * 100 + firstRoom + k);
+        } else {
+            dept.Places << d.Site << QString(d.Site + u"东侧"_s) << QString(d.Site + u"西侧"_s);
+        }
+        const int tel = m_rand.Int(1000000, 9999999);
+
+        cmd->SetParam(u"Code"_s, code);
+        cmd->SetParam(u"Name"_s, d.Name);
+        cmd->SetParam(u"Linkman"_s, dept.People.first());
+        cmd->SetParam(u"LinkTel"_s, u"0571-8%1"_s.arg(tel));
+        cmd->SetParam(u"Address"_s, d.Depth == 0 ? d.Site : dept.Places.first());
+        cmd->SetParam(u"Note"_s, TextOrNull(d.Note));
+        cmd->SetParam(u"SlfId"_s, slf);
+        cmd->SetParam(u"PrtId"_s, prt);
+        cmd->SetParam(u"Id"_s, dept.Id);
+        cmd->Execute();
+
+        m_deptIndex.insert(dept.Name, int(m_depts.size()));
+        if (dept.Leaf)
+            m_leafDepts << int(m_depts.size());
+        m_depts << dept;
+    }
+
+    // Requests are written by the clerks of the equipment department and
+    // approved by the heads of equipment and production (or the administrator).
+    const int equipmentDept = deptByName(u"设备动力部"_s);
+    const int productionDept = deptByName(u"生产部"_s);
+    if (equipmentDept >= 0) {
+        m_clerks = m_depts.at(equipmentDept).People.mid(1);
+        m_approvers << m_depts.at(equipmentDept).People.first();
+    }
+    if (productionDept >= 0)
+        m_approvers << m_depts.at(productionDept).People.first();
+    m_approvers << u"系统管理员"_s;
+    if (m_clerks.isEmpty())
+        m_clerks << u"系统管理员"_s;
+}
+
+void TDemoWriter::writeCategories()
+{
+    const int idBase = scalar(u"select max(Id) from equicatas"_s);
+    const int slfBase = scalar(u"select max(SlfId) from equicatas"_s);
+    // Every category owns a field box holding the system fields of the
+    // equipment extension, as a category saved in its window would.
+    int boxId = std::max(scalar(u"select max(Id) from editbox where Id > 100"_s), 100);
+    int boxFieldId = scalar(u"select max(Id) from boxfields"_s);
+    QList<int> systemFields;
+    {
+        TRecordSet set(&m_db);
+        set.OpenSql(u"select Id, IsSystem from fields where TabId=1 order by Id"_s);
+        TDataSet *ds = set.DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (ds->Field(1)->AsBoolean())
+                systemFields << ds->Field(0)->AsInteger();
+    }
+    auto cata = m_db.CreateCommand(
+        u"insert into equicatas(Code, Name, [Note], SlfId, PrtId, BoxId, Id)values(:Code, :Name, :Note, :SlfId, :PrtId, :BoxId, :Id)"_s);
+    auto box = m_db.CreateCommand(u"insert into editbox(Id)values(:Id)"_s);
+    auto boxField = m_db.CreateCommand(
+        u"insert into boxfields(BoxId, FldId, PosLeft, PosTop, LabelLeft, LabelTop,Id)values(:BoxId, :FldId, 10, 10, 10, 10,:Id)"_s);
+
+    const QList<TCataDef> defs = CataDefs();
+    QList<int> slfOf;
+    QStringList codeOf;
+    QString prefix;
+    QString finance;
+    int total = 0;
+    for (qsizetype i = 0; i < defs.size(); ++i) {
+        const TCataDef &d = defs.at(i);
+        const int slf = slfBase + int(i) + 1;
+        const int prt = d.Depth == 0 ? 0 : slfOf.at(d.Depth - 1);
+        const QString own = u"%1."_s.arg(slf);
+        const QString code = d.Depth == 0 ? own : QString(codeOf.at(d.Depth - 1) + own);
+        slfOf.resize(d.Depth + 1);
+        codeOf.resize(d.Depth + 1);
+        slfOf[d.Depth] = slf;
+        codeOf[d.Depth] = code;
+        if (d.Depth == 0) {
+            prefix = d.Prefix;
+            finance = d.Finance;
+        }
+
+        ++boxId;
+        box->SetParam(u"Id"_s, boxId);
+        box->Execute();
+        for (int field : systemFields) {
+            ++boxFieldId;
+            boxField->SetParam(u"BoxId"_s, boxId);
+            boxField->SetParam(u"FldId"_s, field);
+            boxField->SetParam(u"Id"_s, boxFieldId);
+            boxField->Execute();
+        }
+
+        const int id = idBase + int(i) + 1;
+        cata->SetParam(u"Code"_s, code);
+        cata->SetParam(u"Name"_s, d.Name);
+        cata->SetParam(u"Note"_s, TextOrNull(d.Note));
+        cata->SetParam(u"SlfId"_s, slf);
+        cata->SetParam(u"PrtId"_s, prt);
+        cata->SetParam(u"BoxId"_s, boxId);
+        cata->SetParam(u"Id"_s, id);
+        cata->Execute();
+
+        if (d.Models.isEmpty() || d.Weight <= 0)
+            continue;
+        TLeaf leaf;
+        leaf.CataId = id;
+        leaf.Prefix = prefix;
+        leaf.Finance = finance;
+        leaf.Flags = d.Flags;
+        leaf.Models = d.Models;
+        for (const QString &name : d.Depts) {
+            const int dept = deptByName(name);
+            if (dept >= 0)
+                leaf.Depts << dept;
+        }
+        if (leaf.Depts.isEmpty())
+            leaf.Depts = m_leafDepts;
+        m_leaves << leaf;
+        total += d.Weight;
+        m_leafWeights.push_back(total);
+    }
+}
+
+void TDemoWriter::writeKinds()
+{
+    static const QString kinds[kdCount][2] = {
+        {u"关键设备"_s, u"停机将直接影响生产和交付"_s},
+        {u"特种设备"_s, u"须按规定定期检验"_s},
+        {u"进口设备"_s, u"国外进口,备件采购周期长"_s},
+        {u"精密设备"_s, u"对环境和精度有特殊要求"_s},
+        {u"计量器具"_s, u"须按周期检定或校准"_s},
+        {u"大型设备"_s, u"原值100万元以上"_s},
+        {u"数控设备"_s, u"数控机床和自动化加工设备"_s},
+        {u"动力设备"_s, u"供电、供气、供水等动力设备"_s},
+        {u"节能设备"_s, u"列入节能改造计划"_s},
+        {u"环保设备"_s, u"污染治理和环境监测设备"_s},
+    };
+    const int idBase = scalar(u"select max(Id) from equikinds"_s);
+    auto cmd = m_db.CreateCommand(u"insert into equikinds( KindName, KindNote, Id)values(:KindName,:KindNote,:Id)"_s);
+    for (int i = 0; i < kdCount; ++i) {
+        cmd->SetParam(u"KindName"_s, kinds[i][0]);
+        cmd->SetParam(u"KindNote"_s, kinds[i][1]);
+        cmd->SetParam(u"Id"_s, idBase + i + 1);
+        cmd->Execute();
+        m_kindNames << kinds[i][0];
+    }
+}
+
+void TDemoWriter::fillPickLists()
+{
+    // The company's own names: employees and repair contractors, only where
+    // the user has not entered any yet.
+    QStringList staff;
+    for (const TDept &d : std::as_const(m_depts))
+        staff << d.People;
+    auto cmd = m_db.CreateCommand(
+        u"update keyvalue set Vstr=:Vstr where KeyId=:KeyId and (Vstr is null or Vstr='')"_s);
+    cmd->SetParam(u"Vstr"_s, staff.join(QChar(u'\n')));
+    cmd->SetParam(u"KeyId"_s, 114);
+    cmd->Execute();
+    cmd->SetParam(u"Vstr"_s, m_contractors.join(QChar(u'\n')));
+    cmd->SetParam(u"KeyId"_s, 105);
+    cmd->Execute();
+}
+
+QString TDemoWriter::kindsOf(const TLeaf &leaf, const TModel &model, const QString &maker, double value,
+                             const QString &abc, int dept)
+{
+    bool on[kdCount] = {};
+    if (abc == u"A"_s && (leaf.Prefix == u"JX"_s || leaf.Prefix == u"TZ"_s))
+        on[kdCritical] = m_rand.Chance(0.6);
+    on[kdSpecial] = leaf.Prefix == u"TZ"_s;
+    if (m_imported.contains(maker))
+        on[kdImported] = m_rand.Chance(0.7);
+    on[kdPrecise] = (leaf.Flags & cfPrecise) && value >= 50000.0;
+    if (leaf.Flags & cfMeasuring)
+        on[kdMeasuring] = m_rand.Chance(0.8);
+    on[kdLarge] = value >= 1000000.0;
+    on[kdNumeric] = model.Name.contains(u"数控"_s) || model.Name.contains(u"加工中心"_s)
+        || model.Name.contains(u"机器人"_s);
+    on[kdPower] = (leaf.Flags & cfPower) != 0;
+    if ((leaf.Flags & cfPower) || model.Name == u"变频器"_s)
+        on[kdSaving] = m_rand.Chance(0.15);
+    on[kdEnvironment] = m_depts.at(dept).Name == u"环保站"_s;
+
+    QStringList names;
+    for (int k = 0; k < kdCount && names.size() < 2; ++k)
+        if (on[k])
+            names << m_kindNames.at(k);
+    return names.join(QChar(u'\n'));
+}
+
+int TDemoWriter::writeEquipment()
+{
+    const int n = std::max(0, m_options.Equipment);
+    say(u"写入设备台账 (%1 台)..."_s.arg(n));
+    if (n == 0 || m_leaves.isEmpty())
+        return 0;
+    const int idBase = scalar(u"select max(Id) from equipments"_s);
+    auto cmd = m_db.CreateCommand(
+        u"insert into equipments(Id, CataId, Code, EqiName, PartNo, Manufactory, FactoryDate, FactoryCode, MainCode, AbcKind, BuyDate, UseDate, ChkAcpt, UseDeptId, Functionary, Fixplace, StatusId, FundSource, OriginalValue, Remark, Kinds, DurableYears, FinanceType, DepreciationYears, Addman, AddTime)values(:Id, :CataId, :Code, :EqiName, :PartNo, :Manufactory, :FactoryDate, :FactoryCode, :MainCode, :AbcKind, :BuyDate, :UseDate, :ChkAcpt, :UseDeptId, :Functionary, :Fixplace, :StatusId, :FundSource, :OriginalValue, :Remark, :Kinds, :DurableYears, :FinanceType, :DepreciationYears, :Addman, :AddTime)"_s);
+
+    static const QStringList acceptance = {u"合格"_s, u"基本合格"_s, u"不合格"_s};
+    static const QStringList funds = {u"自有资金"_s, u"财政拨款"_s, u"银行贷款"_s, u"融资租赁"_s, u"捐赠"_s};
+    static const QStringList remarks = {u"随机资料齐全"_s,        u"附件清单见档案室"_s,   u"已加装安全防护罩"_s,
+                                        u"列入年度大修计划"_s,    u"节能改造后投入使用"_s, u"设备铭牌已更换"_s,
+                                        u"保修期内,故障联系厂家"_s, u"由原二分厂划转"_s,     u"精度复检合格"_s};
+    const QString sa = u"sa"_s;
+    const qint64 first = FirstBuyDay.toJulianDay();
+    const qint64 last = LastBuyDay.toJulianDay();
+    const double span = double(last - first);
+    const int totalWeight = m_leafWeights.back();
+
+    for (int i = 0; i < n; ++i) {
+        const int id = idBase + i + 1;
+        const int hit = m_rand.Int(0, totalWeight - 1);
+        const auto at = std::upper_bound(m_leafWeights.begin(), m_leafWeights.end(), hit);
+        const TLeaf &leaf = m_leaves.at(qsizetype(at - m_leafWeights.begin()));
+        const TModel &model = m_rand.Pick(leaf.Models);
+        const QString &partNo = m_rand.Pick(model.PartNos);
+        const QString &maker = m_rand.Pick(model.Makers);
+
+        // Keys follow the purchase dates roughly, as a ledger kept over the years does.
+        qint64 buyDay = first + qint64(span * (double(i) + 0.5) / double(n));
+        buyDay += m_rand.Int(-45, 45);
+        buyDay = std::clamp(buyDay, first, last);
+        const QDate buyDate = QDate::fromJulianDay(buyDay);
+        const QDate factoryDate = buyDate.addDays(-m_rand.Int(20, 400));
+        const QDate useDate = buyDate.addDays(m_rand.Int(0, 45));
+        const QDate addDay = useDate.addDays(m_rand.Int(0, 7));
+        const QDateTime addTime = m_rand.WorkTime(addDay);
+
+        const int dept = m_rand.Pick(leaf.Depts);
+        const TDept &useDept = m_depts.at(dept);
+        const QString &place = m_rand.Pick(useDept.Places);
+        const QString &person = m_rand.Pick(useDept.People);
+
+        const double logValue = m_rand.Real(std::log(model.MinValue), std::log(model.MaxValue));
+        const double value = RoundValue(std::exp(logValue));
+        int abcIndex = value >= 300000.0 ? 0 : (value >= 30000.0 ? 1 : 2);
+        if (m_rand.Chance(0.1))
+            abcIndex = abcIndex == 1 ? (m_rand.Chance(0.5) ? 0 : 2) : 1;
+        const QString abc = abcIndex == 0 ? u"A"_s : (abcIndex == 1 ? u"B"_s : u"C"_s);
+
+        int status = m_rand.Weighted({84, 4, 3, 2, 3, 2, 2});
+        if (buyDate.year() <= 2014 && m_rand.Chance(0.12))
+            status = m_rand.Chance(0.6) ? sxScrapped : sxToScrap;
+
+        const int factoryYear = factoryDate.year() % 100;
+        const QChar letter(char16_t(u'A' + m_rand.Int(0, 25)));
+        const int serial = m_rand.Int(0, 999999);
+        const QString factoryCode =
+            u"%1%2%3"_s.arg(letter).arg(factoryYear, 2, 10, QChar(u'0')).arg(serial, 6, 10, QChar(u'0'));
+        QString mainCode;
+        if (m_rand.Chance(0.25))
+            mainCode = u"ZJ-%1"_s.arg(m_rand.Int(10000, 99999));
+        QString check;
+        if (buyDate.year() >= 2026 && m_rand.Chance(0.3))
+            check = u"未验收"_s;
+        else
+            check = acceptance.at(m_rand.Weighted({90, 8, 2}));
+        const QString &fund = funds.at(m_rand.Weighted({75, 8, 10, 5, 2}));
+        QString remark;
+        if (m_rand.Chance(0.12))
+            remark = m_rand.Pick(remarks);
+        const QString kinds = kindsOf(leaf, model, maker, value, abc, dept);
+        const int durable = std::clamp(model.Durable + m_rand.Int(-2, 2), 5, 20);
+        const int depreciation = m_rand.Chance(0.7) ? durable : std::max(3, durable - m_rand.Int(1, 3));
+
+        cmd->SetParam(u"Id"_s, id);
+        cmd->SetParam(u"CataId"_s, leaf.CataId);
+        cmd->SetParam(u"Code"_s, u"%1-%2-%3"_s.arg(leaf.Prefix).arg(buyDate.year()).arg(id, 6, 10, QChar(u'0')));
+        cmd->SetParam(u"EqiName"_s, model.Name);
+        cmd->SetParam(u"PartNo"_s, partNo);
+        cmd->SetParam(u"Manufactory"_s, maker);
+        cmd->SetParam(u"FactoryDate"_s, factoryDate);
+        cmd->SetParam(u"FactoryCode"_s, factoryCode);
+        cmd->SetParam(u"MainCode"_s, TextOrNull(mainCode));
+        cmd->SetParam(u"AbcKind"_s, abc);
+        cmd->SetParam(u"BuyDate"_s, buyDate);
+        cmd->SetParam(u"UseDate"_s, useDate);
+        cmd->SetParam(u"ChkAcpt"_s, check);
+        cmd->SetParam(u"UseDeptId"_s, useDept.Id);
+        cmd->SetParam(u"Functionary"_s, person);
+        cmd->SetParam(u"Fixplace"_s, place);
+        cmd->SetParam(u"StatusId"_s, m_status[status]);
+        cmd->SetParam(u"FundSource"_s, fund);
+        cmd->SetParam(u"OriginalValue"_s, value);
+        cmd->SetParam(u"Remark"_s, TextOrNull(remark));
+        cmd->SetParam(u"Kinds"_s, TextOrNull(kinds));
+        cmd->SetParam(u"DurableYears"_s, durable);
+        cmd->SetParam(u"FinanceType"_s, leaf.Finance);
+        cmd->SetParam(u"DepreciationYears"_s, u"%1年"_s.arg(depreciation));
+        cmd->SetParam(u"Addman"_s, sa);
+        cmd->SetParam(u"AddTime"_s, addTime);
+        cmd->Execute();
+
+        if (m_options.History) {
+            TEqui e;
+            e.Id = id;
+            e.Dept = dept;
+            e.Depts = &leaf.Depts;
+            e.Place = place;
+            e.Person = person;
+            e.Status = status;
+            e.UseDate = useDate;
+            e.Value = value;
+            e.Prefix = leaf.Prefix;
+            e.Maker = maker;
+            planHistory(e);
+        }
+        if ((i + 1) % 100000 == 0)
+            say(u"已写入设备 %1 / %2 台"_s.arg(i + 1).arg(n));
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Requests and repairs. Approved ones agree with the ledger: an approved
+// transfer or status change ends in the equipment's present values, a pending
+// one starts from them, so approving and revoking work on the sample as well.
+
+int TDemoWriter::otherDept(const QList<int> &choices, int current)
+{
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const int d = m_hist.Pick(choices);
+        if (d != current)
+            return d;
+    }
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int d = m_hist.Pick(m_leafDepts);
+        if (d != current)
+            return d;
+    }
+    return current;
+}
+
+QDateTime TDemoWriter::approvalTime(const QDateTime &bill)
+{
+    QDateTime t = bill.addSecs(m_hist.Int(1800, 3 * 86400));
+    if (t.date() > HistoryEnd)
+        t = QDateTime(HistoryEnd, QTime(17, 30));
+    if (t <= bill)
+        t = bill.addSecs(600);
+    return t;
+}
+
+void TDemoWriter::planHistory(const TEqui &e)
+{
+    static const QStringList idleReasons = {u"生产任务调整,暂停使用"_s, u"产品换型,设备暂不使用"_s,
+                                            u"工艺变更后闲置"_s, u"长期停用,按规定封存"_s};
+    static const QStringList pendingReasons = {u"设备故障,申请停机维修"_s, u"订单减少,申请转为闲置"_s,
+                                               u"生产线调整,转为备用"_s};
+    TRandom &r = m_hist;
+    const QDate from = e.UseDate.addDays(30);
+    if (from > HistoryEnd)
+        return;
+
+    // How the equipment came into its present status.
+    switch (e.Status) {
+    case sxRepair: {
+        const QDate day = r.Day(std::max(from, HistoryEnd.addDays(-60)), HistoryEnd);
+        addRepair(e, day, false);
+        if (r.Chance(0.7))
+            addState(e, day, sxInUse, sxRepair, true, u"设备故障停机维修"_s);
+        break;
+    }
+    case sxSpare:
+    case sxIdle:
+    case sxSealed:
+        if (r.Chance(0.5)) {
+            const QDate day = r.Day(from, HistoryEnd);
+            addState(e, day, sxInUse, e.Status, true, r.Pick(idleReasons));
+        }
+        break;
+    case sxToScrap: {
+        const QDate day = r.Day(from, HistoryEnd);
+        if (r.Chance(0.8))
+            addState(e, day, sxInUse, sxToScrap, true, u"设备老化,申请报废鉴定"_s);
+        if (r.Chance(0.6))
+            addDiscard(e, r.Day(day, HistoryEnd), false);
+        break;
+    }
+    case sxScrapped: {
+        const QDate d1 = r.Day(from, HistoryEnd);
+        const QDate d2 = r.Day(std::min(d1.addDays(1), HistoryEnd), HistoryEnd);
+        if (r.Chance(0.5))
+            addState(e, d1, sxInUse, sxToScrap, true, u"设备老化,申请报废鉴定"_s);
+        if (r.Chance(0.8))
+            addState(e, d2, sxToScrap, sxScrapped, true, u"经技术鉴定,同意报废"_s);
+        if (r.Chance(0.85))
+            addDiscard(e, r.Day(d1, d2), true);
+        break;
+    }
+    default:
+        if (r.Chance(0.01)) {
+            addState(e, r.Day(from, HistoryEnd), sxRepair, sxInUse, true, u"维修完毕,恢复使用"_s);
+        } else if (r.Chance(0.004)) {
+            const int pick = r.Int(0, 2);
+            const int to = pick == 0 ? sxRepair : (pick == 1 ? sxIdle : sxSpare);
+            addState(e, r.Day(std::max(from, HistoryEnd.addDays(-30)), HistoryEnd), sxInUse, to, false,
+                     pendingReasons.at(pick));
+        }
+        break;
+    }
+
+    // Transfers: an approved one brought the equipment where it is now; a
+    // pending one would move it on.
+    QDate moved;
+    if (e.Status != sxScrapped && r.Chance(0.025)) {
+        moved = r.Day(from, HistoryEnd);
+        addMove(e, moved, true);
+    }
+    if ((e.Status == sxInUse || e.Status == sxSpare || e.Status == sxIdle) && r.Chance(0.006)) {
+        const QDate start = moved.isValid() ? moved.addDays(1) : from;
+        if (start <= HistoryEnd)
+            addMove(e, r.Day(start, HistoryEnd), false);
+    }
+
+    // Finished repairs of the past.
+    if (e.Status != sxRepair && r.Chance(0.04)) {
+        const int count = r.Int(1, 2);
+        for (int k = 0; k < count; ++k)
+            addRepair(e, r.Day(from, HistoryEnd.addDays(-1)), true);
+    }
+}
+
+void TDemoWriter::addState(const TEqui &e, const QDate &day, int from, int to, bool approved,
+                           const QString &remarks)
+{
+    TStateRec s;
+    s.AssetId = e.Id;
+    s.ChgDate = day;
+    s.State1 = m_status[from];
+    s.State2 = m_status[to];
+    s.Remarks = remarks;
+    s.Billman = m_hist.Pick(m_clerks);
+    s.BillTime = m_hist.WorkTime(day);
+    if (approved) {
+        s.Checkman = m_hist.Pick(m_approvers);
+        s.CheckTime = approvalTime(s.BillTime);
+    }
+    s.Order = OrderKey(s.BillTime);
+    m_states.push_back(s);
+}
+
+void TDemoWriter::addMove(const TEqui &e, const QDate &day, bool approved)
+{
+    static const QStringList reasons = {u"生产线调整"_s,   u"产能平衡调配"_s, u"车间合并"_s,
+                                        u"工艺布局调整"_s, u"闲置设备调剂使用"_s, u"人员岗位变动"_s};
+    static const QStringList notes = {u"随机附件一并移交"_s, u"已办理交接手续"_s, u"调入后重新安装调试"_s};
+    TRandom &r = m_hist;
+    const int other = otherDept(*e.Depts, e.Dept);
+    const TDept &target = m_depts.at(other);
+    const QString &otherPlace = r.Pick(target.Places);
+    const QString &otherPerson = r.Pick(target.People);
+
+    TMoveRec m;
+    m.AssetId = e.Id;
+    m.MoveDate = day;
+    m.Reason = r.Pick(reasons);
+    if (approved) {
+        m.Dept1 = target.Id;
+        m.Place1 = otherPlace;
+        m.Person1 = otherPerson;
+        m.Dept2 = m_depts.at(e.Dept).Id;
+        m.Place2 = e.Place;
+        m.Person2 = e.Person;
+    } else {
+        m.Dept1 = m_depts.at(e.Dept).Id;
+        m.Place1 = e.Place;
+        m.Person1 = e.Person;
+        m.Dept2 = target.Id;
+        m.Place2 = otherPlace;
+        m.Person2 = otherPerson;
+    }
+    m.Handman = r.Pick(m_depts.at(e.Dept).People);
+    m.Billman = r.Pick(m_clerks);
+    m.BillTime = r.WorkTime(day);
+    if (approved) {
+        m.Checkman = r.Pick(m_approvers);
+        m.CheckTime = approvalTime(m.BillTime);
+    }
+    if (r.Chance(0.3))
+        m.Remarks = r.Pick(notes);
+    m.Order = OrderKey(m.BillTime);
+    m_moves.push_back(m);
+}
+
+void TDemoWriter::addDiscard(const TEqui &e, const QDate &day, bool approved)
+{
+    static const QStringList kinds = {u"变卖处置"_s, u"拆解回收"_s, u"作价转让"_s, u"报废处置"_s};
+    static const QStringList reasons = {u"超过使用年限"_s, u"技术落后,能耗高"_s, u"损坏严重,无修复价值"_s,
+                                        u"安全性能不达标"_s, u"维修费用超过重置成本"_s};
+    static const QStringList notes = {u"残值已入账"_s, u"拆下的可用备件已入库"_s, u"经设备管理委员会审议"_s};
+    TRandom &r = m_hist;
+    TDiscardRec d;
+    d.AssetId = e.Id;
+    d.DisDate = day;
+    d.Kind = r.Pick(kinds);
+    d.Cost = double(r.Int(0, 300) * 10);
+    d.Reason = r.Pick(reasons);
+    d.Handman = r.Pick(m_depts.at(e.Dept).People);
+    if (r.Chance(0.3))
+        d.Remarks = r.Pick(notes);
+    d.Billman = r.Pick(m_clerks);
+    d.BillTime = r.WorkTime(day);
+    if (approved) {
+        d.Checkman = r.Pick(m_approvers);
+        d.CheckTime = approvalTime(d.BillTime);
+    }
+    d.Order = OrderKey(d.BillTime);
+    m_discards.push_back(d);
+}
+
+void TDemoWriter::addRepair(const TEqui &e, const QDate &day, bool finished)
+{
+    static const QStringList classes = {u"小修"_s, u"中修"_s, u"项修"_s, u"大修"_s};
+    static const double classFactor[] = {1.0, 2.5, 3.0, 6.0};
+    static const QStringList notes = {u"更换的备件已入账"_s, u"运行一周后复查"_s, u"建议纳入下次大修"_s,
+                                      u"属保修期内免费维修"_s};
+    TRandom &r = m_hist;
+    TRepairRec p;
+    p.AssetId = e.Id;
+    p.ViaApp = r.Chance(0.25);
+    p.Finished = finished;
+    p.RepairDate = day;
+    const auto faults = m_faults.constFind(e.Prefix);
+    if (faults != m_faults.constEnd() && !faults->isEmpty()) {
+        const TFault &f = r.Pick(*faults);
+        p.Trouble = f.Trouble;
+        p.Details = f.Details;
+    } else {
+        p.Trouble = u"运行异常"_s;
+        p.Details = u"检查调整后恢复正常"_s;
+    }
+    p.Handman = e.Person;
+    const int cls = r.Weighted({60, 25, 10, 5});
+    p.Class = classes.at(cls);
+
+    const int who = r.Weighted({60, 25, 15});
+    if (who == 0) {
+        const bool electric = e.Prefix == u"DQ"_s || e.Prefix == u"IT"_s;
+        p.Factory = electric ? u"本厂电修班"_s : u"本厂机修班"_s;
+        const int team = deptByName(electric ? u"电修班"_s : u"机修班"_s);
+        if (team >= 0) {
+            const QStringList &people = m_depts.at(team).People;
+            QString names = r.Pick(people);
+            if (r.Chance(0.4)) {
+                const QString &second = r.Pick(people);
+                if (second != names)
+                    names = QString(names + u"、"_s + second);
+            }
+            p.Repairmans = names;
+        }
+    } else if (who == 1) {
+        p.Factory = QString(e.Maker + u"售后服务部"_s);
+        p.Repairmans = PersonName(r);
+    } else {
+        p.Factory = r.Pick(m_contractors);
+        p.Repairmans = PersonName(r);
+    }
+
+    p.BillTime = r.WorkTime(day);
+    if (finished) {
+        p.FinishDate = std::min(day.addDays(r.Int(0, 10)), HistoryEnd);
+        const double base = e.Value * r.Real(0.002, 0.02) * classFactor[cls];
+        p.Cost = std::round(std::clamp(base, 150.0, 300000.0) / 10.0) * 10.0;
+        p.PartCost = std::round(p.Cost * r.Real(0.2, 0.7));
+        p.Hours = std::min(200.0, double(r.Int(2, 48)) / 2.0 * classFactor[cls]);
+        p.Acpman = r.Pick(m_depts.at(e.Dept).People);
+        p.AcpDate = r.WorkTime(std::min(p.FinishDate.addDays(r.Int(0, 1)), HistoryEnd));
+        if (p.AcpDate < p.BillTime)
+            p.AcpDate = p.BillTime.addSecs(3600);
+        if (r.Chance(0.15))
+            p.Remark = r.Pick(notes);
+        if (r.Chance(0.85)) {
+            p.Checkman = r.Pick(m_approvers);
+            p.CheckTime = approvalTime(p.AcpDate);
+        }
+    } else {
+        p.Details = r.Chance(0.5) ? u"已拆检,等待备件到货"_s : QString();
+    }
+    p.Billman = r.Pick(m_clerks);
+    p.Order = OrderKey(p.BillTime);
+    m_repairs.push_back(p);
+}
+
+void TDemoWriter::writeHistory()
+{
+    // Keys follow the time the requests were written.
+    const auto byOrder = [](const auto &a, const auto &b) { return a.Order < b.Order; };
+    std::stable_sort(m_moves.begin(), m_moves.end(), byOrder);
+    std::stable_sort(m_states.begin(), m_states.end(), byOrder);
+    std::stable_sort(m_discards.begin(), m_discards.end(), byOrder);
+    std::stable_sort(m_repairs.begin(), m_repairs.end(), byOrder);
+    say(u"写入设备调拨 %1 条..."_s.arg(qint64(m_moves.size())));
+    writeMoves();
+    say(u"写入设备状态变更 %1 条..."_s.arg(qint64(m_states.size())));
+    writeStates();
+    say(u"写入设备报废 %1 条..."_s.arg(qint64(m_discards.size())));
+    writeDiscards();
+    say(u"写入维修工单 %1 条..."_s.arg(qint64(m_repairs.size())));
+    writeRepairs();
+}
+
+void TDemoWriter::writeMoves()
+{
+    if (m_moves.empty())
+        return;
+    auto cmd = m_db.CreateCommand(
+        u"insert into moves(Id, AssetId, MoveDate, MoveReason, UseDeptId1, UseDeptId2, Fixplace1, Fixplace2, Functionary1, Functionary2, Handman, Billman, BillTime, Checkman, CheckTime, Remarks)values(:Id, :AssetId, :MoveDate, :MoveReason, :UseDeptId1, :UseDeptId2, :Fixplace1, :Fixplace2, :Functionary1, :Functionary2, :Handman, :Billman, :BillTime, :Checkman, :CheckTime, :Remarks)"_s);
+    int id = scalar(u"select max(Id) from moves"_s);
+    for (const TMoveRec &m : m_moves) {
+        cmd->SetParam(u"Id"_s, ++id);
+        cmd->SetParam(u"AssetId"_s, m.AssetId);
+        cmd->SetParam(u"MoveDate"_s, m.MoveDate);
+        cmd->SetParam(u"MoveReason"_s, m.Reason);
+        cmd->SetParam(u"UseDeptId1"_s, m.Dept1);
+        cmd->SetParam(u"UseDeptId2"_s, m.Dept2);
+        cmd->SetParam(u"Fixplace1"_s, m.Place1);
+        cmd->SetParam(u"Fixplace2"_s, m.Place2);
+        cmd->SetParam(u"Functionary1"_s, m.Person1);
+        cmd->SetParam(u"Functionary2"_s, m.Person2);
+        cmd->SetParam(u"Handman"_s, m.Handman);
+        cmd->SetParam(u"Billman"_s, m.Billman);
+        cmd->SetParam(u"BillTime"_s, m.BillTime);
+        cmd->SetParam(u"Checkman"_s, TextOrNull(m.Checkman));
+        cmd->SetParam(u"CheckTime"_s, TimeOrNull(m.CheckTime));
+        cmd->SetParam(u"Remarks"_s, TextOrNull(m.Remarks));
+        cmd->Execute();
+    }
+}
+
+void TDemoWriter::writeStates()
+{
+    if (m_states.empty())
+        return;
+    auto cmd = m_db.CreateCommand(
+        u"insert into states(Id, AssetId, ChgDate, StateId1, StateId2, Remarks, Billman, BillTime, Checkman, CheckTime)values(:Id, :AssetId, :ChgDate, :StateId1, :StateId2, :Remarks, :Billman, :BillTime, :Checkman, :CheckTime)"_s);
+    int id = scalar(u"select max(Id) from states"_s);
+    for (const TStateRec &s : m_states) {
+        cmd->SetParam(u"Id"_s, ++id);
+        cmd->SetParam(u"AssetId"_s, s.AssetId);
+        cmd->SetParam(u"ChgDate"_s, s.ChgDate);
+        cmd->SetParam(u"StateId1"_s, s.State1);
+        cmd->SetParam(u"StateId2"_s, s.State2);
+        cmd->SetParam(u"Remarks"_s, TextOrNull(s.Remarks));
+        cmd->SetParam(u"Billman"_s, s.Billman);
+        cmd->SetParam(u"BillTime"_s, s.BillTime);
+        cmd->SetParam(u"Checkman"_s, TextOrNull(s.Checkman));
+        cmd->SetParam(u"CheckTime"_s, TimeOrNull(s.CheckTime));
+        cmd->Execute();
+    }
+}
+
+void TDemoWriter::writeDiscards()
+{
+    if (m_discards.empty())
+        return;
+    auto cmd = m_db.CreateCommand(
+        u"insert into discards(Id, AssetId, DisDate, DisKind, DisCost, DisReason, Handman, Remarks, Billman, BillTime, Checkman, CheckTime)values(:Id, :AssetId, :DisDate, :DisKind, :DisCost, :DisReason, :Handman, :Remarks, :Billman, :BillTime, :Checkman, :CheckTime)"_s);
+    int id = scalar(u"select max(Id) from discards"_s);
+    for (const TDiscardRec &d : m_discards) {
+        cmd->SetParam(u"Id"_s, ++id);
+        cmd->SetParam(u"AssetId"_s, d.AssetId);
+        cmd->SetParam(u"DisDate"_s, d.DisDate);
+        cmd->SetParam(u"DisKind"_s, d.Kind);
+        cmd->SetParam(u"DisCost"_s, d.Cost);
+        cmd->SetParam(u"DisReason"_s, d.Reason);
+        cmd->SetParam(u"Handman"_s, d.Handman);
+        cmd->SetParam(u"Remarks"_s, TextOrNull(d.Remarks));
+        cmd->SetParam(u"Billman"_s, d.Billman);
+        cmd->SetParam(u"BillTime"_s, d.BillTime);
+        cmd->SetParam(u"Checkman"_s, TextOrNull(d.Checkman));
+        cmd->SetParam(u"CheckTime"_s, TimeOrNull(d.CheckTime));
+        cmd->Execute();
+    }
+}
+
+void TDemoWriter::writeRepairs()
+{
+    if (m_repairs.empty())
+        return;
+    // Most orders are raised on the equipment itself; a quarter come from an
+    // ad-hoc repair application, which is written first.
+    auto app = m_db.CreateCommand(u"insert into repairapps(Id, Code, AssetId)values(:Id, :Code, :AssetId)"_s);
+    auto cmd = m_db.CreateCommand(
+        u"insert into repairs(Id, Code, RepairDate, FinishDate, Trouble, Handman, Acpman, AcpDate, RepairClass, RepairFactory, Repairmans, RepairDetails, RepairCost, Partcost, RepairHours, Remark, Billman, BillTime, Checkman, CheckTime, AppId, EqiId)values(:Id, :Code, :RepairDate, :FinishDate, :Trouble, :Handman, :Acpman, :AcpDate, :RepairClass, :RepairFactory, :Repairmans, :RepairDetails, :RepairCost, :Partcost, :RepairHours, :Remark, :Billman, :BillTime, :Checkman, :CheckTime, :AppId, :EqiId)"_s);
+    int id = scalar(u"select max(Id) from repairs"_s);
+    int appId = scalar(u"select max(Id) from repairapps"_s);
+    for (const TRepairRec &p : m_repairs) {
+        ++id;
+        QVariant appKey;
+        QVariant eqiKey;
+        if (p.ViaApp) {
+            ++appId;
+            app->SetParam(u"Id"_s, appId);
+            app->SetParam(u"Code"_s, u"LX%1%2"_s.arg(p.RepairDate.year()).arg(appId, 6, 10, QChar(u'0')));
+            app->SetParam(u"AssetId"_s, p.AssetId);
+            app->Execute();
+            appKey = appId;
+        } else {
+            eqiKey = p.AssetId;
+        }
+        cmd->SetParam(u"Id"_s, id);
+        cmd->SetParam(u"Code"_s, u"WX%1%2"_s.arg(p.RepairDate.year()).arg(id, 6, 10, QChar(u'0')));
+        cmd->SetParam(u"RepairDate"_s, p.RepairDate);
+        cmd->SetParam(u"FinishDate"_s, DateOrNull(p.FinishDate));
+        cmd->SetParam(u"Trouble"_s, p.Trouble);
+        cmd->SetParam(u"Handman"_s, p.Handman);
+        cmd->SetParam(u"Acpman"_s, TextOrNull(p.Acpman));
+        cmd->SetParam(u"AcpDate"_s, TimeOrNull(p.AcpDate));
+        cmd->SetParam(u"RepairClass"_s, p.Class);
+        cmd->SetParam(u"RepairFactory"_s, p.Factory);
+        cmd->SetParam(u"Repairmans"_s, TextOrNull(p.Repairmans));
+        cmd->SetParam(u"RepairDetails"_s, TextOrNull(p.Details));
+        cmd->SetParam(u"RepairCost"_s, p.Finished ? QVariant(p.Cost) : QVariant());
+        cmd->SetParam(u"Partcost"_s, p.Finished ? QVariant(p.PartCost) : QVariant());
+        cmd->SetParam(u"RepairHours"_s, p.Finished ? QVariant(p.Hours) : QVariant());
+        cmd->SetParam(u"Remark"_s, TextOrNull(p.Remark));
+        cmd->SetParam(u"Billman"_s, p.Billman);
+        cmd->SetParam(u"BillTime"_s, p.BillTime);
+        cmd->SetParam(u"Checkman"_s, TextOrNull(p.Checkman));
+        cmd->SetParam(u"CheckTime"_s, TimeOrNull(p.CheckTime));
+        cmd->SetParam(u"AppId"_s, appKey);
+        cmd->SetParam(u"EqiId"_s, eqiKey);
+        cmd->Execute();
+    }
+}
+
+} // namespace
+
+int FillDemoData(TDatabase &db, const TDemoOptions &options, const std::function<void(const QString &)> &log)
+{
+    TDemoWriter writer(db, options, log);
+    return writer.Run();
+}

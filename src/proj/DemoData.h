@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TDatabase;
+
+// Fills a freshly created database with realistic sample data: a department
+// tree, a category tree, kinds, statuses, and pieces of equipment with Chinese
+// names, codes, dates and values, plus some transfers, status changes,
+// discards and repair orders for a first look.
+struct TDemoOptions {
+    int Equipment = 3000;
+    unsigned Seed = 20261213;
+    // Also the change requests and repairs (off for pure ledger benchmarks).
+    bool History = true;
+};
+
+// Answers the number of pieces of equipment written. Progress lines go to the
+// log function when given.
+int FillDemoData(TDatabase &db, const TDemoOptions &options,
+                 const std::function<void(const QString &)> &log = {});

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/RecordSet.h"
+
+// Numbered key-value slots (table keyvalue): each key holds an integer, a
+// text, a float and a flag, of which one is in use at a time.
+class TKeyValue2 : public TRecordSet
+{
+public:
+    explicit TKeyValue2(TDatabase *db = nullptr);
+
+    TField *KeyIdField;
+    TField *VintField;
+    TField *VstrField;
+    TField *VfloatField;
+    TField *VboolField;
+
+    // Makes the key's row current, inserting the row when the key is new.
+    void EnsureKey(int key);
+    int GetInt(int key);
+    QString GetStr(int key);
+    bool GetBool(int key);
+    bool SetInt(int key, int value);
+    bool SetStr(int key, const QString &value);
+    bool SetBool(int key, bool value);
+
+    // Whether the online feedback window prompts (key 0).
+    bool FeedbackPrompt() { return GetBool(0); }
+    void SetFeedbackPrompt(bool on) { SetBool(0, on); }
+    // Whether tips of the day are shown (key 1).
+    bool DailyTipPrompt() { return GetBool(1); }
+    void SetDailyTipPrompt(bool on) { SetBool(1, on); }
+
+private:
+    bool WriteValues(int key, const QString &text, int i, double f, bool b);
+    void openCache();
+};
+
+extern TKeyValue2 *GKeyValue;

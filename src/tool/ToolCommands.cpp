@@ -1,0 +1,142 @@
+#include "ToolCommands.h"
+
+#include "data/Database.h"
+#include "data/Errors.h"
+#include "data/RecordSet.h"
+#include "data/Schema.h"
+#include "proj/DemoData.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace Tool {
+
+QString TakeOption(QStringList &args, const QString &name)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == name && i + 1 < args.size()) {
+            const QString v = args[i + 1];
+            args.remove(i, 2);
+            return v;
+        }
+        if (args[i].startsWith(name + u'=')) {
+            const QString v = args[i].mid(name.size() + 1);
+            args.remove(i);
+            return v;
+        }
+    }
+    return QString();
+}
+
+int Usage(QTextStream &out)
+{
+    out << u"用法: chengheng-tool [--sqlite 文件 | --connection 连接串 | --home 数据文件夹] 命令 [参数]\n"
+           u"\n"
+           u"命令:\n"
+           u"  init-db                    在空数据库中创建数据表和初始数据\n"
+           u"  demo-data [--equipment N]  写入示例数据(部门、分类、状态和 N 台设备,默认 3000)\n"
+           u"\n"
+           u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"_s;
+    return 2;
+}
+
+namespace {
+
+bool connect(Context &ctx, TDatabase &db, bool create)
+{
+    if (!db.Connect(ctx.connection, create)) {
+        *ctx.err << u"无法连接数据库。\n"_s;
+        return false;
+    }
+    return true;
+}
+
+QString describe(const TDatabase &db)
+{
+    if (db.IsSqlServer())
+        return u"%1:%2/%3"_s.arg(db.DataSource(), db.ConnectionValue(u"Port"_s),
+                                 db.ConnectionValue(u"Initial Catalog"_s));
+    return QFileInfo(db.DataSource()).absoluteFilePath();
+}
+
+} // namespace
+
+int InitDb(Context &ctx)
+{
+    if (!ctx.args.isEmpty())
+        return Usage(*ctx.err);
+    TDatabase db;
+    if (!connect(ctx, db, true))
+        return 1;
+    if (!TSchema::IsEmpty(db)) {
+        *ctx.err << u"数据库 %1 中已经有数据表,没有做任何改动。\n"_s.arg(describe(db));
+        return 1;
+    }
+    try {
+        TSchema::Create(db);
+    } catch (const EZqError &e) {
+        *ctx.err << u"创建失败,没有做任何改动:\n"_s << e.Message() << u"\n"_s;
+        return 1;
+    }
+    *ctx.out << u"已在 %1 中创建数据库 (%2 个数据表, 版本 %3)。\n"_s.arg(describe(db))
+                    .arg(db.Tables().size())
+                    .arg(TSchema::Version(db));
+    return 0;
+}
+
+int DemoData(Context &ctx)
+{
+    QStringList args = ctx.args;
+    TDemoOptions options;
+    const QString n = TakeOption(args, u"--equipment"_s);
+    if (!n.isEmpty()) {
+        bool ok = false;
+        options.Equipment = n.toInt(&ok);
+        if (!ok || options.Equipment < 0) {
+            *ctx.err << u"设备数量无效: %1\n"_s.arg(n);
+            return 2;
+        }
+    }
+    const QString seed = TakeOption(args, u"--seed"_s);
+    if (!seed.isEmpty())
+        options.Seed = seed.toUInt();
+    if (args.removeAll(u"--no-history"_s) > 0)
+        options.History = false;
+    if (!args.isEmpty())
+        return Usage(*ctx.err);
+    TDatabase db;
+    if (!connect(ctx, db, true))
+        return 1;
+    try {
+        if (TSchema::IsEmpty(db)) {
+            TSchema::Create(db);
+            *ctx.out << u"已创建数据表。\n"_s;
+        } else if (TSchema::Version(db) == 0) {
+            *ctx.err << u"数据库 %1 不是本系统的数据库。\n"_s.arg(describe(db));
+            return 1;
+        }
+        TRecordSet count(&db);
+        count.OpenSql(u"select count(*) from equipments"_s);
+        if (count.DataSet()->Field(0)->AsInteger() > 0) {
+            *ctx.err << u"数据库 %1 中已有设备,示例数据只写入没有设备的数据库。\n"_s.arg(describe(db));
+            return 1;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const int written = FillDemoData(db, options, [&ctx](const QString &line) {
+            *ctx.out << line << u"\n"_s;
+            ctx.out->flush();
+        });
+        *ctx.out << u"已写入 %1 台设备的示例数据到 %2 (%3 秒)。\n"_s.arg(written)
+                        .arg(describe(db))
+                        .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
+    } catch (const EZqError &e) {
+        *ctx.err << u"写入示例数据失败:\n"_s << e.Message() << u"\n"_s;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace Tool

@@ -1,0 +1,281 @@
+#include "data/ClientDataSet.h"
+#include "data/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small ledger-like table in memory.
+class Ledger : public TZqClientDataSet
+{
+public:
+    Ledger()
+    {
+        Id = AddField(TFieldType::Integer, u"Id"_s, false);
+        Code = AddFieldDef(TFieldType::WideString, u"Code"_s, 30, true, u"设备编号"_s);
+        Value = AddField(TFieldType::Float, u"Value"_s, true, u"原值"_s);
+        BuyDate = AddField(TFieldType::DateTime, u"BuyDate"_s, true, u"购置日期"_s);
+        CreateDataSet();
+        const struct {
+            int id;
+            const char16_t *code;
+            double value;
+            QDate date;
+        } rows[] = {
+            {1, u"B-02", 300.5, QDate(2020, 1, 5)},
+            {2, u"A-01", 100, QDate(2021, 3, 1)},
+            {3, u"C-07", 250, QDate(2020, 1, 5)},
+            {4, u"A-03", 50.25, QDate()},
+        };
+        for (const auto &r : rows) {
+            DataSet()->Append();
+            Id->SetAsInteger(r.id);
+            Code->SetAsString(QString::fromUtf16(r.code));
+            Value->SetAsFloat(r.value);
+            if (r.date.isValid())
+                BuyDate->SetAsDateTime(QDateTime(r.date, QTime(0, 0)));
+            DataSet()->Post();
+        }
+        DataSet()->First();
+    }
+    QList<int> Ids()
+    {
+        QList<int> out;
+        for (int i = 0; i < DataSet()->RecordCount(); ++i)
+            out << DataSet()->CellValue(i, Id->Index()).toInt();
+        return out;
+    }
+    TField *Id, *Code, *Value, *BuyDate;
+};
+
+} // namespace
+
+TEST(ClientDataSet, AddFieldDefKeepsSizesUpTo140)
+{
+    TZqClientDataSet set;
+    struct Case {
+        int size;
+        int expected;
+    } cases[] = {{250, 140}, {140, 140}, {50, 50}, {21, 21}, {20, 20}, {10, 20}, {0, 20}};
+    int n = 0;
+    for (const Case &c : cases) {
+        TField *f = set.AddFieldDef(TFieldType::WideString, u"F%1"_s.arg(n++), c.size, true);
+        EXPECT_EQ(f->Size(), c.expected) << c.size;
+    }
+    EXPECT_EQ(set.AddFieldDef(TFieldType::Integer, u"I"_s, 10, true)->Size(), 0);
+}
+
+TEST(ClientDataSet, SortTextOrdersByFieldsAndDirection)
+{
+    Ledger l;
+    l.DataSet()->SetSortText(u"Code ASC"_s);
+    EXPECT_EQ(l.Ids(), (QList<int>{2, 4, 1, 3}));
+    l.DataSet()->SetSortText(u"BuyDate DESC,Code ASC"_s);
+    EXPECT_EQ(l.Ids(), (QList<int>{2, 1, 3, 4})); // nulls last when descending
+    l.DataSet()->SetSortText(u"buydate,value desc"_s);
+    EXPECT_EQ(l.Ids(), (QList<int>{4, 1, 3, 2}));
+    l.DataSet()->SetSortText(QString());
+    EXPECT_EQ(l.Ids(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_THROW(l.DataSet()->SetSortText(u"Nosuch DESC"_s), EZqError);
+}
+
+TEST(ClientDataSet, FilterIsAPredicateAndKeepsTheCursorRow)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    ds->Locate(u"Id"_s, 3);
+    const int value = l.Value->Index();
+    ds->SetFilter([ds, value](qint64 row) { return ds->RowValue(row, value).toDouble() >= 100; });
+    ds->SetFiltered(true);
+    EXPECT_EQ(l.Ids(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(l.Id->AsInteger(), 3);
+    EXPECT_FALSE(ds->Locate(u"Id"_s, 4));
+    ds->SetFiltered(false);
+    EXPECT_EQ(ds->RecordCount(), 4);
+}
+
+TEST(ClientDataSet, LocateOptionsAndBookmarks)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    EXPECT_FALSE(ds->Locate(u"Code"_s, u"a-01"_s));
+    EXPECT_TRUE(ds->Locate(u"Code"_s, u"a-01"_s, TDataSet::loCaseInsensitive));
+    EXPECT_EQ(l.Id->AsInteger(), 2);
+    EXPECT_TRUE(ds->Locate(u"Code"_s, u"C-"_s, TDataSet::loPartialKey));
+    EXPECT_EQ(l.Id->AsInteger(), 3);
+    EXPECT_TRUE(ds->Locate(u"Code;Id"_s, {u"A-03"_s, 4}));
+    EXPECT_TRUE(ds->Locate(u"BuyDate"_s, QVariant()));
+    EXPECT_EQ(l.Id->AsInteger(), 4);
+
+    ds->Locate(u"Id"_s, 1);
+    const auto mark = ds->GetBookmark();
+    ds->SetSortText(u"Code"_s);
+    ds->First();
+    ds->GotoBookmark(mark);
+    EXPECT_EQ(l.Code->AsString(), u"B-02"_s);
+    EXPECT_EQ(ds->RecNo(), 3);
+}
+
+TEST(ClientDataSet, EditPostCancelDeleteAndNavigation)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    ds->First();
+    EXPECT_TRUE(ds->Bof());
+    ds->Edit();
+    l.Code->SetAsString(u"X-99"_s);
+    EXPECT_EQ(l.Code->AsString(), u"X-99"_s);
+    ds->Cancel();
+    EXPECT_EQ(l.Code->AsString(), u"B-02"_s);
+
+    ds->Append();
+    l.Id->SetAsInteger(5);
+    ds->Cancel();
+    EXPECT_EQ(ds->RecordCount(), 4);
+
+    ds->Last();
+    ds->Next();
+    EXPECT_TRUE(ds->Eof());
+    ds->Locate(u"Id"_s, 2);
+    ds->Delete();
+    EXPECT_EQ(l.Ids(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(l.Id->AsInteger(), 3); // the cursor moves to the next row
+
+    // moving away posts a pending edit
+    ds->Edit();
+    l.Value->SetAsFloat(1);
+    ds->First();
+    EXPECT_EQ(ds->State(), TDataSet::dsBrowse);
+    ds->Locate(u"Id"_s, 3);
+    EXPECT_DOUBLE_EQ(l.Value->AsFloat(), 1);
+
+    EXPECT_THROW(l.Code->SetAsString(u"not editing"_s), EZqError);
+}
+
+TEST(ClientDataSet, NullsConvertSilentlyAndTextsConvert)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    ds->Locate(u"Id"_s, 4);
+    EXPECT_TRUE(l.BuyDate->IsNull());
+    EXPECT_EQ(l.BuyDate->AsString(), QString());
+    EXPECT_EQ(l.BuyDate->AsInteger(), 0);
+    EXPECT_FALSE(l.BuyDate->AsDateTime().isValid());
+    ds->Edit();
+    l.BuyDate->SetAsString(u"2023-07-08 09:10:11"_s);
+    l.Value->SetAsString(u"12.5"_s);
+    ds->Post();
+    EXPECT_EQ(l.BuyDate->AsString(), u"2023-07-08 09:10:11"_s);
+    EXPECT_EQ(l.BuyDate->DisplayText(), u"2023-07-08 09:10:11"_s);
+    ds->Locate(u"Id"_s, 1);
+    EXPECT_EQ(l.BuyDate->DisplayText(), u"2020-01-05"_s);
+    EXPECT_DOUBLE_EQ(l.Value->AsFloat(), 300.5);
+}
+
+TEST(ClientDataSet, SumOfRestoresThePosition)
+{
+    Ledger l;
+    l.DataSet()->Locate(u"Id"_s, 3);
+    EXPECT_DOUBLE_EQ(l.SumOf(l.Value), 700.75);
+    EXPECT_EQ(l.Id->AsInteger(), 3);
+    TZqClientDataSet empty;
+    TField *f = empty.AddField(TFieldType::Float, u"F"_s, true);
+    empty.CreateDataSet();
+    EXPECT_EQ(empty.SumOf(f), 0);
+}
+
+TEST(ClientDataSet, CalculatedFieldsFollowTheRow)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    QSet<int> chosen{2, 4};
+    const int id = l.Id->Index();
+    TField *check = ds->AddCalcField(TFieldType::Boolean, u"CheckBox"_s, [&](std::size_t row) {
+        return QVariant(chosen.contains(ds->RowValue(qint64(row), id).toInt()));
+    }, true, u"选择"_s);
+    check->SetDisplayValues(u"√;"_s);
+    // adding a field closed the set: fill it again
+    ds->CreateDataSet();
+    for (int i = 1; i <= 4; ++i) {
+        ds->Append();
+        l.Id->SetAsInteger(i);
+        ds->Post();
+    }
+    ds->Locate(u"Id"_s, 2);
+    EXPECT_TRUE(check->AsBoolean());
+    EXPECT_EQ(check->DisplayText(), u"√"_s);
+    ds->Locate(u"Id"_s, 3);
+    EXPECT_EQ(check->DisplayText(), QString());
+    EXPECT_THROW(check->SetValue(true), EZqError);
+}
+
+TEST(ClientDataSet, ViewsAreToldOnceWhileControlsAreDisabled)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    QSignalSpy reset(ds, &TDataSet::dataSetChanged);
+    QSignalSpy changed(ds, &TDataSet::recordChanged);
+    QSignalSpy moved(ds, &TDataSet::cursorMoved);
+    int scrolls = 0;
+    ds->AfterScroll = [&](TDataSet &) { ++scrolls; };
+
+    ds->Edit();
+    l.Code->SetAsString(u"Z"_s);
+    ds->Post();
+    EXPECT_GE(changed.count(), 1);
+
+    changed.clear();
+    moved.clear();
+    scrolls = 0;
+    ds->DisableControls();
+    ds->DisableControls();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        ds->Edit();
+        l.Value->SetAsFloat(0);
+        ds->Post();
+    }
+    ds->EnableControls();
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(moved.count(), 0);
+    ds->EnableControls();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(scrolls, 1);
+}
+
+TEST(ClientDataSet, ControlsAreAskedForPendingInputBeforePost)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    QObject::connect(ds, &TDataSet::updateRecordRequested, [&] { l.Code->SetAsString(u"from the control"_s); });
+    ds->Edit();
+    ds->Post();
+    EXPECT_EQ(l.Code->AsString(), u"from the control"_s);
+}
+
+TEST(ClientDataSet, AMillionRowsStayCompact)
+{
+    TZqClientDataSet set;
+    TField *id = set.AddField(TFieldType::Integer, u"Id"_s, true);
+    TField *name = set.AddFieldDef(TFieldType::WideString, u"Name"_s, 50, true);
+    set.CreateDataSet();
+    TDataSet *ds = set.DataSet();
+    ds->BeginLoad(1000000);
+    for (int i = 0; i < 1000000; ++i) {
+        ds->Column(id->Index()).AppendInt(i);
+        const QByteArray n = "设备" + QByteArray::number(i % 1000);
+        ds->Column(name->Index()).AppendBytes(n.constData(), std::size_t(n.size()));
+    }
+    ds->EndLoad();
+    EXPECT_EQ(ds->RecordCount(), 1000000);
+    ds->Last();
+    EXPECT_EQ(id->AsInteger(), 999999);
+    EXPECT_EQ(name->AsString(), u"设备999"_s);
+    EXPECT_TRUE(ds->Locate(u"Id"_s, 500000));
+    EXPECT_EQ(ds->RecNo(), 500001);
+}

@@ -1,0 +1,85 @@
+#include "support/TestDb.h"
+
+#include "data/RecordSet.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Result {
+    int code;
+    QString out, err;
+};
+
+Result runTool(const QStringList &args, const QString &home = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!home.isEmpty())
+        env.insert(u"CHENGHENG_HOME"_s, home);
+    p.setProcessEnvironment(env);
+    p.start(QString::fromUtf8(CHENGHENG_TOOL), args);
+    p.waitForFinished(600000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class ToolTest : public testing::TestWithParam<Engine>
+{
+};
+
+TEST_P(ToolTest, InitDbCreatesOnceThenRefusesWithNothingChanged)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam(), false);
+    const QString conn = t.ConnectionString();
+    Result r = runTool({u"--connection"_s, conn, u"init-db"_s});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"已在"_s)) << r.out.toStdString();
+
+    t.Db().ExecSql(u"update options set List='kept' where [Key]=25"_s);
+    r = runTool({u"--connection"_s, conn, u"init-db"_s});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(u"已经有数据表"_s)) << r.err.toStdString();
+    TRecordSet set(&t.Db());
+    set.OpenSql(u"select List from options where [Key]=25"_s);
+    EXPECT_EQ(set.DataSet()->Field(0)->AsString(), u"kept"_s);
+
+    r = runTool({u"--connection"_s, conn, u"demo-data"_s, u"--equipment"_s, u"120"_s});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    set.OpenSql(u"select count(*), count(distinct Code), min(Id), max(Id) from equipments"_s);
+    EXPECT_EQ(set.DataSet()->Field(0)->AsInteger(), 120);
+    EXPECT_EQ(set.DataSet()->Field(1)->AsInteger(), 120);
+    EXPECT_EQ(set.DataSet()->Field(2)->AsInteger(), 1);
+    EXPECT_EQ(set.DataSet()->Field(3)->AsInteger(), 120);
+    // a second fill would mix two sample sets: refused
+    EXPECT_EQ(runTool({u"--connection"_s, conn, u"demo-data"_s}).code, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ToolTest, testing::ValuesIn(TestEngines()), EngineName);
+
+TEST(Tool, ChoosesTheDatabaseAndReportsFailures)
+{
+    QTemporaryDir home;
+    // the default database of the data folder
+    Result r = runTool({u"--home"_s, home.path(), u"init-db"_s});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(home.filePath(u"zqbase.db"_s)));
+
+    const QString file = home.filePath(u"other.db"_s);
+    EXPECT_EQ(runTool({u"--sqlite"_s, file, u"init-db"_s}).code, 0);
+    EXPECT_EQ(runTool({u"--sqlite"_s, file, u"init-db"_s}).code, 1);
+
+    r = runTool({u"--connection"_s, u"Provider=Nothing;"_s, u"init-db"_s});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(u"连接时失败"_s)) << r.err.toStdString();
+    EXPECT_EQ(runTool({u"no-such-command"_s}).code, 2);
+    EXPECT_EQ(runTool({u"--sqlite"_s, file, u"demo-data"_s, u"--equipment"_s, u"many"_s}).code, 2);
+    EXPECT_EQ(runTool({}).code, 2);
+}

@@ -1,0 +1,122 @@
+#include "app/DefectReportFrm.h"
+#include "app/MainFrm.h"
+#include "app/PubFrm.h"
+#include "app/SplashFrm.h"
+#include "app/ZqApplication.h"
+#include "data/Errors.h"
+#include "data/Paths.h"
+#include "data/ScriptedPrompter.h"
+#include "grids/ExecModal.h"
+#include "proj/ZqProj.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+TEST(Splash, ShowsItsTextAndAppendsAFullStopForAnEmptyHint)
+{
+    QTemporaryDir home;
+    ZqPaths::SetDataFolder(home.path());
+    TSplashFrm splash;
+    EXPECT_EQ(splash.Label1->text(), u"正在创建数据连接..."_s);
+    EXPECT_TRUE(splash.Image1->pixmap().isNull()); // no splash.jpg: text only
+    splash.ShowHint(u"正在连接数据库,请稍候..."_s);
+    splash.ShowHint(QString());
+    EXPECT_EQ(splash.Label1->text(), u"正在连接数据库,请稍候...."_s);
+}
+
+TEST(Splash, LoadsTheSplashPictureOfTheDataFolder)
+{
+    QTemporaryDir home;
+    ZqPaths::SetDataFolder(home.path());
+    QImage img(40, 20, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    ASSERT_TRUE(img.save(home.filePath(u"splash.jpg"_s), "JPG"));
+    TSplashFrm splash;
+    EXPECT_FALSE(splash.Image1->pixmap().isNull());
+}
+
+TEST(ExceptionHandler, NotifyCatchesSilentAbortsAndReportsErrors)
+{
+    QTemporaryDir home;
+    ZqPaths::SetDataFolder(home.path());
+    ScriptedPrompter prompter;
+    TPubFrm pub;
+    QString savedPath;
+    const auto old = SetExecModalHook([&](QDialog *d) {
+        auto *form = qobject_cast<TDefectReportFrm *>(d);
+        savedPath = form ? form->SaveReport() : QString();
+        return 1;
+    });
+
+    QObject target;
+    target.setObjectName(u"target"_s);
+    struct Thrower : QObject {
+        std::function<void()> what;
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::User)
+                what();
+            return QObject::event(e);
+        }
+    } thrower;
+
+    thrower.what = [] { throw EAbort(); };
+    QEvent e1(QEvent::User);
+    QApplication::sendEvent(&thrower, &e1);
+    EXPECT_TRUE(prompter.Entries().isEmpty());
+
+    thrower.what = [] { throw EZqError(u"保存失败, 没有返回成功值."_s); };
+    prompter.QueueYes(false);
+    QEvent e2(QEvent::User);
+    QApplication::sendEvent(&thrower, &e2);
+    ASSERT_EQ(prompter.Entries().size(), 1);
+    EXPECT_EQ(prompter.Entries().front().kind, ScriptedPrompter::Kind::YesNo);
+    EXPECT_EQ(prompter.Entries().front().icon, Prompter::Icon::Error);
+    const QString text = prompter.LastText();
+    EXPECT_TRUE(text.startsWith(u"\r\n非常抱歉,系统遇到如下异常:\r\n\r\n保存失败, 没有返回成功值.\r\n\r\n您可以点击\"是\"将此问题作为Bug发送到我们的网站上!"_s))
+        << text.toStdString();
+    EXPECT_TRUE(savedPath.isEmpty()); // "No": no report form
+
+    prompter.QueueYes(true);
+    QEvent e3(QEvent::User);
+    QApplication::sendEvent(&thrower, &e3);
+    ASSERT_FALSE(savedPath.isEmpty());
+    QFile f(savedPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString report = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(report.contains(u"保存失败, 没有返回成功值."_s));
+    EXPECT_TRUE(savedPath.startsWith(home.path() + u"/reports/"_s));
+    SetExecModalHook(old);
+}
+
+TEST(ExceptionHandler, RunCommandSwallowsAbortsAndReportsErrors)
+{
+    ScriptedPrompter prompter;
+    TPubFrm pub;
+    EXPECT_TRUE(RunCommand([] {}));
+    EXPECT_FALSE(RunCommand([] { throw EAbort(); }));
+    EXPECT_TRUE(prompter.Entries().isEmpty());
+    prompter.QueueYes(false);
+    EXPECT_FALSE(RunCommand([] { throw std::runtime_error("boom"); }));
+    EXPECT_TRUE(prompter.LastText().contains(u"boom"_s));
+}
+
+TEST(MainWindow, CaptionIsTitleAndVersion)
+{
+    TmaintyFrm *w = new TmaintyFrm();
+    EXPECT_EQ(w->windowTitle(), u"澄衡设备管理系统 - 通用版 3.5.131101"_s);
+    EXPECT_EQ(ZqProj::MainCaption(), w->windowTitle());
+    EXPECT_TRUE(w->testAttribute(Qt::WA_DeleteOnClose));
+    w->close();
+}
