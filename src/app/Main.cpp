@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include "LoginFrm.h"
+#include "proj/Company.h"
 #include "proj/Options.h"
 
 TMainty *MainFacade = nullptr;
@@ -11,15 +13,14 @@ TMain::TMain(QObject *owner)
 
 void TMain::Init()
 {
+    LoadCompany(*GCompany);
     if (!GOptions)
         GOptions = new TOptions();
 }
 
 bool TMain::Login()
 {
-    // Operators and their login arrive with the operator management; until
-    // then the program works as the built-in administrator.
-    return true;
+    return RunLogin();
 }
 
 TMainty::TMainty(QObject *owner)

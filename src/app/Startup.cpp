@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "DBConfigFrm.h"
 #include "Main.h"
 #include "MainFrm.h"
 #include "PubFrm.h"
@@ -77,8 +78,8 @@ int RunProgram(int argc, char **argv)
         splash->ShowHint(u"正在连接数据库,请稍候..."_s);
         TZqApplication::processEvents();
 
-        // 5. connect
-        if (!ConnectDefaultDatabase(demo)) {
+        // 5. connect (a sample database for --demo, else as cfg.ini says)
+        if (!(demo ? ConnectDefaultDatabase(true) : ConnectDatabase())) {
             delete splash;
         } else {
             splash->ShowHint(u"数据库连接成功,请稍候..."_s);
@@ -100,6 +101,7 @@ int RunProgram(int argc, char **argv)
             if (started) {
                 // 10. login, 11. the message loop
                 if (MainFacade->Login()) {
+                    mainForm->UpdateStatus();
                     mainForm->show();
                     code = TZqApplication::exec();
                 } else if (mainForm) {

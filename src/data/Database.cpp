@@ -18,6 +18,15 @@
 using namespace Qt::StringLiterals;
 
 TDatabase *GDatabase = nullptr;
+
+namespace {
+TDatabase::HostResolver g_hostResolver;
+}
+
+void TDatabase::SetHostResolver(HostResolver resolver)
+{
+    g_hostResolver = std::move(resolver);
+}
 TRecordSet *GRecordSet = nullptr;
 
 void InitDataUnit()
@@ -197,7 +206,15 @@ bool TDatabase::openConnection(bool createIfMissing, QString &error)
     if (provider == PostgresProvider) {
         m_dialect = SqlDialect::Create(SqlDialect::Engine::PostgreSQL);
         m_db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connectionName);
-        m_db.setHostName(DataSource());
+        QString host = DataSource();
+        if (g_hostResolver) {
+            if (const auto alias = g_hostResolver(host)) {
+                host = alias->first;
+                if (alias->second > 0)
+                    m_db.setPort(alias->second);
+            }
+        }
+        m_db.setHostName(host);
         const QString port = ConnectionValue(u"Port"_s);
         if (!port.isEmpty()) {
             bool ok = false;

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QIODevice;
 class TDataSet;
@@ -109,6 +112,12 @@ public:
     QSqlDatabase &Connection() { return m_db; }
     // The engine's own handle for the fast readers (sqlite3*), or nullptr.
     void *SqliteHandle() const;
+
+    // A server name may be an alias for a host and port (kept with the
+    // connection settings); the resolver answers them, or nothing for a
+    // plain host name. An explicit Port in the connection string wins.
+    using HostResolver = std::function<std::optional<std::pair<QString, int>>(const QString &host)>;
+    static void SetHostResolver(HostResolver resolver);
 
     // Largest key of a table plus one (1 for an empty table).
     int NextId(const QString &table, const QString &keyColumn = QStringLiteral("Id"));

@@ -5,6 +5,8 @@
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "proj/DemoData.h"
+#include "proj/Operator.h"
+#include "proj/Password.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -37,6 +39,11 @@ int Usage(QTextStream &out)
            u"命令:\n"
            u"  init-db                    在空数据库中创建数据表和初始数据\n"
            u"  demo-data [--equipment N]  写入示例数据(部门、分类、状态和 N 台设备,默认 3000)\n"
+           u"  operator add 登陆名 密码 [--name 姓名] [--rights 199,118]\n"
+           u"                             添加操作员\n"
+           u"  operator passwd 登陆名 密码  设置操作员的密码\n"
+           u"  operator rights 登陆名 199,118\n"
+           u"                             设置操作员的权限(权限编号以逗号分隔)\n"
            u"\n"
            u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"_s;
     return 2;
@@ -137,6 +144,83 @@ int DemoData(Context &ctx)
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+// "199,118" into the rights text; false for anything but numbers.
+bool parseRights(const QString &list, QString &rights)
+{
+    QList<int> numbers;
+    for (const QString &part : list.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (!ok || n < 0)
+            return false;
+        if (!numbers.contains(n))
+            numbers << n;
+    }
+    rights = RightsText(numbers);
+    return true;
+}
+
+} // namespace
+
+int Operator(Context &ctx)
+{
+    QStringList args = ctx.args;
+    const QString name = TakeOption(args, u"--name"_s);
+    const QString rightsList = TakeOption(args, u"--rights"_s);
+    if (args.size() != 3)
+        return Usage(*ctx.err);
+    const QString verb = args[0], loginId = args[1].trimmed(), value = args[2];
+    if (loginId.isEmpty()) {
+        *ctx.err << u"必须填写登陆名。\n"_s;
+        return 2;
+    }
+    if (!GDatabase->Connect(ctx.connection)) {
+        *ctx.err << u"无法连接数据库。\n"_s;
+        return 1;
+    }
+    try {
+        TOperator existing;
+        const bool exists = existing.LoadOperator(loginId);
+        if (verb == u"add") {
+            QString rights;
+            if (!parseRights(rightsList, rights)) {
+                *ctx.err << u"权限编号无效: %1\n"_s.arg(rightsList);
+                return 2;
+            }
+            TOperatorSet set;
+            set.AddOperator(loginId, value, rights, QString(), QString(), name);
+            *ctx.out << u"已添加操作员 %1。\n"_s.arg(loginId);
+            return 0;
+        }
+        if (!exists) {
+            *ctx.err << u"没有登陆名为 %1 的操作员。\n"_s.arg(loginId);
+            return 1;
+        }
+        if (verb == u"passwd") {
+            existing.SetPassword(value);
+            *ctx.out << u"已设置操作员 %1 的密码。\n"_s.arg(existing.LoginId);
+            return 0;
+        }
+        if (verb == u"rights") {
+            QString rights;
+            if (!parseRights(value, rights)) {
+                *ctx.err << u"权限编号无效: %1\n"_s.arg(value);
+                return 2;
+            }
+            GDatabase->ExecSql(u"update operator set Rights=:Rights where LoginId=:LoginId"_s,
+                               {Param(u"Rights"_s, rights), Param(u"LoginId"_s, existing.LoginId)});
+            *ctx.out << u"已设置操作员 %1 的权限: %2\n"_s.arg(existing.LoginId, rights);
+            return 0;
+        }
+    } catch (const EZqError &e) {
+        *ctx.err << u"操作失败:\n"_s << e.Message() << u"\n"_s;
+        return 1;
+    }
+    return Usage(*ctx.err);
 }
 
 } // namespace Tool

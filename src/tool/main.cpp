@@ -49,6 +49,8 @@ int main(int argc, char **argv)
         code = Tool::InitDb(ctx);
     else if (command == u"demo-data")
         code = Tool::DemoData(ctx);
+    else if (command == u"operator")
+        code = Tool::Operator(ctx);
     else {
         err << u"未知的命令: %1\n"_s.arg(command);
         code = Tool::Usage(err);

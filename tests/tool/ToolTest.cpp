@@ -1,6 +1,7 @@
 #include "support/TestDb.h"
 
 #include "data/RecordSet.h"
+#include "proj/Password.h"
 
 #include <QFile>
 #include <QProcess>
@@ -60,6 +61,39 @@ TEST_P(ToolTest, InitDbCreatesOnceThenRefusesWithNothingChanged)
     EXPECT_EQ(set.DataSet()->Field(3)->AsInteger(), 120);
     // a second fill would mix two sample sets: refused
     EXPECT_EQ(runTool({u"--connection"_s, conn, u"demo-data"_s}).code, 1);
+}
+
+TEST_P(ToolTest, OperatorsAreManagedWithTheProgramsRules)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    const QStringList db{u"--connection"_s, t.ConnectionString()};
+    Result r = runTool(db + QStringList{u"operator"_s, u"add"_s, u"wang"_s, u"pw-1"_s, u"--name"_s, u"王五"_s,
+                                        u"--rights"_s, u"199,118"_s});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    TRecordSet set(&t.Db());
+    set.OpenSql(u"select [Password], Name, Rights from operator where LoginId='wang'"_s);
+    ASSERT_EQ(set.RecordCount(), 1);
+    EXPECT_TRUE(ZqPassword::Verify(set.DataSet()->Field(0)->AsString(), u"pw-1"_s));
+    EXPECT_EQ(set.DataSet()->Field(1)->AsString(), u"王五"_s);
+    EXPECT_EQ(set.DataSet()->Field(2)->AsString(), u",199,,118,"_s);
+
+    // an existing login name is refused by the database
+    r = runTool(db + QStringList{u"operator"_s, u"add"_s, u"wang"_s, u"other"_s});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+
+    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"passwd"_s, u"SA"_s, u"new-sa"_s}).code, 0);
+    set.OpenSql(u"select [Password] from operator where LoginId='sa'"_s);
+    EXPECT_TRUE(ZqPassword::Verify(set.DataSet()->Field(0)->AsString(), u"new-sa"_s));
+
+    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"rights"_s, u"wang"_s, u"1,100001"_s}).code, 0);
+    set.OpenSql(u"select Rights from operator where LoginId='wang'"_s);
+    EXPECT_EQ(set.DataSet()->Field(0)->AsString(), u",1,,100001,"_s);
+
+    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"rights"_s, u"wang"_s, u"1,x"_s}).code, 2);
+    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"passwd"_s, u"nobody"_s, u"x"_s}).code, 1);
+    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"remove"_s, u"wang"_s, u"x"_s}).code, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ToolTest, testing::ValuesIn(TestEngines()), EngineName);

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QPushButton;
+class QVBoxLayout;
+
+// The main window other windows place themselves by.
+QWidget *ZqMainForm();
+void SetZqMainForm(QWidget *form);
+
+// Opens the program's help viewer on a topic page; the topic of a window is
+// its object name without the last three characters ("LoginFrm" gives
+// "Login").
+void ShowHelpTopic(const QString &topic);
+QString HelpTopicOf(const QWidget *window);
+
+// Root of the system's windows: placement when shown, F1 help, and resizing
+// of borderless windows by the bands along their edges.
+class TaFrm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Where the window is centred after it has been placed at the pointer.
+    enum TPosition { poDesigned, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
+    // What a point of a borderless window grabs.
+    enum class THit { Client, TopLeft, TopRight, BottomRight, BottomLeft, Left, Top, Right, Bottom };
+
+    explicit TaFrm(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+    TPosition Position = poDesigned;
+
+    // An empty topic means the window's own topic.
+    virtual void ShowHelp(const QString &topic = QString());
+    void PlaceAtCursor();
+    void FitToMainForm();
+
+    // Top-left corner of a window of this size centred on the pointer, kept
+    // inside the screen (20 pixels from the left and top, 20 from the right,
+    // 50 from the bottom).
+    static QPoint PlaceAt(const QRect &screen, const QSize &window, const QPoint &cursor);
+    static THit HitTest(const QPoint &p, const QSize &size);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void centre();
+    bool borderless() const;
+};
+
+// Modal dialog with OK, Cancel and Help along the bottom. A descendant puts
+// its controls into ClientArea and checks its input in CloseQuery: a refusal
+// keeps the dialog open with everything typed.
+class TADlgFrm : public TaFrm
+{
+    Q_OBJECT
+
+public:
+    explicit TADlgFrm(QWidget *parent = nullptr);
+
+    QWidget *ClientArea;
+    QFrame *BgBevel1;
+    QPushButton *OkBtn1;
+    QPushButton *CancelBtn1;
+    QPushButton *HelpBtn1;
+
+    void accept() override;
+
+protected:
+    // Asked when the dialog would end with OK.
+    virtual bool CloseQuery() { return true; }
+    QVBoxLayout *m_layout;
+};
+
+// Modal management dialog that only closes (Close and Help).
+class TAInfoDlgFrm : public TaFrm
+{
+    Q_OBJECT
+
+public:
+    explicit TAInfoDlgFrm(QWidget *parent = nullptr);
+
+    QWidget *ClientArea;
+    QFrame *BgBevel1;
+    QPushButton *CloseBtn1;
+    QPushButton *HelpBtn1;
+};
+
+// Non-modal window that stays above the main window and frees itself when
+// closed.
+class TWinFrm : public TaFrm
+{
+    Q_OBJECT
+
+public:
+    explicit TWinFrm(QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+};
+
+// List window: fills the main window but for a margin.
+class TListFrm : public TWinFrm
+{
+    Q_OBJECT
+
+public:
+    explicit TListFrm(QWidget *parent = nullptr);
+};

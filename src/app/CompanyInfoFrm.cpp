@@ -1,0 +1,78 @@
+#include "CompanyInfoFrm.h"
+
+#include "data/Errors.h"
+#include "data/ZqLib.h"
+#include "grids/ExecModal.h"
+#include "proj/Company.h"
+#include "proj/Operator.h"
+#include "ui_CompanyInfoFrm.h"
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+TCompanyInfoFrm::TCompanyInfoFrm(QWidget *parent)
+    : TADlgFrm(parent)
+    , ui(new Ui::CompanyInfoFrm)
+{
+    ui->setupUi(ClientArea);
+    setObjectName(u"CompanyInfoFrm"_s);
+    setWindowTitle(u"公司信息"_s);
+}
+
+TCompanyInfoFrm::~TCompanyInfoFrm()
+{
+    delete ui;
+}
+
+QString TCompanyInfoFrm::CompanyName() const { return ui->EdtCompany1->text(); }
+void TCompanyInfoFrm::SetCompanyName(const QString &v) { ui->EdtCompany1->setText(v); }
+QString TCompanyInfoFrm::Lawman() const { return ui->EdtLawMan1->text(); }
+void TCompanyInfoFrm::SetLawman(const QString &v) { ui->EdtLawMan1->setText(v); }
+QString TCompanyInfoFrm::Tel() const { return ui->EdtTel1->text(); }
+void TCompanyInfoFrm::SetTel(const QString &v) { ui->EdtTel1->setText(v); }
+QString TCompanyInfoFrm::Address() const { return ui->EdtAddress1->text(); }
+void TCompanyInfoFrm::SetAddress(const QString &v) { ui->EdtAddress1->setText(v); }
+QString TCompanyInfoFrm::Zip() const { return ui->edtZip1->text(); }
+void TCompanyInfoFrm::SetZip(const QString &v) { ui->edtZip1->setText(v); }
+QString TCompanyInfoFrm::Fax() const { return ui->EdtFax1->text(); }
+void TCompanyInfoFrm::SetFax(const QString &v) { ui->EdtFax1->setText(v); }
+QString TCompanyInfoFrm::Profile() const { return ui->MemIntrol1->toPlainText(); }
+void TCompanyInfoFrm::SetProfile(const QString &v) { ui->MemIntrol1->setPlainText(v); }
+
+void EditCompany(TCompany &company, bool readOnly)
+{
+    TCompanyInfoFrm dialog(ZqMainForm());
+    dialog.OkBtn1->setEnabled(!readOnly);
+    dialog.SetCompanyName(company.CompanyName);
+    dialog.SetLawman(company.Manager);
+    dialog.SetTel(company.Tel);
+    dialog.SetAddress(company.Address);
+    dialog.SetZip(company.Zip);
+    dialog.SetFax(company.Fax);
+    dialog.SetProfile(company.Profile);
+    while (ExecModal(&dialog) == QDialog::Accepted) {
+        if (readOnly)
+            return;
+        company.CompanyName = dialog.CompanyName();
+        company.Manager = dialog.Lawman();
+        company.Tel = dialog.Tel();
+        company.Address = dialog.Address();
+        company.Zip = dialog.Zip();
+        company.Fax = dialog.Fax();
+        company.Profile = dialog.Profile();
+        try {
+            SaveCompany(company);
+            return;
+        } catch (const EZqError &e) {
+            ShowInfo(e.Message());
+            LoadCompany(company);
+        }
+    }
+}
+
+void ShowCompanyInfo()
+{
+    CurrentOperator->CheckRight(Rights::Company);
+    EditCompany(*GCompany, false);
+}
