@@ -247,7 +247,7 @@ TADlgFrm::TADlgFrm(QWidget *parent)
     BgBevel1->setFrameShape(QFrame::HLine);
     BgBevel1->setFrameShadow(QFrame::Sunken);
     m_layout->addWidget(BgBevel1);
-    auto *buttons = new QHBoxLayout();
+    auto *buttons = m_buttonRow = new QHBoxLayout();
     buttons->addStretch(1);
     OkBtn1 = new QPushButton(u"确定(&O)"_s, this);
     OkBtn1->setObjectName(u"OkBtn1"_s);

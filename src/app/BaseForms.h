@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QFrame;
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -75,6 +76,7 @@ protected:
     // Asked when the dialog would end with OK.
     virtual bool CloseQuery() { return true; }
     QVBoxLayout *m_layout;
+    QHBoxLayout *m_buttonRow;
 };
 
 // Modal management dialog that only closes (Close and Help).

@@ -2,6 +2,7 @@
 
 #include "proj/ZqProj.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTextBrowser>
@@ -14,8 +15,8 @@ QPointer<THelpViewer> g_viewer;
 QString g_lastTopic;
 } // namespace
 
-THelpViewer::THelpViewer()
-    : QWidget(nullptr, Qt::Window)
+THelpViewer::THelpViewer(QWidget *parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(u"HelpViewer"_s);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,7 +56,14 @@ QString THelpViewer::LastTopic()
 
 THelpViewer *THelpViewer::Instance()
 {
+    // A modal dialog blocks every other window but its own children: asked
+    // from inside one, the viewer belongs to that dialog so it can be used.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (g_viewer && g_viewer->parentWidget() != modal) {
+        g_viewer->close();
+        g_viewer = nullptr;
+    }
     if (!g_viewer)
-        g_viewer = new THelpViewer();
+        g_viewer = new THelpViewer(modal);
     return g_viewer;
 }

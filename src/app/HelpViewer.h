@@ -23,5 +23,5 @@ public:
     QTextBrowser *Browser;
 
 private:
-    THelpViewer();
+    explicit THelpViewer(QWidget *parent);
 };

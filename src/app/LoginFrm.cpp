@@ -20,7 +20,8 @@ TLoginFrm::TLoginFrm(QWidget *parent)
     setWindowTitle(u"登陆"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     Position = poScreenCenter;
-    m_layout->setContentsMargins(0, 0, 9, 9);
+    m_layout->setContentsMargins(0, 0, 0, 9);
+    m_buttonRow->setContentsMargins(9, 0, 9, 0);
 
     TOperatorSet operators;
     const QString names = operators.JoinValues(operators.UserIdField, u"\r\n"_s);

@@ -122,7 +122,8 @@ TOperatorSet::TOperatorSet(TDatabase *db)
 
 void TOperatorSet::Open()
 {
-    OpenSql(u"select * from operator where LoginId<>'sa'"_s);
+    // ordered by name: the engines keep no stable order of their own
+    OpenSql(u"select * from operator where LoginId<>'sa' order by LoginId"_s);
 }
 
 void TOperatorSet::AddOperator(const QString &loginId, const QString &password, const QString &rights,
