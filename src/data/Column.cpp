@@ -401,3 +401,36 @@ int TColumn::Compare(std::size_t a, std::size_t b) const
     }
     return 0;
 }
+
+namespace {
+
+inline unsigned char foldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+} // namespace
+
+bool TColumn::ContainsFolded(std::size_t row, const QByteArray &lowerNeedle) const
+{
+    const Cell c = m_cells[row];
+    const std::size_t n = std::size_t(lowerNeedle.size());
+    if (c.length == NullLength || c.length < n)
+        return false;
+    if (n == 0)
+        return true;
+    const auto *hay = reinterpret_cast<const unsigned char *>(m_arena.data() + c.offset);
+    const auto *needle = reinterpret_cast<const unsigned char *>(lowerNeedle.constData());
+    const unsigned char first = needle[0];
+    const std::size_t last = c.length - n;
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (foldAscii(hay[i]) != first)
+            continue;
+        std::size_t k = 1;
+        while (k < n && foldAscii(hay[i + k]) == needle[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}

@@ -45,6 +45,10 @@ public:
     void Set(std::size_t row, const QVariant &v);
     void SetNull(std::size_t row);
 
+    // Whether a text cell contains the needle, ASCII letters compared without
+    // regard to case (the needle given in UTF-8 with ASCII letters lowered).
+    bool ContainsFolded(std::size_t row, const QByteArray &lowerNeedle) const;
+
     // Three-way comparison of two cells; nulls sort first.
     int Compare(std::size_t a, std::size_t b) const;
 

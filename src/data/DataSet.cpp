@@ -601,6 +601,41 @@ void TDataSet::SetFiltered(bool on)
     notifyScroll();
 }
 
+TDataSet::TFilterFunc TDataSet::MakeContainsFilter(const QList<int> &fieldIndexes, const QString &text) const
+{
+    // Letters outside ASCII that have a case need the full comparison; all
+    // others (Chinese, digits, ASCII letters) are searched in the stored bytes.
+    bool simple = true;
+    for (const QChar ch : text)
+        if (ch.unicode() > 127 && (ch.isUpper() || ch.isLower()))
+            simple = false;
+    QByteArray needle = text.toUtf8();
+    for (char &c : needle)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    std::vector<int> text_fields;
+    std::vector<int> other_fields;
+    for (int idx : fieldIndexes) {
+        const TField *f = m_fields[std::size_t(idx)].get();
+        if (IsTextType(f->DataType()) && !f->Calculated())
+            text_fields.push_back(idx);
+        else
+            other_fields.push_back(idx);
+    }
+    return [this, simple, needle, text, text_fields, other_fields](qint64 row) {
+        for (int idx : text_fields) {
+            const TColumn &col = *m_columns[std::size_t(idx)];
+            if (simple ? col.ContainsFolded(std::size_t(row), needle)
+                       : col.Text(std::size_t(row)).contains(text, Qt::CaseInsensitive))
+                return true;
+        }
+        for (int idx : other_fields)
+            if (m_fields[std::size_t(idx)]->FormatValue(RowValue(row, idx)).contains(text, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+}
+
 void TDataSet::SetSortText(const QString &text)
 {
     std::vector<std::pair<int, bool>> keys;

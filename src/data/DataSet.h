@@ -108,6 +108,10 @@ public:
     bool Filtered() const { return m_filtered; }
     void SetFiltered(bool on);
 
+    // A filter keeping rows in which any of the given text fields contains
+    // the text (letters compared without regard to case).
+    TFilterFunc MakeContainsFilter(const QList<int> &fieldIndexes, const QString &text) const;
+
     // Client-side sort by a sort text such as "Code ASC,BuyDate DESC".
     void SetSortText(const QString &text);
     QString SortText() const { return m_sortText; }

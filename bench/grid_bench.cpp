@@ -1,0 +1,121 @@
+// The grid over the cached ledger: the keyword quick filter over 100,000 rows
+// (each keystroke of a typed keyword filters the rows again) and building
+// the grid, ready to paint, on 1,000,000 rows. Lines read
+//   quick-filter 100000 rows: mean 12.3 ms, worst 20.1 ms per keystroke
+//   grid-build 1000000 rows: 0.05 s
+
+#include "LedgerQuery.h"
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "grids/Gridcx.h"
+#include "proj/DemoData.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableView>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void say(const QString &s)
+{
+    std::printf("%s\n", s.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString ensureDatabase(const QString &out, int rows)
+{
+    const QString path = QDir(out).absoluteFilePath(u"ledger-%1.db"_s.arg(rows));
+    if (QFile::exists(path))
+        return path;
+    say(u"building %1 ..."_s.arg(path));
+    const QString tmp = path + u".new"_s;
+    QFile::remove(tmp);
+    {
+        TDatabase db;
+        db.Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(tmp), true);
+        TSchema::Create(db);
+        TDemoOptions o;
+        o.Equipment = rows;
+        o.History = false;
+        FillDemoData(db, o);
+    }
+    QFile::rename(tmp, path);
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString out = u"bench/out"_s;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == u"--out")
+            out = args[i + 1];
+    QDir().mkpath(out);
+    InitDataUnit();
+    int failures = 0;
+
+    {
+        const QString path = ensureDatabase(out, 100000);
+        GDatabase->Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(path));
+        LedgerBenchSet set(GDatabase);
+        set.OpenSql(LedgerSelect());
+        TGridcx grid;
+        grid.resize(1200, 700);
+        grid.SetDataSet(set.DataSet());
+        grid.show();
+        QApplication::processEvents();
+        // keystrokes of keywords as users type them, each followed by clearing
+        const QStringList words{u"数控车床"_s, u"JX-2019"_s, u"sie"_s, u"一号厂房A区"_s, u"zzzz"_s};
+        std::vector<double> times;
+        for (const QString &word : words) {
+            for (int n = 1; n <= word.size(); ++n) {
+                QElapsedTimer t;
+                t.start();
+                grid.QuickFilter(word.left(n));
+                QApplication::processEvents();
+                times.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            grid.QuickFilter(QString());
+        }
+        double sum = 0;
+        for (double t : times)
+            sum += t;
+        const double worst = *std::max_element(times.begin(), times.end());
+        if (worst > 50)
+            ++failures;
+        say(u"quick-filter 100000 rows: mean %1 ms, worst %2 ms per keystroke"_s.arg(sum / double(times.size()), 0,
+                                                                                      'f', 1)
+                .arg(worst, 0, 'f', 1));
+        GDatabase->Close();
+    }
+    {
+        const QString path = ensureDatabase(out, 1000000);
+        GDatabase->Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(path));
+        LedgerBenchSet set(GDatabase);
+        set.OpenSql(LedgerSelect());
+        QElapsedTimer t;
+        t.start();
+        TGridcx grid;
+        grid.resize(1200, 700);
+        grid.SetDataSet(set.DataSet());
+        grid.show();
+        QApplication::processEvents();
+        grid.View->scrollToBottom();
+        QApplication::processEvents();
+        say(u"grid-build 1000000 rows: %1 s"_s.arg(double(t.nsecsElapsed()) / 1e9, 0, 'f', 2));
+        GDatabase->Close();
+    }
+    DoneDataUnit();
+    return failures ? 3 : 0;
+}

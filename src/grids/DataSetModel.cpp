@@ -1,0 +1,238 @@
+#include "DataSetModel.h"
+
+#include "data/DataSet.h"
+
+#include <QFont>
+
+#include <algorithm>
+#include <numeric>
+
+TDataSetModel::TDataSetModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void TDataSetModel::SetDataSet(TDataSet *ds)
+{
+    if (m_ds)
+        disconnect(m_ds, nullptr, this, nullptr);
+    beginResetModel();
+    m_ds = ds;
+    m_order.clear();
+    m_inverse.clear();
+    m_currentRow = -1;
+    endResetModel();
+    if (!ds)
+        return;
+    connect(ds, &TDataSet::dataSetChanged, this, &TDataSetModel::reset);
+    connect(ds, &TDataSet::recordChanged, this, &TDataSetModel::rowChanged);
+    connect(ds, &TDataSet::rowInserted, this, &TDataSetModel::reset);
+    connect(ds, &TDataSet::rowRemoved, this, &TDataSetModel::reset);
+    connect(ds, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_ds = nullptr;
+        endResetModel();
+    });
+}
+
+void TDataSetModel::SetFields(const std::vector<int> &fieldIndexes)
+{
+    beginResetModel();
+    m_fields = fieldIndexes;
+    endResetModel();
+}
+
+TField *TDataSetModel::Field(int column) const
+{
+    if (!m_ds || column < 0 || column >= int(m_fields.size()))
+        return nullptr;
+    return m_ds->Field(m_fields[std::size_t(column)]);
+}
+
+int TDataSetModel::ColumnOfField(int fieldIndex) const
+{
+    const auto it = std::find(m_fields.begin(), m_fields.end(), fieldIndex);
+    return it == m_fields.end() ? -1 : int(it - m_fields.begin());
+}
+
+void TDataSetModel::reset()
+{
+    beginResetModel();
+    // a reload, filter or sort of the data set ends any header sorting
+    m_order.clear();
+    m_inverse.clear();
+    endResetModel();
+}
+
+void TDataSetModel::rowChanged(int dataSetRow)
+{
+    const int row = ModelRow(dataSetRow);
+    if (row < 0 || m_fields.empty())
+        return;
+    emit dataChanged(index(row, 0), index(row, int(m_fields.size()) - 1));
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+int TDataSetModel::DataSetRow(int modelRow) const
+{
+    if (m_order.empty())
+        return modelRow;
+    return (modelRow >= 0 && modelRow < int(m_order.size())) ? m_order[std::size_t(modelRow)] : -1;
+}
+
+int TDataSetModel::ModelRow(int dataSetRow) const
+{
+    if (m_order.empty())
+        return dataSetRow;
+    return (dataSetRow >= 0 && dataSetRow < int(m_inverse.size())) ? m_inverse[std::size_t(dataSetRow)] : -1;
+}
+
+void TDataSetModel::SortRows(const std::vector<std::pair<int, bool>> &columnsDescending)
+{
+    beginResetModel();
+    m_order.clear();
+    m_inverse.clear();
+    if (m_ds && m_ds->Active() && !columnsDescending.empty()) {
+        const int n = m_ds->RecordCount();
+        m_order.resize(std::size_t(n));
+        std::iota(m_order.begin(), m_order.end(), 0);
+        TDataSet *ds = m_ds;
+        std::vector<std::pair<int, bool>> keys;
+        for (const auto &[column, desc] : columnsDescending)
+            keys.emplace_back(m_fields[std::size_t(column)], desc);
+        std::stable_sort(m_order.begin(), m_order.end(), [ds, &keys](int a, int b) {
+            for (const auto &[field, desc] : keys) {
+                const TField *f = ds->Field(field);
+                int c;
+                if (f->Calculated()) {
+                    const auto o = QVariant::compare(ds->CellValue(a, field), ds->CellValue(b, field));
+                    c = o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
+                } else {
+                    c = ds->Column(field).Compare(std::size_t(ds->PhysicalRow(a)), std::size_t(ds->PhysicalRow(b)));
+                }
+                if (c)
+                    return desc ? c > 0 : c < 0;
+            }
+            return a < b;
+        });
+        m_inverse.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            m_inverse[std::size_t(m_order[std::size_t(i)])] = i;
+    }
+    endResetModel();
+}
+
+void TDataSetModel::SetCurrentRow(int modelRow)
+{
+    const int old = m_currentRow;
+    m_currentRow = modelRow;
+    if (old >= 0 && old < rowCount())
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (modelRow >= 0 && modelRow < rowCount())
+        emit headerDataChanged(Qt::Vertical, modelRow, modelRow);
+}
+
+int TDataSetModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_ds || !m_ds->Active())
+        return 0;
+    return m_ds->RecordCount();
+}
+
+int TDataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+QVariant TDataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_ds || !index.isValid() || !m_ds->Active())
+        return QVariant();
+    const int row = DataSetRow(index.row());
+    if (row < 0 || row >= m_ds->RecordCount())
+        return QVariant();
+    const int field = m_fields[std::size_t(index.column())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_ds->CellText(row, field);
+    case Qt::EditRole:
+    case RawValueRole:
+        return m_ds->CellValue(row, field);
+    case DataSetRowRole:
+        return row;
+    case Qt::ForegroundRole:
+        return Foreground ? Foreground(row, field) : QVariant();
+    case Qt::BackgroundRole:
+        return Background ? Background(row, field) : QVariant();
+    case Qt::TextAlignmentRole: {
+        const TFieldType t = m_ds->Field(field)->DataType();
+        if (t == TFieldType::Float || IsIntType(t))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    case Qt::ToolTipRole: {
+        // long texts are cut off in the cell; the tip shows them whole
+        const QString text = m_ds->CellText(row, field);
+        return text.size() > 20 ? QVariant(text) : QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole) {
+            const TField *f = Field(section);
+            if (!f)
+                return QVariant();
+            return TitleSuffix ? QVariant(f->DisplayLabel() + TitleSuffix(section)) : QVariant(f->DisplayLabel());
+        }
+        return QVariant();
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return section + 1;
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case Qt::FontRole:
+        if (section == m_currentRow) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (Editable) {
+        const TField *field = Field(index.column());
+        if (field && !field->Calculated() && !field->ReadOnly())
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!Editable || role != Qt::EditRole || !m_ds || !index.isValid())
+        return false;
+    const int row = DataSetRow(index.row());
+    TField *field = Field(index.column());
+    if (row < 0 || !field)
+        return false;
+    if (m_ds->RecNo() != row + 1)
+        m_ds->SetRecNo(row + 1);
+    m_ds->Edit();
+    field->SetValue(value);
+    m_ds->Post();
+    return true;
+}

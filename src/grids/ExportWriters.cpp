@@ -1,0 +1,254 @@
+#include "ExportWriters.h"
+
+#include "data/DataSet.h"
+#include "data/Errors.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include <xlsxwriter.h>
+
+using namespace Qt::StringLiterals;
+
+namespace Export {
+
+namespace {
+
+[[noreturn]] void failWrite(const QString &path, const QString &reason)
+{
+    throw EZqError(u"无法写入文件 %1:\r\n%2"_s.arg(QDir::toNativeSeparators(path), reason));
+}
+
+// Keeps the views of the data set quiet while the rows are walked and puts
+// the cursor back on the row the user was on, whatever happens on the way.
+class TCursorKeeper
+{
+public:
+    explicit TCursorKeeper(TDataSet &ds)
+        : m_ds(ds)
+        , m_mark(ds.GetBookmark())
+    {
+        m_ds.DisableControls();
+    }
+    ~TCursorKeeper()
+    {
+        try {
+            if (m_mark >= 0 && m_ds.BookmarkValid(m_mark))
+                m_ds.GotoBookmark(m_mark);
+        } catch (...) {
+            // the row cannot be reached any more; the cursor stays where it is
+        }
+        m_ds.EnableControls();
+    }
+    TCursorKeeper(const TCursorKeeper &) = delete;
+    TCursorKeeper &operator=(const TCursorKeeper &) = delete;
+
+private:
+    TDataSet &m_ds;
+    TDataSet::TBookmark m_mark;
+};
+
+using TLineFunc = std::function<void(const QStringList &values)>;
+
+// Hands the captions and then, when rows is set, the texts of every row in
+// view order to the format's writer.
+void walkRows(TDataSet &ds, const QList<TColumn> &columns, bool rows, const TLineFunc &line)
+{
+    QStringList values;
+    values.reserve(columns.size());
+    for (const TColumn &c : columns)
+        values << c.Caption;
+    line(values);
+    if (!rows || !ds.Active())
+        return;
+    TCursorKeeper keeper(ds);
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const int viewRow = ds.RecNo() - 1;
+        values.clear();
+        for (const TColumn &c : columns)
+            values << CellText(ds, viewRow, c.FieldIndex);
+        line(values);
+    }
+}
+
+QString quoted(const QString &text)
+{
+    QString inner = text;
+    inner.replace(u"\""_s, u"\"\""_s);
+    return u"\""_s + inner + u"\""_s;
+}
+
+// A field of delimited text: quoted when it holds the separator, a quote or
+// a line break, and for CSV also when spaces at its ends would be trimmed by
+// the reader.
+QString delimitedField(const QString &text, QChar separator, bool guardEdgeSpaces)
+{
+    bool quote = text.contains(separator) || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    if (!quote && guardEdgeSpaces && !text.isEmpty())
+        quote = text.front().isSpace() || text.back().isSpace();
+    return quote ? quoted(text) : text;
+}
+
+void writeDelimited(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows, QChar separator,
+                    bool csv)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        failWrite(path, file.errorString());
+    // The byte order mark tells spreadsheet programs that the file is UTF-8,
+    // without it they read the Chinese texts in the local code page.
+    if (csv)
+        file.write("\xEF\xBB\xBF");
+    walkRows(ds, columns, rows, [&](const QStringList &values) {
+        QString line;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                line += separator;
+            line += delimitedField(values[i], separator, csv);
+        }
+        line += u"\r\n"_s;
+        file.write(line.toUtf8());
+    });
+    if (!file.commit())
+        failWrite(path, file.errorString());
+}
+
+// One cell of the HTML table. The page is kept well-formed so that any XML
+// reader can take it apart: "&#160;" stands for "&nbsp;" (the same character,
+// but the named entity is unknown to XML), nowrap carries a value and line
+// breaks are written as <br/>.
+QString htmlCell(const QString &text)
+{
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(u"\r\n"_s, u"<br/>"_s);
+    escaped.replace(u"\r"_s, u"<br/>"_s);
+    escaped.replace(u"\n"_s, u"<br/>"_s);
+    return u"<td nowrap=\"nowrap\">"_s + escaped + u"&#160;</td>\r\n"_s;
+}
+
+void writeHtml(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        failWrite(path, file.errorString());
+    file.write("<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table>\r\n");
+    walkRows(ds, columns, rows, [&](const QStringList &values) {
+        QString row = u"<tr>\r\n"_s;
+        for (const QString &v : values)
+            row += htmlCell(v);
+        row += u"</tr>\r\n"_s;
+        file.write(row.toUtf8());
+    });
+    file.write("</table>\r\n</body>\r\n</html>\r\n");
+    if (!file.commit())
+        failWrite(path, file.errorString());
+}
+
+QString lxwReason(lxw_error error)
+{
+    return QString::fromUtf8(lxw_strerror(error));
+}
+
+// The workbook is written to a hidden file beside the target and renamed over
+// it only when complete, so a failed export never damages an existing file.
+void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows)
+{
+    if (columns.size() > LXW_COL_MAX)
+        failWrite(path, lxwReason(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE));
+    const QFileInfo target(path);
+    if (target.isDir())
+        failWrite(path, u"该路径是一个文件夹"_s);
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists())
+        failWrite(path, u"文件夹 %1 不存在"_s.arg(QDir::toNativeSeparators(folder.path())));
+    const QString temp = folder.filePath(
+        u".%1.%2.tmp"_s.arg(target.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
+
+    struct TCleanup
+    {
+        lxw_workbook *book = nullptr;
+        QString file;
+        bool keep = false;
+        ~TCleanup()
+        {
+            if (book)
+                lxw_workbook_free(book);
+            if (!keep)
+                QFile::remove(file);
+        }
+    } cleanup;
+    cleanup.file = temp;
+
+    cleanup.book = workbook_new(QFile::encodeName(temp).constData());
+    if (!cleanup.book)
+        failWrite(path, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    lxw_worksheet *sheet = workbook_add_worksheet(cleanup.book, nullptr);
+    if (!sheet)
+        failWrite(path, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
+
+    // Every cell is written as a string, so numbers keep their text and a
+    // value starting with "=" never becomes a formula. Empty texts leave the
+    // cell empty.
+    lxw_row_t row = 0;
+    walkRows(ds, columns, rows, [&](const QStringList &values) {
+        for (qsizetype c = 0; c < values.size(); ++c) {
+            if (values[c].isEmpty())
+                continue;
+            const QByteArray utf8 = values[c].toUtf8();
+            const lxw_error err = worksheet_write_string(sheet, row, lxw_col_t(c), utf8.constData(), nullptr);
+            if (err != LXW_NO_ERROR)
+                failWrite(path, lxwReason(err));
+        }
+        ++row;
+    });
+
+    const lxw_error closed = workbook_close(std::exchange(cleanup.book, nullptr));
+    if (closed != LXW_NO_ERROR)
+        failWrite(path, lxwReason(closed));
+    if (target.exists())
+        QFile::setPermissions(temp, QFile::permissions(path));
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
+        failWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
+    cleanup.keep = true;
+}
+
+} // namespace
+
+QString CellText(const TDataSet &ds, int viewRow, int fieldIndex)
+{
+    return ds.CellText(viewRow, fieldIndex);
+}
+
+void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows)
+{
+    for (const TColumn &c : columns)
+        if (c.FieldIndex < 0 || c.FieldIndex >= ds.FieldCount())
+            throw EZqError(u"导出的列 %1 没有对应的字段"_s.arg(c.Caption));
+    switch (format) {
+    case TFormat::Text:
+        writeDelimited(ds, columns, path, rows, u'\t', false);
+        break;
+    case TFormat::Csv:
+        writeDelimited(ds, columns, path, rows, u',', true);
+        break;
+    case TFormat::Html:
+        writeHtml(ds, columns, path, rows);
+        break;
+    case TFormat::Excel:
+        writeXlsx(ds, columns, path, rows);
+        break;
+    }
+}
+
+} // namespace Export

@@ -1,0 +1,680 @@
+#include "ZqGridcx.h"
+
+#include "BatchUpdateFrm.h"
+#include "DataExporterFrm.h"
+#include "DataSetModel.h"
+#include "ExecModal.h"
+#include "ExportWriters.h"
+#include "FileOpener.h"
+#include "GridTypes.h"
+#include "SortFrm.h"
+#include "ZqPopupMenu.h"
+#include "xVisibleFrm.h"
+#include "data/DataSet.h"
+#include "data/Errors.h"
+#include "data/Prompter.h"
+#include "data/RecordSet.h"
+#include "data/ZqLib.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QRegularExpression>
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+// The strip below the grid that shows the footer sums under their columns.
+class TGridFooter : public QWidget
+{
+public:
+    explicit TGridFooter(TzqGridcx *grid)
+        : QWidget(grid)
+        , m_grid(grid)
+    {
+        setFixedHeight(fontMetrics().height() + 8);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        p.setPen(palette().mid().color());
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().windowText().color());
+        QHeaderView *h = m_grid->View->horizontalHeader();
+        const int offset = m_grid->View->verticalHeader()->isVisible() ? m_grid->View->verticalHeader()->width() : 0;
+        for (int c = 0; c < m_grid->ColumnCount(); ++c) {
+            if (h->isSectionHidden(c))
+                continue;
+            const QString text = m_grid->FooterText(c);
+            if (text.isEmpty())
+                continue;
+            const QRect r(offset + h->sectionViewportPosition(c) + m_grid->View->frameWidth(), 0,
+                          h->sectionSize(c) - 4, height());
+            p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, text);
+        }
+    }
+
+private:
+    TzqGridcx *m_grid;
+};
+
+TzqGridcx::TzqGridcx(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    View = new QTableView(this);
+    View->setObjectName(u"View"_s);
+    Model = new TDataSetModel(this);
+    View->setModel(Model);
+    View->setSelectionBehavior(QAbstractItemView::SelectRows);
+    View->setSelectionMode(QAbstractItemView::SingleSelection);
+    View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    View->setWordWrap(false);
+    View->setTextElideMode(Qt::ElideRight);
+    View->setContextMenuPolicy(Qt::CustomContextMenu);
+    View->horizontalHeader()->setSectionsMovable(true);
+    View->horizontalHeader()->setSectionsClickable(true);
+    View->horizontalHeader()->setHighlightSections(false);
+    View->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    QHeaderView *vh = View->verticalHeader();
+    vh->setSectionResizeMode(QHeaderView::Fixed);
+    vh->setDefaultSectionSize(View->fontMetrics().height() + 8);
+    vh->setMinimumWidth(30);
+    vh->setDefaultAlignment(Qt::AlignCenter);
+    layout->addWidget(View, 1);
+    m_footer = new TGridFooter(this);
+    layout->addWidget(m_footer);
+
+    Model->Background = [this](int row, int field) { return CellBackground(row, field); };
+    Model->Foreground = [this](int row, int field) { return CellForeground(row, field); };
+
+    // the indicator's title
+    if (auto *corner = View->findChild<QAbstractButton *>())
+        corner->installEventFilter(this);
+
+    PopupMenuZq = new TzqPopupMenu(this);
+    const auto action = [this](const QString &name, const QString &text, auto slot) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, slot] {
+            try {
+                (this->*slot)();
+            } catch (const EAbort &) {
+            }
+        });
+        return a;
+    };
+    ActionExport = action(u"ActionExport"_s, u"导出"_s, &TzqGridcx::ExportClick);
+    ActionExport2Excel = action(u"ActionExport2Excel"_s, u"导出到Excel文档"_s, &TzqGridcx::SaveToExcelClick);
+    ActionExport2Html = action(u"ActionExport2Html"_s, u"导出到Html网页文件"_s, &TzqGridcx::SaveToHtmlClick);
+    ActionColVisible = action(u"ActionColVisible"_s, u"列选择"_s, &TzqGridcx::PickColumnsClick);
+    ActionTableStyleSave = action(u"ActionTableStyleSave"_s, u"保存表格样式"_s, &TzqGridcx::SaveLayoutClick);
+    ActionSort = action(u"ActionSort"_s, u"排序"_s, &TzqGridcx::SortClick);
+    PopupMenuZq->Clear();
+    PopupMenuZq->AddAction(ActionSort);
+    PopupMenuZq->AddSeparator();
+    PopupMenuZq->AddAction(ActionColVisible);
+    PopupMenuZq->AddAction(ActionTableStyleSave);
+    PopupMenuZq->AddSeparator();
+    PopupMenuZq->AddAction(ActionExport2Excel);
+    PopupMenuZq->AddAction(ActionExport2Html);
+    connect(View, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenuZq->popup(View->viewport()->mapToGlobal(pos)); });
+
+    connect(View, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        emit dblClicked();
+        emit cellDblClicked(Model->Field(index.column()));
+    });
+    connect(View, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { emit cellClicked(Model->Field(index.column())); });
+    connect(View->horizontalHeader(), &QHeaderView::sectionClicked, this, &TzqGridcx::TitleClicked);
+    connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (size > 0 && column < int(m_widths.size()))
+            m_widths[std::size_t(column)] = size;
+        m_footer->update();
+    });
+    connect(View->horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(Model, &QAbstractItemModel::modelReset, this, [this] {
+        if (!Model->RowsSorted() && m_sortColumn >= 0) {
+            // a reload or the data set's own sort ends the title order
+            m_sortColumn = -1;
+            View->horizontalHeader()->setSortIndicatorShown(false);
+        }
+        syncViewFromCursor();
+        refreshFooter();
+    });
+    connect(Model, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
+    connect(View->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (current.row() != previous.row())
+                    syncCursorFromView();
+                if (current.column() != previous.column())
+                    emit focusedItemChanged(previous.column(), current.column());
+            });
+}
+
+TzqGridcx::TzqGridcx(QWidget *parent, int layoutKey, TDataSet *dataSet)
+    : TzqGridcx(parent)
+{
+    if (parent && parent->layout())
+        parent->layout()->addWidget(this);
+    else if (parent) {
+        auto *l = new QVBoxLayout(parent);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(this);
+    }
+    SetDataSet(dataSet);
+    Tag = layoutKey;
+    LoadLayout(layoutKey);
+}
+
+TzqGridcx::~TzqGridcx() = default;
+
+TDataSet *TzqGridcx::DataSet() const
+{
+    return Model->DataSet();
+}
+
+void TzqGridcx::SetDataSet(TDataSet *ds)
+{
+    if (TDataSet *old = Model->DataSet())
+        disconnect(old, nullptr, this, nullptr);
+    Model->SetDataSet(ds);
+    if (ds)
+        connect(ds, &TDataSet::cursorMoved, this, [this] { syncViewFromCursor(); });
+    BuildColumns(true);
+}
+
+void TzqGridcx::BuildColumns(bool visible)
+{
+    std::vector<int> fields;
+    TDataSet *ds = DataSet();
+    if (ds)
+        for (int i = 0; i < ds->FieldCount(); ++i)
+            if (ds->Field(i)->Visible())
+                fields.push_back(i);
+    QHeaderView *h = View->horizontalHeader();
+    // a fresh set of columns starts in field order
+    for (int v = 0; v < h->count(); ++v)
+        if (h->logicalIndex(v) != v)
+            h->moveSection(h->visualIndex(v), v);
+    Model->SetFields(fields);
+    m_widths.assign(fields.size(), 75);
+    m_sortColumn = -1;
+    h->setSortIndicatorShown(false);
+    for (int c = 0; c < int(fields.size()); ++c) {
+        const int w = ds->Field(fields[std::size_t(c)])->DisplayWidth();
+        SetColumnWidth(c, w > 0 ? w : 75);
+        View->setColumnHidden(c, !visible);
+    }
+    refreshFooter();
+}
+
+int TzqGridcx::ColumnCount() const
+{
+    return Model->columnCount();
+}
+
+int TzqGridcx::ColumnOf(const TField *field) const
+{
+    return field ? Model->ColumnOfField(field->Index()) : -1;
+}
+
+bool TzqGridcx::ColumnVisible(int column) const
+{
+    return !View->isColumnHidden(column);
+}
+
+void TzqGridcx::SetColumnVisible(int column, bool visible)
+{
+    View->setColumnHidden(column, !visible);
+    if (visible && View->columnWidth(column) == 0)
+        View->setColumnWidth(column, ColumnWidth(column));
+    m_footer->update();
+}
+
+int TzqGridcx::ColumnWidth(int column) const
+{
+    return column >= 0 && column < int(m_widths.size()) ? m_widths[std::size_t(column)] : 0;
+}
+
+void TzqGridcx::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= int(m_widths.size()))
+        return;
+    m_widths[std::size_t(column)] = width;
+    View->setColumnWidth(column, width);
+}
+
+QList<int> TzqGridcx::ColumnsInViewOrder() const
+{
+    QList<int> out;
+    const QHeaderView *h = View->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v)
+        out << h->logicalIndex(v);
+    return out;
+}
+
+QString TzqGridcx::Layout() const
+{
+    QString out;
+    for (int c : ColumnsInViewOrder()) {
+        const TField *f = Model->Field(c);
+        if (!f)
+            continue;
+        out += f->FieldName() + u'=' + (ColumnVisible(c) ? u"True"_s : u"False"_s) + QString::number(ColumnWidth(c))
+            + u"\r\n"_s;
+    }
+    return out;
+}
+
+void TzqGridcx::SetLayout(const QString &layout)
+{
+    const bool empty = layout.trimmed().isEmpty();
+    BuildColumns(empty || !LayoutHidesUnnamed());
+    if (empty)
+        return;
+    QList<std::pair<QString, QString>> lines;
+    for (QString line : layout.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            lines.append({line, QString()});
+        else
+            lines.append({line.left(eq), line.mid(eq + 1)});
+    }
+    const auto valueOf = [&lines](const QString &name, QString &value) {
+        for (const auto &[n, v] : lines)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) {
+                value = v;
+                return true;
+            }
+        return false;
+    };
+    // visibility and width; a width that is no number ends the application
+    for (int c = 0; c < ColumnCount(); ++c) {
+        QString value;
+        if (!valueOf(Model->Field(c)->FieldName(), value))
+            continue;
+        SetColumnVisible(c, value.contains(u"True"_s));
+        QString rest = value;
+        rest.remove(u"True"_s, Qt::CaseInsensitive);
+        rest.remove(u"False"_s, Qt::CaseInsensitive);
+        bool ok = false;
+        const int width = rest.trimmed().toInt(&ok);
+        if (!ok || width < 0)
+            return;
+        SetColumnWidth(c, width);
+    }
+    // column order follows the lines
+    QHeaderView *h = View->horizontalHeader();
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        int column = -1;
+        for (int c = 0; c < ColumnCount() && column < 0; ++c)
+            if (Model->Field(c)->FieldName().compare(lines[i].first, Qt::CaseInsensitive) == 0)
+                column = c;
+        if (column < 0)
+            continue;
+        h->moveSection(h->visualIndex(column), std::min(i, h->count() - 1));
+    }
+}
+
+bool TzqGridcx::LoadLayout(int key)
+{
+    GRecordSet->OpenSql(u"select F06 from syscols where F02=:KeyId"_s, {Param(u"KeyId"_s, key)});
+    const bool found = GRecordSet->RecordCount() > 0;
+    SetLayout(found ? GRecordSet->DataSet()->Field(0)->AsString() : QString());
+    return found;
+}
+
+bool TzqGridcx::SaveLayout(int key)
+{
+    const QString text = Layout();
+    GRecordSet->OpenSql(u"select 1 from syscols where F02=:Id"_s, {Param(u"Id"_s, key)});
+    if (GRecordSet->RecordCount() == 1)
+        return GDatabase->ExecSql(u"update syscols set F06=:Value where F02=:KeyId"_s,
+                                  {Param(u"Value"_s, text), Param(u"KeyId"_s, key)})
+            == 1;
+    return GDatabase->ExecSql(u"insert into syscols (F02,F06) values (:Id, :S)"_s,
+                              {Param(u"Id"_s, key), Param(u"S"_s, text)})
+        == 1;
+}
+
+int TzqGridcx::RowCount() const
+{
+    return Model->rowCount();
+}
+
+int TzqGridcx::SelectedCount() const
+{
+    return int(View->selectionModel()->selectedRows().size());
+}
+
+QList<int> TzqGridcx::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : View->selectionModel()->selectedRows())
+        rows << Model->DataSetRow(i.row());
+    return rows;
+}
+
+TField *TzqGridcx::FocusedField() const
+{
+    const QModelIndex i = View->currentIndex();
+    return i.isValid() ? Model->Field(i.column()) : nullptr;
+}
+
+QVariant TzqGridcx::CellBackground(int dataSetRow, int) const
+{
+    if (dataSetRow % 2 == 0)
+        return QColor(0xFF, 0xFB, 0xF0);
+    return QVariant();
+}
+
+QVariant TzqGridcx::CellForeground(int, int) const
+{
+    return QVariant();
+}
+
+void TzqGridcx::syncCursorFromView()
+{
+    TDataSet *ds = DataSet();
+    const QModelIndex current = View->currentIndex();
+    if (m_syncing || !ds || !ds->Active()) {
+        emit selectChanged(current.isValid());
+        return;
+    }
+    m_syncing = true;
+    if (current.isValid()) {
+        const int row = Model->DataSetRow(current.row());
+        if (row >= 0 && ds->RecNo() != row + 1)
+            ds->SetRecNo(row + 1);
+    }
+    Model->SetCurrentRow(current.row());
+    m_syncing = false;
+    emit selectChanged(current.isValid() && View->selectionModel()->isRowSelected(current.row(), QModelIndex()));
+}
+
+void TzqGridcx::syncViewFromCursor()
+{
+    TDataSet *ds = DataSet();
+    if (m_syncing || !ds)
+        return;
+    m_syncing = true;
+    const int row = ds->Active() ? Model->ModelRow(ds->RecNo() - 1) : -1;
+    if (row >= 0 && row < Model->rowCount()) {
+        const int column = std::max(0, View->currentIndex().column());
+        const QModelIndex index = Model->index(row, column);
+        View->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                           | QItemSelectionModel::Rows);
+        View->scrollTo(index);
+        Model->SetCurrentRow(row);
+    } else {
+        Model->SetCurrentRow(-1);
+    }
+    m_syncing = false;
+    emit selectChanged(row >= 0);
+}
+
+void TzqGridcx::TitleClicked(int column)
+{
+    if (!DataSet() || !DataSet()->Active())
+        return;
+    // the view's own order, which no layout keeps: ascending, then descending
+    m_sortDescending = column == m_sortColumn ? !m_sortDescending : false;
+    m_sortColumn = column;
+    Model->SortRows({{column, m_sortDescending}});
+    View->horizontalHeader()->setSortIndicatorShown(true);
+    View->horizontalHeader()->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TzqGridcx::AddFooterSum(TField *field)
+{
+    if (!field)
+        return;
+    m_footerFields.push_back(field->Index());
+    m_footer->show();
+    refreshFooter();
+}
+
+QString TzqGridcx::FooterText(int column) const
+{
+    TDataSet *ds = DataSet();
+    const int field = column >= 0 && column < ColumnCount() ? Model->FieldIndex(column) : -1;
+    if (!ds || !ds->Active() || std::find(m_footerFields.begin(), m_footerFields.end(), field) == m_footerFields.end())
+        return QString();
+    double sum = 0;
+    for (int r = 0; r < ds->RecordCount(); ++r) {
+        const QVariant v = ds->CellValue(r, field);
+        if (!v.isNull())
+            sum += v.toDouble();
+    }
+    if (ds->Field(field)->DataType() == TFieldType::Integer)
+        return QString::number(qRound64(sum));
+    QString text = QString::number(sum, 'f', 2);
+    while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+        text.chop(1);
+    return text;
+}
+
+void TzqGridcx::refreshFooter()
+{
+    if (!m_footerFields.empty())
+        m_footer->update();
+}
+
+void TzqGridcx::SetPlainTextColumn(TField *field, bool focusable)
+{
+    const int column = ColumnOf(field);
+    if (column < 0)
+        return;
+    // plain text: no editor of its own; an unfocusable column is skipped by
+    // the keyboard and not edited
+    View->setItemDelegateForColumn(column, nullptr);
+    if (!focusable)
+        field->SetReadOnly(true);
+}
+
+void TzqGridcx::QuickFilter(const QString &text)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    QList<int> fields;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const TField *f = ds->Field(i);
+        if (!f->Calculated() && (f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::String))
+            fields << i;
+    }
+    if (text.isEmpty() || fields.isEmpty()) {
+        ds->SetFilter({});
+        ds->SetFiltered(false);
+        return;
+    }
+    ds->SetFilter(ds->MakeContainsFilter(fields, text));
+    ds->SetFiltered(true);
+}
+
+void TzqGridcx::PopupUnder(QWidget *control)
+{
+    if (control)
+        PopupMenuZq->PopupUnder(control);
+}
+
+bool TzqGridcx::CheckDataSet()
+{
+    if (!DataSet()) {
+        ShowInfo(u"系统错误: 没有为TzqGridcx.DataSource指定DataSet对象,请与作者联系!"_s);
+        return false;
+    }
+    if (!DataSet()->Active()) {
+        ShowInfo(u"系统提示: 请先打开数据再操作!"_s);
+        return false;
+    }
+    return true;
+}
+
+void TzqGridcx::SortClick()
+{
+    if (!CheckDataSet())
+        return;
+    TSortFrm dialog(this);
+    dialog.LoadFields(DataSet(), true);
+    dialog.SetSortString(DataSet()->SortText());
+    if (ExecModal(&dialog) != QDialog::Accepted)
+        return;
+    m_sortColumn = -1;
+    View->horizontalHeader()->setSortIndicatorShown(false);
+    DataSet()->SetSortText(dialog.SortString());
+}
+
+void TzqGridcx::PickColumnsClick()
+{
+    GridRights::Check(GridRights::Columns);
+    RColItems items;
+    for (int c : ColumnsInViewOrder())
+        items.append({c, Model->Field(c)->DisplayLabel(), ColumnVisible(c)});
+    TxVisibleFrm dialog(this);
+    dialog.SetItems(items);
+    if (ExecModal(&dialog) != QDialog::Accepted)
+        return;
+    for (const RColItem &item : dialog.Items())
+        SetColumnVisible(item.Index, item.Visible);
+}
+
+void TzqGridcx::SaveLayoutClick()
+{
+    GridRights::Check(GridRights::SaveLayout);
+    if (SaveLayout(Tag))
+        ShowInfo(u"列样式保存成功."_s);
+}
+
+void TzqGridcx::WriteExport(int format, const QString &path, bool rows)
+{
+    QList<Export::TColumn> columns;
+    for (int c : ColumnsInViewOrder())
+        if (ColumnVisible(c))
+            columns.append({Model->Field(c)->DisplayLabel(), Model->FieldIndex(c)});
+    Export::WriteDataSet(*DataSet(), columns, Export::TFormat(format), path, rows);
+}
+
+QString TzqGridcx::ExcelExportPath(const QString &baseName)
+{
+    const QString dir = QDir::tempPath() + u"/chengheng-exports"_s;
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString name = baseName;
+    name.replace(QRegularExpression(u"[^\\w\\x{4e00}-\\x{9fff}-]+"_s), u"_"_s);
+    return dir + u'/' + (name.isEmpty() ? u"export"_s : name) + u'-'
+        + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss-zzz"_s) + u".xlsx"_s;
+}
+
+void TzqGridcx::SaveToExcelClick()
+{
+    GridRights::Check(GridRights::Export);
+    if (!CheckDataSet())
+        return;
+    const QString path = ExcelExportPath(window()->windowTitle());
+    try {
+        WriteExport(int(Export::TFormat::Excel), path, true);
+    } catch (const EZqError &e) {
+        ShowInfo(e.Message());
+        return;
+    }
+    OpenDocument(path);
+}
+
+void TzqGridcx::SaveToHtmlClick()
+{
+    GridRights::Check(GridRights::Export);
+    if (!CheckDataSet())
+        return;
+    QString path = GPrompter().SaveFile(u"导出到Html网页文件"_s, QString(), u"网页文件 (*.htm *.html)"_s);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(u".htm"_s, Qt::CaseInsensitive) && !path.endsWith(u".html"_s, Qt::CaseInsensitive))
+        path += u".html"_s;
+    try {
+        WriteExport(int(Export::TFormat::Html), path, true);
+    } catch (const EZqError &e) {
+        ShowInfo(e.Message());
+        return;
+    }
+    if (GPrompter().OkCancel(Prompter::Icon::Information,
+                             u"\r\n导出成功, 共 %1 条记录,是否现在就打开?    "_s.arg(DataSet()->RecordCount())))
+        OpenDocument(path);
+}
+
+void TzqGridcx::ExportClick()
+{
+    GridRights::Check(GridRights::Export);
+    if (!DataSet() || !DataSet()->Active())
+        return;
+    TDataExporterFrm dialog(DataSet(), this);
+    ExecModal(&dialog);
+}
+
+void TzqGridcx::BatchUpdateClick()
+{
+    if (!CheckDataSet())
+        return;
+    if (!BatchUpdate) {
+        ShowInfo(u"没有指定BatchUpdate更新过程, 操作被取消."_s);
+        return;
+    }
+    TDataSet *ds = DataSet();
+    TBatchUpdateFrm dialog(this);
+    for (int c : ColumnsInViewOrder()) {
+        const TField *f = Model->Field(c);
+        if (f->Visible() && !f->Calculated() && !f->ReadOnly())
+            dialog.AddItem(f->DisplayLabel(), f->FieldName());
+    }
+    if (ExecModal(&dialog) != QDialog::Accepted)
+        return;
+    TField *field = ds->FieldByName(dialog.FieldName());
+    const QVariant value(dialog.Value());
+    for (int row : SelectedRows()) {
+        ds->SetRecNo(row + 1);
+        ds->Edit();
+        field->SetValue(value);
+        ds->Post();
+        BatchUpdate();
+    }
+}
+
+bool TzqGridcx::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == View->findChild<QAbstractButton *>()) {
+        auto *corner = static_cast<QAbstractButton *>(watched);
+        QPainter p(corner);
+        QStyleOptionHeader opt;
+        opt.initFrom(corner);
+        opt.rect = corner->rect();
+        opt.text = u"NO"_s;
+        opt.textAlignment = Qt::AlignCenter;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        corner->style()->drawControl(QStyle::CE_Header, &opt, &p, corner);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,397 @@
+#include "support/TestDb.h"
+
+#include "data/ClientDataSet.h"
+#include "data/RecordSet.h"
+#include "grids/BatchUpdateFrm.h"
+#include "grids/Colors.h"
+#include "grids/DataSetModel.h"
+#include "grids/ExecModal.h"
+#include "grids/FileOpener.h"
+#include "grids/Gridcx.h"
+#include "grids/GridTypes.h"
+#include "grids/ZqDBGrid.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small ledger in memory: code, name, value, a hidden id and a memo.
+class Ledger : public TZqClientDataSet
+{
+public:
+    Ledger()
+    {
+        Id = AddField(TFieldType::Integer, u"Id"_s, false);
+        Code = AddFieldDef(TFieldType::WideString, u"Code"_s, 30, true, u"设备编号"_s);
+        Name = AddFieldDef(TFieldType::WideString, u"EqiName"_s, 50, true, u"设备名称"_s);
+        Value = AddField(TFieldType::Float, u"Value"_s, true, u"原值"_s);
+        Count = AddField(TFieldType::Integer, u"Count"_s, true, u"数量"_s);
+        Remark = AddField(TFieldType::Memo, u"Remark"_s, true, u"备注"_s);
+        CreateDataSet();
+        const struct {
+            int id;
+            const char16_t *code, *name;
+            double value;
+            int count;
+            const char16_t *remark;
+        } rows[] = {
+            {1, u"JX-001", u"数控车床", 120000.5, 2, u"一号厂房"},
+            {2, u"DQ-002", u"变压器", 80000.25, 1, u"Siemens"},
+            {3, u"JX-003", u"立式加工中心", 560000, 1, u"数控"},
+            {4, u"YQ-004", u"示波器 Tektronix", 12000, 3, u""},
+        };
+        for (const auto &r : rows) {
+            DataSet()->Append();
+            Id->SetAsInteger(r.id);
+            Code->SetAsString(QString::fromUtf16(r.code));
+            Name->SetAsString(QString::fromUtf16(r.name));
+            Value->SetAsFloat(r.value);
+            Count->SetAsInteger(r.count);
+            Remark->SetAsString(QString::fromUtf16(r.remark));
+            DataSet()->Post();
+        }
+        DataSet()->First();
+    }
+    TField *Id, *Code, *Name, *Value, *Count, *Remark;
+};
+
+QStringList shownCodes(TzqGridcx &grid)
+{
+    QStringList out;
+    const int column = grid.ColumnOf(grid.DataSet()->FieldByName(u"Code"_s));
+    for (int r = 0; r < grid.Model->rowCount(); ++r)
+        out << grid.Model->index(r, column).data().toString();
+    return out;
+}
+
+QStringList visibleNames(TzqGridcx &grid)
+{
+    QStringList out;
+    for (int c : grid.ColumnsInViewOrder())
+        if (grid.ColumnVisible(c))
+            out << grid.Model->Field(c)->FieldName();
+    return out;
+}
+
+} // namespace
+
+TEST(Colors, TextsConvertAsStatusColoursAreWritten)
+{
+    const struct {
+        const char16_t *text;
+        QColor colour;
+    } cases[] = {
+        {u"clRed", QColor(255, 0, 0)},
+        {u"clred", QColor(255, 0, 0)},
+        {u"clMoneyGreen", QColor(0xC0, 0xDC, 0xC0)},
+        {u"clSkyBlue", QColor(0xA6, 0xCA, 0xF0)},
+        {u"clCream", QColor(0xFF, 0xFB, 0xF0)},
+        {u"clMedGray", QColor(0xA0, 0xA0, 0xA4)},
+        {u"$000000FF", QColor(255, 0, 0)},  // bytes blue, green, red
+        {u"$00FF0000", QColor(0, 0, 255)},
+        {u"$000080FF", QColor(255, 128, 0)},
+        {u"255", QColor(255, 0, 0)},
+        {u"65280", QColor(0, 255, 0)},
+        {u"#00FF00", QColor(0, 255, 0)},
+        {u" clBlue ", QColor(0, 0, 255)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ColorFromText(QString::fromUtf16(c.text)), c.colour) << QString::fromUtf16(c.text).toStdString();
+    for (const char16_t *bad : {u"", u"red", u"clNothing", u"$", u"$XYZ", u"#12345", u"-5", u"12abc", u"$FF000000"})
+        EXPECT_FALSE(ColorFromText(QString::fromUtf16(bad)).isValid()) << QString::fromUtf16(bad).toStdString();
+}
+
+TEST(Grid, ShowsVisibleFieldsNumbersRowsAndShadesEveryOtherRecord)
+{
+    Ledger l;
+    TGridcx grid;
+    grid.SetDataSet(l.DataSet());
+    EXPECT_EQ(visibleNames(grid), (QStringList{u"Code"_s, u"EqiName"_s, u"Value"_s, u"Count"_s, u"Remark"_s}));
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.Model->headerData(0, Qt::Horizontal).toString(), u"设备编号"_s);
+    EXPECT_EQ(grid.Model->headerData(2, Qt::Vertical).toInt(), 3);
+    const QColor cream(0xFF, 0xFB, 0xF0);
+    EXPECT_EQ(grid.Model->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), cream);
+    EXPECT_FALSE(grid.Model->index(1, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(grid.Model->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), cream);
+
+    // sorting by a title click: numbers count the shown rows, the shading
+    // stays with the records
+    grid.View->horizontalHeader()->sectionClicked(0);
+    grid.View->horizontalHeader()->sectionClicked(0); // second click: descending
+    EXPECT_EQ(shownCodes(grid), (QStringList{u"YQ-004"_s, u"JX-003"_s, u"JX-001"_s, u"DQ-002"_s}));
+    EXPECT_EQ(grid.Model->headerData(0, Qt::Vertical).toInt(), 1);
+    EXPECT_FALSE(grid.Model->index(0, 0).data(Qt::BackgroundRole).isValid()); // YQ-004 is the 4th record
+    EXPECT_EQ(grid.Model->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), cream); // JX-003, the 3rd
+
+    // the cursor follows the focused row and back
+    grid.View->setCurrentIndex(grid.Model->index(1, 0));
+    EXPECT_EQ(l.Code->AsString(), u"JX-003"_s);
+    l.DataSet()->Locate(u"Code"_s, u"DQ-002"_s);
+    EXPECT_EQ(grid.View->currentIndex().row(), 3);
+    EXPECT_TRUE(grid.Model->headerData(3, Qt::Vertical, Qt::FontRole).value<QFont>().bold());
+}
+
+TEST(Grid, QuickFilterSearchesTextFieldsAndAnEmptyTextClearsIt)
+{
+    Ledger l;
+    TGridcx grid;
+    grid.SetDataSet(l.DataSet());
+    const struct {
+        const char16_t *text;
+        QStringList codes;
+    } cases[] = {
+        {u"jx", {u"JX-001"_s, u"JX-003"_s}},
+        {u"数控", {u"JX-001"_s}}, // the memo is not searched
+        {u"tektro", {u"YQ-004"_s}},
+        {u"' or 1=1 --", {}},
+        {u"%", {}},
+        {u"", {u"JX-001"_s, u"DQ-002"_s, u"JX-003"_s, u"YQ-004"_s}},
+    };
+    for (const auto &c : cases) {
+        grid.QuickFilter(QString::fromUtf16(c.text));
+        EXPECT_EQ(shownCodes(grid), c.codes) << QString::fromUtf16(c.text).toStdString();
+    }
+    EXPECT_FALSE(l.DataSet()->Filtered());
+    grid.QuickFilter(u"jx"_s);
+    EXPECT_TRUE(l.DataSet()->Filtered());
+
+    TZqClientDataSet numbers;
+    numbers.AddField(TFieldType::Integer, u"N"_s, true);
+    numbers.CreateDataSet();
+    TGridcx other;
+    other.SetDataSet(numbers.DataSet());
+    other.QuickFilter(u"1"_s);
+    EXPECT_FALSE(numbers.DataSet()->Filtered());
+}
+
+TEST(Grid, FooterSumsFollowTheFieldType)
+{
+    Ledger l;
+    TGridcx grid;
+    grid.SetDataSet(l.DataSet());
+    grid.AddFooterSum(l.Value);
+    grid.AddFooterSum(l.Count);
+    EXPECT_EQ(grid.FooterText(grid.ColumnOf(l.Value)), u"772000.75"_s);
+    EXPECT_EQ(grid.FooterText(grid.ColumnOf(l.Count)), u"7"_s);
+    EXPECT_EQ(grid.FooterText(grid.ColumnOf(l.Code)), QString());
+    l.DataSet()->Last();
+    l.DataSet()->Edit();
+    l.Value->SetAsFloat(12000.1);
+    l.DataSet()->Post();
+    EXPECT_EQ(grid.FooterText(grid.ColumnOf(l.Value)), u"772000.85"_s);
+}
+
+TEST(Grid, CheckDataSetNamesWhatIsMissing)
+{
+    ScriptedPrompter prompter;
+    TGridcx grid;
+    EXPECT_FALSE(grid.CheckDataSet());
+    EXPECT_EQ(prompter.LastText(), u"\r\n系统错误: 没有为TzqGridcx.DataSource指定DataSet对象,请与作者联系!\t"_s);
+    TZqClientDataSet closed;
+    closed.AddField(TFieldType::Integer, u"N"_s, true);
+    grid.SetDataSet(closed.DataSet());
+    EXPECT_FALSE(grid.CheckDataSet());
+    EXPECT_EQ(prompter.LastText(), u"\r\n系统提示: 请先打开数据再操作!\t"_s);
+    grid.BatchUpdateClick();
+    EXPECT_EQ(prompter.Entries().size(), 3);
+}
+
+class GridLayoutTest : public DbTest
+{
+protected:
+    Ledger l;
+};
+
+TEST_P(GridLayoutTest, LayoutTextRoundTripsThroughSyscols)
+{
+    TGridcx grid(nullptr, 77, l.DataSet());
+    EXPECT_EQ(grid.Layout(), u"Code=True75\r\nEqiName=True75\r\nValue=True75\r\nCount=True75\r\nRemark=True75\r\n"_s);
+    grid.SetColumnVisible(grid.ColumnOf(l.Remark), false);
+    grid.SetColumnWidth(grid.ColumnOf(l.Name), 140);
+    grid.View->horizontalHeader()->moveSection(1, 0);
+    const QString saved = grid.Layout();
+    EXPECT_EQ(saved, u"EqiName=True140\r\nCode=True75\r\nValue=True75\r\nCount=True75\r\nRemark=False75\r\n"_s);
+    ASSERT_TRUE(grid.SaveLayout(77));
+    ASSERT_TRUE(grid.SaveLayout(77)); // the second save updates the row
+    EXPECT_EQ(Scalar(u"select count(*) from syscols where F02=77"_s).toInt(), 1);
+
+    TGridcx other(nullptr, 77, l.DataSet());
+    EXPECT_EQ(other.Layout(), saved);
+    EXPECT_FALSE(TGridcx().LoadLayout(78));
+}
+
+TEST_P(GridLayoutTest, LayoutsAreAppliedAsFarAsTheyGo)
+{
+    TGridcx grid(nullptr, 0, l.DataSet());
+    const struct {
+        const char16_t *layout;
+        const char16_t *expected; // visible fields in view order
+    } cases[] = {
+        // only some fields named: the others are hidden
+        {u"EqiName=False120\r\nCode=True80\r\n", u"Code"},
+        // order follows the lines; unknown names are skipped
+        {u"Nosuch=True50\r\nValue=True60\r\nCode=True70\r\n", u"Value,Code"},
+        // a width that is no number stops there: later columns stay as built (hidden)
+        {u"Code=True70\r\nEqiName=Trueabc\r\nValue=True60\r\n", u"Code,EqiName"},
+        // lower-case flags are no "True"
+        {u"Code=true70\r\n", u""},
+        // garbage lines
+        {u"garbage\r\n=\r\nCode\r\n", u""},
+    };
+    for (const auto &c : cases) {
+        grid.SetLayout(QString::fromUtf16(c.layout));
+        const QString expected = QString::fromUtf16(c.expected);
+        EXPECT_EQ(visibleNames(grid), expected.isEmpty() ? QStringList() : expected.split(u','))
+            << QString::fromUtf16(c.layout).toStdString();
+    }
+    grid.SetLayout(u"EqiName=False120\r\n"_s);
+    EXPECT_EQ(grid.ColumnWidth(grid.ColumnOf(l.Name)), 120);
+    grid.SetLayout(QString());
+    EXPECT_EQ(visibleNames(grid).size(), 5);
+}
+
+TEST_P(GridLayoutTest, SaveLayoutCommandConfirmsOnlyASave)
+{
+    TGridcx grid(nullptr, 5, l.DataSet());
+    grid.SaveLayoutClick();
+    EXPECT_EQ(prompter->LastText(), u"\r\n列样式保存成功.\t"_s);
+    EXPECT_EQ(Scalar(u"select F06 from syscols where F02=5"_s).toString(), grid.Layout());
+
+    // the rights check of the program aborts the command after its message
+    GridRights::SetCheck([](int right) { throw std::runtime_error(std::to_string(right)); });
+    try {
+        grid.SaveLayoutClick();
+        FAIL();
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "10006");
+    }
+    GridRights::SetCheck({});
+}
+
+TEST_P(GridLayoutTest, TheSecondGridKeepsUnnamedColumnsAndSortsByTitles)
+{
+    TzqDBGrid grid;
+    grid.SetDataSet(l.DataSet());
+    grid.SetLayout(u"Value=False60\r\n"_s);
+    EXPECT_EQ(visibleNames(grid), (QStringList{u"Code"_s, u"EqiName"_s, u"Count"_s, u"Remark"_s}));
+
+    const int code = grid.ColumnOf(l.Code), name = grid.ColumnOf(l.Name);
+    const struct {
+        int column;
+        const char16_t *sort;
+    } clicks[] = {{code, u"Code"}, {code, u"Code DESC "}, {name, u"Code DESC , EqiName"},
+                  {code, u"EqiName"}, {name, u"EqiName DESC "}, {name, u""}};
+    for (const auto &c : clicks) {
+        grid.View->horizontalHeader()->sectionClicked(c.column);
+        EXPECT_EQ(l.DataSet()->SortText(), QString::fromUtf16(c.sort));
+    }
+    grid.View->horizontalHeader()->sectionClicked(code);
+    grid.View->horizontalHeader()->sectionClicked(code);
+    EXPECT_EQ(shownCodes(grid), (QStringList{u"YQ-004"_s, u"JX-003"_s, u"JX-001"_s, u"DQ-002"_s}));
+    EXPECT_TRUE(grid.Model->headerData(code, Qt::Horizontal).toString().endsWith(u"▲"_s));
+
+    grid.SetLayoutId(0);
+    grid.SaveLayoutClick();
+    EXPECT_EQ(prompter->LastText(), u"\r\n列样式保存成功.\t"_s);
+}
+
+TEST_P(GridLayoutTest, ArrowKeysSkipHiddenColumnsAndStopAtTheEnds)
+{
+    TzqDBGrid grid;
+    grid.SetDataSet(l.DataSet());
+    grid.SetColumnVisible(grid.ColumnOf(l.Name), false);
+    grid.View->setCurrentIndex(grid.Model->index(0, grid.ColumnOf(l.Code)));
+    QTest::keyClick(grid.View, Qt::Key_Left);
+    EXPECT_EQ(grid.View->currentIndex().column(), grid.ColumnOf(l.Code));
+    QTest::keyClick(grid.View, Qt::Key_Right);
+    EXPECT_EQ(grid.View->currentIndex().column(), grid.ColumnOf(l.Value)); // EqiName is hidden
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(grid.View, Qt::Key_Right);
+    EXPECT_EQ(grid.View->currentIndex().column(), grid.ColumnOf(l.Remark));
+    QTest::keyClick(grid.View, Qt::Key_Down);
+    EXPECT_EQ(l.Id->AsInteger(), 2);
+    QTest::keyClick(grid.View, Qt::Key_Up);
+    QTest::keyClick(grid.View, Qt::Key_Up);
+    EXPECT_EQ(l.Id->AsInteger(), 1);
+}
+
+TEST_P(GridLayoutTest, BatchUpdateWritesTheSelectedRowsOnly)
+{
+    TzqDBGrid grid;
+    grid.SetDataSet(l.DataSet());
+    grid.BatchUpdateClick();
+    EXPECT_EQ(prompter->LastText(), u"\r\n没有指定更新过程BatchProc, 操作被取消.\t"_s);
+    int calls = 0;
+    grid.BatchProc = [&] { ++calls; };
+    const auto old = SetExecModalHook([](QDialog *d) {
+        auto *dialog = qobject_cast<TBatchUpdateFrm *>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        auto *combo = dialog->findChild<QComboBox *>(u"ComboBox1"_s);
+        combo->setCurrentIndex(combo->findData(u"EqiName"_s));
+        dialog->SetValue(u"已更新"_s);
+        dialog->accept();
+        return dialog->result();
+    });
+    // nothing selected: nothing changes
+    grid.View->clearSelection();
+    grid.BatchUpdateClick();
+    EXPECT_EQ(calls, 0);
+    auto *sel = grid.View->selectionModel();
+    sel->select(grid.Model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    sel->select(grid.Model->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    l.DataSet()->First();
+    grid.BatchUpdateClick();
+    SetExecModalHook(old);
+    EXPECT_EQ(calls, 2);
+    QStringList names;
+    for (int r = 0; r < 4; ++r)
+        names << l.DataSet()->CellText(r, l.Name->Index());
+    EXPECT_EQ(names, (QStringList{u"数控车床"_s, u"已更新"_s, u"立式加工中心"_s, u"已更新"_s}));
+    EXPECT_EQ(l.Id->AsInteger(), 1); // the row in focus before
+}
+
+TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
+{
+    TGridcx grid;
+    grid.SetDataSet(l.DataSet());
+    grid.SetColumnVisible(grid.ColumnOf(l.Remark), false);
+    QString opened;
+    const auto old = SetDocumentOpener([&](const QString &path) {
+        opened = path;
+        return true;
+    });
+    grid.SaveToExcelClick();
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_TRUE(opened.endsWith(u".xlsx"_s));
+    QFile xlsx(opened);
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xlsx.read(2) == "PK");
+    xlsx.close();
+    QFile::remove(opened);
+
+    QTemporaryDir dir;
+    const QString html = dir.filePath(u"list"_s);
+    prompter->QueueFile(html);
+    prompter->QueueOk(false);
+    opened.clear();
+    grid.SaveToHtmlClick();
+    EXPECT_EQ(prompter->LastText(), u"\r\n导出成功, 共 4 条记录,是否现在就打开?    "_s);
+    EXPECT_TRUE(opened.isEmpty());
+    QFile f(html + u".html"_s);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(u"示波器 Tektronix"_s));
+    EXPECT_FALSE(text.contains(u"一号厂房"_s)); // hidden column
+    SetDocumentOpener(old);
+}
+
+ZQ_INSTANTIATE_ENGINES(GridLayoutTest);
