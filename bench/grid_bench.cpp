@@ -83,8 +83,12 @@ int main(int argc, char **argv)
                 QElapsedTimer t;
                 t.start();
                 grid.QuickFilter(word.left(n));
+                const double filterMs = double(t.nsecsElapsed()) / 1e6;
                 QApplication::processEvents();
                 times.push_back(double(t.nsecsElapsed()) / 1e6);
+                if (qEnvironmentVariableIsSet("GRID_BENCH_DETAIL"))
+                    say(u"  %1: filter %2 ms, total %3 ms, rows %4"_s.arg(word.left(n)).arg(filterMs, 0, 'f', 1)
+                            .arg(times.back(), 0, 'f', 1).arg(set.RecordCount()));
             }
             grid.QuickFilter(QString());
         }

@@ -47,6 +47,7 @@ void TColumn::Clear()
     m_cells = {};
     m_arena = {};
     m_variants = {};
+    m_ordered = true;
 }
 
 void TColumn::AppendNull()
@@ -307,6 +308,8 @@ void TColumn::storeBytes(std::size_t row, const char *data, std::size_t len)
         throw std::length_error("column text storage exceeds 4 GB");
     m_arena.insert(m_arena.end(), data, data + len);
     c = {std::uint32_t(off), std::uint32_t(len)};
+    if (row + 1 < m_size)
+        m_ordered = false;
 }
 
 void TColumn::SetNull(std::size_t row)
@@ -433,4 +436,76 @@ bool TColumn::ContainsFolded(std::size_t row, const QByteArray &lowerNeedle) con
             return true;
     }
     return false;
+}
+
+void TColumn::MarkContaining(const QByteArray &lowerNeedle, std::vector<std::uint8_t> &marks) const
+{
+    const std::size_t n = std::size_t(lowerNeedle.size());
+    const std::size_t rows = std::min(m_size, marks.size());
+    if (m_cells.empty() || n == 0)
+        return;
+    if (!m_ordered) {
+        for (std::size_t r = 0; r < rows; ++r)
+            if (!marks[r] && ContainsFolded(r, lowerNeedle))
+                marks[r] = 1;
+        return;
+    }
+    // One pass over the stored bytes: jump from one occurrence of the
+    // needle's first byte (either case for a letter) to the next, then find
+    // the row that holds it by walking the cells forward.
+    const auto *base = reinterpret_cast<const unsigned char *>(m_arena.data());
+    const std::size_t end = m_arena.size();
+    const auto *needle = reinterpret_cast<const unsigned char *>(lowerNeedle.constData());
+    const unsigned char first = needle[0];
+    const bool letter = first >= 'a' && first <= 'z';
+    const unsigned char other = letter ? static_cast<unsigned char>(first - 32) : first;
+    std::size_t pos = 0;
+    std::size_t r = 0;
+    // next occurrence of each case at or after pos (end: none)
+    std::size_t nextA = 0, nextB = letter ? 0 : end;
+    const auto find = [&](unsigned char ch, std::size_t from) {
+        const void *p = from < end ? std::memchr(base + from, ch, end - from) : nullptr;
+        return p ? std::size_t(static_cast<const unsigned char *>(p) - base) : end;
+    };
+    nextA = find(first, 0);
+    if (letter)
+        nextB = find(other, 0);
+    while (pos + n <= end && r < rows) {
+        if (nextA < pos)
+            nextA = find(first, pos);
+        if (letter && nextB < pos)
+            nextB = find(other, pos);
+        const std::size_t at = std::min(nextA, nextB);
+        if (at >= end)
+            break;
+        // the cell that holds the byte
+        while (r < rows) {
+            const Cell c = m_cells[r];
+            if (c.length != NullLength && c.offset + c.length > at)
+                break;
+            ++r;
+        }
+        if (r >= rows)
+            break;
+        const Cell c = m_cells[r];
+        if (at < c.offset) {
+            pos = c.offset;
+            continue;
+        }
+        const std::size_t cellEnd = std::size_t(c.offset) + c.length;
+        bool found = false;
+        if (!marks[r] && at + n <= cellEnd) {
+            std::size_t k = 1;
+            while (k < n && foldAscii(base[at + k]) == needle[k])
+                ++k;
+            found = k == n;
+        }
+        if (found || marks[r]) {
+            marks[r] = 1;
+            pos = cellEnd; // nothing more to find in this cell
+            ++r;
+        } else {
+            pos = at + 1;
+        }
+    }
 }

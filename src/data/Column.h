@@ -48,6 +48,9 @@ public:
     // Whether a text cell contains the needle, ASCII letters compared without
     // regard to case (the needle given in UTF-8 with ASCII letters lowered).
     bool ContainsFolded(std::size_t row, const QByteArray &lowerNeedle) const;
+    // Marks (sets to 1) every row whose text contains the needle, searching
+    // the column's storage in one pass; rows already marked stay marked.
+    void MarkContaining(const QByteArray &lowerNeedle, std::vector<std::uint8_t> &marks) const;
 
     // Three-way comparison of two cells; nulls sort first.
     int Compare(std::size_t a, std::size_t b) const;
@@ -74,5 +77,8 @@ private:
     std::vector<bool> m_nulls; // numeric columns only
     std::vector<Cell> m_cells; // text and blob columns
     std::vector<char> m_arena;
+    // Whether the cells' bytes lie in row order in the arena (true until a
+    // cell is moved to the end by a longer value).
+    bool m_ordered = true;
     std::vector<QVariant> m_variants;
 };

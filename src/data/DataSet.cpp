@@ -3,6 +3,7 @@
 #include "Errors.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +109,7 @@ void TDataSet::EndLoad()
         if (c->Size() != m_rowCount)
             throw EZqError(u"数据集的列长度不一致"_s);
     m_deleted.assign(m_rowCount, false);
+    ++m_generation;
     m_state = dsBrowse;
     rebuildView();
     m_cursor = -1;
@@ -383,6 +385,7 @@ void TDataSet::Edit()
 
 void TDataSet::appendPhysicalRow()
 {
+    ++m_generation;
     for (auto &c : m_columns)
         c->AppendNull();
     ++m_rowCount;
@@ -442,6 +445,7 @@ void TDataSet::Post()
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         if (!m_fields[i]->Calculated())
             m_columns[i]->Set(row, m_buffer[i]);
+    ++m_generation;
     endEdit();
     const int idx = ViewIndexOf(qint64(row));
     if (m_disableCount > 0)
@@ -622,12 +626,27 @@ TDataSet::TFilterFunc TDataSet::MakeContainsFilter(const QList<int> &fieldIndexe
         else
             other_fields.push_back(idx);
     }
-    return [this, simple, needle, text, text_fields, other_fields](qint64 row) {
-        for (int idx : text_fields) {
-            const TColumn &col = *m_columns[std::size_t(idx)];
-            if (simple ? col.ContainsFolded(std::size_t(row), needle)
-                       : col.Text(std::size_t(row)).contains(text, Qt::CaseInsensitive))
+    // The text fields are searched a column at a time into a mark per row,
+    // again whenever the stored values changed since the last search.
+    struct TMarks {
+        quint64 generation = ~quint64(0);
+        std::vector<std::uint8_t> marks;
+    };
+    auto state = std::make_shared<TMarks>();
+    return [this, simple, needle, text, text_fields, other_fields, state](qint64 row) {
+        if (simple && state->generation != m_generation) {
+            state->marks.assign(m_rowCount, 0);
+            for (int idx : text_fields)
+                m_columns[std::size_t(idx)]->MarkContaining(needle, state->marks);
+            state->generation = m_generation;
+        }
+        if (simple) {
+            if (std::size_t(row) < state->marks.size() && state->marks[std::size_t(row)])
                 return true;
+        } else {
+            for (int idx : text_fields)
+                if (m_columns[std::size_t(idx)]->Text(std::size_t(row)).contains(text, Qt::CaseInsensitive))
+                    return true;
         }
         for (int idx : other_fields)
             if (m_fields[std::size_t(idx)]->FormatValue(RowValue(row, idx)).contains(text, Qt::CaseInsensitive))

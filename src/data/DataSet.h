@@ -111,6 +111,8 @@ public:
     // A filter keeping rows in which any of the given text fields contains
     // the text (letters compared without regard to case).
     TFilterFunc MakeContainsFilter(const QList<int> &fieldIndexes, const QString &text) const;
+    // Changes whenever stored values change (loads, posts, deletes).
+    quint64 Generation() const { return m_generation; }
 
     // Client-side sort by a sort text such as "Code ASC,BuyDate DESC".
     void SetSortText(const QString &text);
@@ -174,4 +176,5 @@ private:
     int m_disableCount = 0;
     bool m_resetPending = false;
     bool m_scrollPending = false;
+    quint64 m_generation = 0;
 };

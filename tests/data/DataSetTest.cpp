@@ -279,3 +279,46 @@ TEST(ClientDataSet, AMillionRowsStayCompact)
     EXPECT_TRUE(ds->Locate(u"Id"_s, 500000));
     EXPECT_EQ(ds->RecNo(), 500001);
 }
+
+TEST(ClientDataSet, ContainsFilterFindsTextsInsideOneCellOnly)
+{
+    TZqClientDataSet set;
+    TField *a = set.AddFieldDef(TFieldType::WideString, u"A"_s, 50, true);
+    TField *b = set.AddFieldDef(TFieldType::WideString, u"B"_s, 50, true);
+    set.CreateDataSet();
+    TDataSet *ds = set.DataSet();
+    const QList<std::pair<QVariant, QVariant>> rows{
+        {u"ab"_s, u"Xy"_s}, {QVariant(), u"cd"_s}, {u"数控车床"_s, QVariant()}, {u"AB-01"_s, u"zz"_s}, {u""_s, u"车"_s}};
+    for (const auto &[va, vb] : rows) {
+        ds->Append();
+        a->SetValue(va);
+        b->SetValue(vb);
+        ds->Post();
+    }
+    const auto ids = [&](const QString &text) {
+        ds->SetFilter(ds->MakeContainsFilter({0, 1}, text));
+        ds->SetFiltered(true);
+        QList<int> out;
+        for (int i = 0; i < ds->RecordCount(); ++i)
+            out << int(ds->PhysicalRow(i));
+        return out;
+    };
+    const struct {
+        const char16_t *text;
+        QList<int> rows;
+    } cases[] = {
+        {u"ab", {0, 3}}, {u"AB", {0, 3}}, {u"bX", {}}, // never across two cells
+        {u"yc", {}},     {u"车", {2, 4}}, {u"控车", {2}}, {u"-0", {3}}, {u"Z", {3}}, {u"xyz", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ids(QString::fromUtf16(c.text)), c.rows) << QString::fromUtf16(c.text).toStdString();
+    // a longer value moves the cell's bytes to the end; the search still finds it
+    ds->SetFiltered(false);
+    ds->First();
+    ds->Edit();
+    a->SetAsString(u"a much longer text with 车"_s);
+    ds->Post();
+    EXPECT_EQ(ids(u"车"_s), (QList<int>{0, 2, 4}));
+    EXPECT_EQ(ids(u"ab"_s), (QList<int>{3}));
+    EXPECT_EQ(ids(u"É"_s), QList<int>{}); // a cased letter outside ASCII takes the full comparison
+}
