@@ -7,6 +7,7 @@
 #include "LedgerQuery.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "grids/DataSetModel.h"
 #include "grids/Gridcx.h"
 #include "proj/DemoData.h"
 
@@ -57,10 +58,14 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString out = u"bench/out"_s;
+    QString shot; // a picture of the grid on the 100,000-row ledger, for a look
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
+    for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--out")
             out = args[i + 1];
+        if (args[i] == u"--shot")
+            shot = args[i + 1];
+    }
     QDir().mkpath(out);
     InitDataUnit();
     int failures = 0;
@@ -75,6 +80,12 @@ int main(int argc, char **argv)
         grid.SetDataSet(set.DataSet());
         grid.show();
         QApplication::processEvents();
+        if (!shot.isEmpty()) {
+            grid.AddFooterSum(set.FieldByName(u"OriginalValue1"_s));
+            grid.View->setCurrentIndex(grid.Model->index(2, 3));
+            QApplication::processEvents();
+            grid.grab().save(shot);
+        }
         // keystrokes of keywords as users type them, each followed by clearing
         const QStringList words{u"数控车床"_s, u"JX-2019"_s, u"sie"_s, u"一号厂房A区"_s, u"zzzz"_s};
         std::vector<double> times;

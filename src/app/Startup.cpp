@@ -12,7 +12,9 @@
 #include "data/Prompter.h"
 #include "data/Schema.h"
 #include "data/ZqLib.h"
+#include "grids/GridTypes.h"
 #include "grids/QtPrompter.h"
+#include "proj/Operator.h"
 #include "proj/DemoData.h"
 #include "proj/ZqProj.h"
 
@@ -67,6 +69,8 @@ int RunProgram(int argc, char **argv)
     SetPrompter(&prompter);
     InitDataUnit();
     ZqProj::InitProjUnit();
+    // the grids check the rights of the operator logged in
+    GridRights::SetCheck([](int right) { CurrentOperator->CheckRight(right); });
     TZqApplication::processEvents();
 
     int code = 0;

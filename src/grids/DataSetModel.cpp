@@ -213,7 +213,8 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (Editable) {
+    const bool plain = std::find(PlainColumns.begin(), PlainColumns.end(), index.column()) != PlainColumns.end();
+    if (Editable && !plain) {
         const TField *field = Field(index.column());
         if (field && !field->Calculated() && !field->ReadOnly())
             f |= Qt::ItemIsEditable;
@@ -234,5 +235,6 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     m_ds->Edit();
     field->SetValue(value);
     m_ds->Post();
+    emit valueEdited(index);
     return true;
 }

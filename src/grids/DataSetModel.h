@@ -54,8 +54,10 @@ public:
     // Text added to a column title (sort marks).
     std::function<QString(int column)> TitleSuffix;
     void TitlesChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); }
-    // Whether cells may be edited (the editing grid).
+    // Whether cells may be edited (the editing grid), and the columns that
+    // stay plain text that the keyboard skips.
     bool Editable = false;
+    std::vector<int> PlainColumns;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -63,6 +65,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    // A cell's value was changed through the grid.
+    void valueEdited(const QModelIndex &index);
 
 private:
     void reset();

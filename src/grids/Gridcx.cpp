@@ -62,7 +62,7 @@ bool TEditGrid::FocusNextCell()
     const QList<int> order = ColumnsInViewOrder();
     QList<int> visible;
     for (int c : order)
-        if (ColumnVisible(c) && !(Model->Field(c) && Model->Field(c)->ReadOnly()))
+        if (ColumnVisible(c) && ColumnFocusable(c))
             visible << c;
     if (visible.isEmpty() || Model->rowCount() == 0)
         return false;

@@ -33,6 +33,11 @@ TzqDBGrid::TzqDBGrid(QWidget *parent)
     };
 }
 
+TzqDBGrid::~TzqDBGrid()
+{
+    Model->TitleSuffix = {};
+}
+
 void TzqDBGrid::SetLayoutId(int key)
 {
     m_layoutId = key;

@@ -14,6 +14,7 @@ class TzqDBGrid : public TzqGridcx
 
 public:
     explicit TzqDBGrid(QWidget *parent = nullptr);
+    ~TzqDBGrid() override;
 
     int LayoutId() const { return m_layoutId; }
     // Stores the key and loads its layout at once.

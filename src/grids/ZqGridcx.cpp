@@ -161,6 +161,10 @@ TzqGridcx::TzqGridcx(QWidget *parent)
         refreshFooter();
     });
     connect(Model, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
+    connect(Model, &TDataSetModel::valueEdited, this, [this] {
+        emit editChanged();
+        emit editValueChanged();
+    });
     connect(View->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (current.row() != previous.row())
@@ -185,7 +189,15 @@ TzqGridcx::TzqGridcx(QWidget *parent, int layoutKey, TDataSet *dataSet)
     LoadLayout(layoutKey);
 }
 
-TzqGridcx::~TzqGridcx() = default;
+TzqGridcx::~TzqGridcx()
+{
+    // the view goes first, while the colour hooks still have a grid to ask
+    Model->Background = {};
+    Model->Foreground = {};
+    Model->TitleSuffix = {};
+    delete View;
+    View = nullptr;
+}
 
 TDataSet *TzqGridcx::DataSet() const
 {
@@ -216,6 +228,8 @@ void TzqGridcx::BuildColumns(bool visible)
         if (h->logicalIndex(v) != v)
             h->moveSection(h->visualIndex(v), v);
     Model->SetFields(fields);
+    Model->PlainColumns.clear();
+    m_unfocusable.clear();
     m_widths.assign(fields.size(), 75);
     m_sortColumn = -1;
     h->setSortIndicatorShown(false);
@@ -488,11 +502,12 @@ void TzqGridcx::SetPlainTextColumn(TField *field, bool focusable)
     const int column = ColumnOf(field);
     if (column < 0)
         return;
-    // plain text: no editor of its own; an unfocusable column is skipped by
-    // the keyboard and not edited
-    View->setItemDelegateForColumn(column, nullptr);
+    // plain text: never edited in place; an unfocusable column is also
+    // skipped by the keyboard
+    if (std::find(Model->PlainColumns.begin(), Model->PlainColumns.end(), column) == Model->PlainColumns.end())
+        Model->PlainColumns.push_back(column);
     if (!focusable)
-        field->SetReadOnly(true);
+        m_unfocusable.push_back(column);
 }
 
 void TzqGridcx::QuickFilter(const QString &text)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -71,6 +72,11 @@ public:
     void SetColumnWidth(int column, int width);
     // Columns in the order the user sees them (hidden ones included).
     QList<int> ColumnsInViewOrder() const;
+    // Whether the keyboard may put the focus into a column.
+    bool ColumnFocusable(int column) const
+    {
+        return std::find(m_unfocusable.begin(), m_unfocusable.end(), column) == m_unfocusable.end();
+    }
 
     void AddFooterSum(TField *field);
     QString FooterText(int column) const;
@@ -121,6 +127,7 @@ protected:
     TGridFooter *m_footer;
     std::vector<int> m_widths;
     std::vector<int> m_footerFields;
+    std::vector<int> m_unfocusable;
     bool m_syncing = false;
     int m_sortColumn = -1;
     bool m_sortDescending = false;

@@ -395,3 +395,54 @@ TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
 }
 
 ZQ_INSTANTIATE_ENGINES(GridLayoutTest);
+
+TEST(EditGrid, EditsInPlaceAndMovesOnWithEnterSkippingPlainColumns)
+{
+    Ledger l;
+    TEditGrid grid;
+    grid.SetDataSet(l.DataSet());
+    grid.SetPlainTextColumn(l.Name, false);
+    grid.show();
+    int edits = 0;
+    QObject::connect(&grid, &TzqGridcx::editValueChanged, [&] { ++edits; });
+    const int code = grid.ColumnOf(l.Code), name = grid.ColumnOf(l.Name), value = grid.ColumnOf(l.Value);
+    EXPECT_TRUE(grid.Model->flags(grid.Model->index(0, code)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid.Model->flags(grid.Model->index(0, name)) & Qt::ItemIsEditable);
+
+    ASSERT_TRUE(grid.Model->setData(grid.Model->index(1, value), u"99.5"_s));
+    EXPECT_EQ(edits, 1);
+    EXPECT_DOUBLE_EQ(l.DataSet()->CellValue(1, l.Value->Index()).toDouble(), 99.5);
+    EXPECT_EQ(l.DataSet()->State(), TDataSet::dsBrowse);
+
+    grid.View->setCurrentIndex(grid.Model->index(0, code));
+    EXPECT_TRUE(grid.FocusNextCell());
+    EXPECT_EQ(grid.View->currentIndex().column(), value); // the plain name column is skipped
+    const int last = grid.ColumnsInViewOrder().back();
+    grid.View->setCurrentIndex(grid.Model->index(0, last));
+    EXPECT_TRUE(grid.FocusNextCell());
+    EXPECT_EQ(grid.View->currentIndex().row(), 1);
+    EXPECT_EQ(grid.View->currentIndex().column(), code);
+    grid.View->setCurrentIndex(grid.Model->index(3, last));
+    EXPECT_FALSE(grid.FocusNextCell()); // the last cell of the last row
+}
+
+TEST(RepairGrid, OpenOrdersAreBlueFinishedOnesBlackWithoutShading)
+{
+    TZqClientDataSet set;
+    set.AddField(TFieldType::Integer, u"Id"_s, true);
+    TField *finish = set.AddField(TFieldType::DateTime, u"FinishDate"_s, true);
+    set.CreateDataSet();
+    for (int i = 0; i < 3; ++i) {
+        set.DataSet()->Append();
+        set.DataSet()->Field(0)->SetAsInteger(i);
+        if (i == 1)
+            finish->SetAsDateTime(QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+        set.DataSet()->Post();
+    }
+    TGrid grid;
+    grid.SetDataSet(set.DataSet());
+    grid.SetFinishField(finish);
+    EXPECT_EQ(grid.Model->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(grid.Model->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_FALSE(grid.Model->index(0, 0).data(Qt::BackgroundRole).isValid());
+}
