@@ -396,14 +396,14 @@ QString TDatabase::DateLiteral(const QDateTime &dt) const
 
 QDateTime TDatabase::ServerNow()
 {
-    TRecordSet set;
+    TRecordSet set(this);
     set.OpenSql(m_dialect->NowSql());
     return ZqDate::ToDateTime(set.DataSet()->Field(0)->Value());
 }
 
 int TDatabase::NextId(const QString &table, const QString &keyColumn)
 {
-    TRecordSet set;
+    TRecordSet set(this);
     set.OpenSql(u"select max(%1) from %2"_s.arg(keyColumn, table));
     return set.DataSet()->Field(0)->AsInteger() + 1;
 }

@@ -1,0 +1,17 @@
+#include "EquiFieldSet.h"
+
+TEquiFieldSet::TEquiFieldSet(TDatabase *db)
+    : TFieldSet(db)
+{
+    SetTable(RTable{TableId, TableName});
+}
+
+int TEquiFieldSet::Open()
+{
+    SetTable(RTable{TableId, TableName});
+    TFieldSet::Open();
+    EnsureSystemField(FieldTypes::Integer, StyleIdName, false, true);
+    EnsureSystemField(FieldTypes::Text, StyleNameName, false, false);
+    EnsureSystemField(FieldTypes::Integer, BoxIdName, false, false);
+    return RecordCount();
+}

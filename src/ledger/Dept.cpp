@@ -1,0 +1,128 @@
+#include "Dept.h"
+
+#include "TreeCodes.h"
+#include "data/Errors.h"
+
+using namespace Qt::StringLiterals;
+
+TDeptSet *GDeptSet = nullptr;
+
+namespace {
+
+const QString SaveFailed = u"保存失败, 没有返回成功值."_s;
+
+TDBParameters deptParams(const TDeptData &d)
+{
+    return {Param(u"Code"_s, d.Code),       Param(u"Name"_s, d.Name),       Param(u"Linkman"_s, d.Linkman),
+            Param(u"LinkTel"_s, d.LinkTel), Param(u"Address"_s, d.Address), Param(u"Note"_s, d.Note),
+            Param(u"SlfId"_s, d.SlfId),     Param(u"PrtId"_s, d.PrtId),     Param(u"Id"_s, d.Id)};
+}
+
+} // namespace
+
+TDeptSet::TDeptSet(TDatabase *db)
+    : TQuerySet(db)
+{
+    IdFld = DeclareField(TFieldType::Integer, u"Id"_s, -1, false);
+    CodeFld = DeclareField(TFieldType::WideString, u"Code"_s, 50, true, u"编码"_s);
+    NameFld = DeclareField(TFieldType::WideString, u"Name"_s, 50, true, u"名称"_s);
+    m_linkman = DeclareField(TFieldType::WideString, u"Linkman"_s, 50, true, u"联系人"_s);
+    m_linkTel = DeclareField(TFieldType::WideString, u"LinkTel"_s, 50, true, u"联系电话"_s);
+    m_address = DeclareField(TFieldType::WideString, u"Address"_s, 50, true, u"地址"_s);
+    m_note = DeclareField(TFieldType::Memo, u"Note"_s, -1, true, u"备注"_s);
+    m_slfId = DeclareField(TFieldType::Integer, u"SlfId"_s, -1, false);
+    m_prtId = DeclareField(TFieldType::Integer, u"PrtId"_s, -1, false);
+}
+
+int TDeptSet::Open()
+{
+    return OpenSql(u"select * from department order by SlfId"_s);
+}
+
+TDeptData TDeptSet::AsData() const
+{
+    TDeptData d;
+    d.Id = IdFld->AsInteger();
+    d.Code = CodeFld->AsString();
+    d.Name = NameFld->AsString();
+    d.Linkman = m_linkman->AsString();
+    d.LinkTel = m_linkTel->AsString();
+    d.Address = m_address->AsString();
+    d.Note = m_note->AsString();
+    d.SlfId = m_slfId->AsInteger();
+    d.PrtId = m_prtId->AsInteger();
+    return d;
+}
+
+void TDeptSet::CodeNames(RStats &stats) const
+{
+    stats.clear();
+    TDataSet *ds = DataSet();
+    if (!ds->Active())
+        return;
+    const TDataSet::TBookmark here = ds->GetBookmark();
+    ds->DisableControls();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        stats << RStat{CodeFld->AsString(), NameFld->AsString()};
+    if (ds->BookmarkValid(here))
+        ds->GotoBookmark(here);
+    ds->EnableControls();
+}
+
+bool TDeptSet::SaveTree(TDeptDatas &depts)
+{
+    TDatabase *db = GDatabase;
+    if (!db)
+        throw EDatabaseError(u"数据库没有连接"_s);
+
+    // Work on a copy: new ids reach the caller only with a save that went
+    // through, so a repeated attempt after a failure inserts them again.
+    TDeptDatas list = depts;
+    QStringList cuts;
+    for (TDeptData &d : list) {
+        CheckCodeWidth(d.Code, d.Name);
+        FitText(d.Name, TreeTextWidth, u"部门名称"_s, cuts);
+        FitText(d.Linkman, TreeTextWidth, u"联系人"_s, cuts);
+        FitText(d.LinkTel, TreeTextWidth, u"联系电话"_s, cuts);
+        FitText(d.Address, TreeTextWidth, u"地址"_s, cuts);
+    }
+    ShowCuts(cuts);
+
+    // The keep-list holds only ids the program formats itself.
+    QString keep = u"-1"_s;
+    for (const TDeptData &d : list)
+        if (d.Id > 0)
+            keep += u", %1"_s.arg(d.Id);
+
+    TTransaction transaction(db);
+    // Two workstations saving the tree at once: the second waits until the
+    // first has committed and then replaces the whole tree, so the last save
+    // wins with a consistent tree instead of a mixture of both.
+    if (db->Dialect().IsPostgres())
+        db->ExecSql(u"lock table department in share row exclusive mode"_s);
+    db->ExecSql(u"update equipments set UseDeptId=null where UseDeptId not in (%1)"_s.arg(keep));
+    // an operator's allowance for a removed department goes with it: a new
+    // department that takes the freed id must not inherit it
+    db->ExecSql(u"delete from deptrights where DeptId not in (%1)"_s.arg(keep));
+    db->ExecSql(u"delete from department where Id not in (%1)"_s.arg(keep));
+
+    int nextId = db->NextId(u"department"_s);
+    for (TDeptData &d : list) {
+        int rows = 0;
+        if (d.Id > 0) {
+            rows = db->ExecSql(u"update department set Code=:Code, Name=:Name,Linkman=:Linkman,LinkTel=:LinkTel,"
+                               u"Address=:Address,[Note]=:Note,SlfId=:SlfId,PrtId=:PrtId where Id=:Id"_s,
+                               deptParams(d));
+        } else {
+            d.Id = nextId++;
+            rows = db->ExecSql(u"insert into department(Code,Name,Linkman,LinkTel,Address,[Note],SlfId,PrtId,Id)"
+                               u"values(:Code,:Name,:Linkman,:LinkTel,:Address,:Note,:SlfId,:PrtId,:Id)"_s,
+                               deptParams(d));
+        }
+        if (rows != 1)
+            throw EZqError(SaveFailed);
+    }
+    transaction.Commit();
+    depts = list;
+    return true;
+}

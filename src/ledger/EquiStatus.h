@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Dept.h"
+#include "data/RecordSet.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// One equipment status as it travels between windows and record sets.
+struct TEquiStateData {
+    QVariant Id; // integer; null for none
+    QString Name;
+    bool IsGood = false;
+    QString ForceColor; // a colour name or number, as ColorFromText reads it
+
+    // The key as an integer, 0 for none.
+    int IdValue() const { return Id.isNull() ? 0 : Id.toInt(); }
+};
+using REquiStatus = QList<TEquiStateData>;
+
+// The statuses of table equistatus, with a choice of rows for the pickers.
+// Chosen rows are kept as a text to which every choice appends a comma, the
+// id and a comma; a row is chosen when the text holds ",id,".
+class TEquiStatusSet : public TQuerySet
+{
+public:
+    // Widths of the text columns in the table.
+    static constexpr int NameWidth = 50;
+    static constexpr int ForceColorWidth = 50;
+
+    explicit TEquiStatusSet(TDatabase *db = nullptr);
+
+    TField *CheckBoxFld; // calculated: whether the row is chosen
+    TField *IdFld;
+    TField *StatusFld; // the Name column
+    TField *IsGoodFld;
+    TField *ForceColorFld;
+
+    // Reads every status in key order; answers the row count.
+    int Open();
+
+    // The current row; an empty record when there is none.
+    TEquiStateData AsData() const;
+    // Overwrites the cached current row (nothing is written to the table).
+    void SetAsData(const TEquiStateData &data);
+    // Every row in row order; the cursor does not move.
+    REquiStatus AllRows() const;
+    // Per row: the id as text (Code) and the name.
+    RStats CodeNames() const;
+
+    bool RowChecked() const;
+    // True chooses the current row once; false takes its first mark out.
+    void SetRowChecked(bool checked);
+    // The chosen rows in row order.
+    REquiStatus Checkeds() const;
+    // Chooses exactly the rows whose ids are given; ids without a row are
+    // ignored.
+    void SetCheckeds(const REquiStatus &statuses);
+    const QString &CheckedText() const { return m_checked; }
+
+    // Visibility of the CheckBox column; set it before a grid builds its
+    // columns.
+    bool ShowCheckBox() const;
+    void SetShowCheckBox(bool show);
+
+    // Replaces the table by the list in one transaction: rows with an id are
+    // updated, rows without get fresh ids above the largest one and are
+    // inserted, rows whose ids are not in the list are deleted. Texts longer
+    // than their columns are cut, with a message. Answers false (and leaves
+    // the table as it was) when a statement did not affect its one row; a
+    // statement error rolls back and is raised again. Only a committed save
+    // writes the new ids and cut texts back into the list. Equipment that had
+    // a removed status keeps its StatusId.
+    static bool SaveAll(REquiStatus &statuses);
+
+private:
+    TEquiStateData rowData(int viewIndex) const;
+    bool chosen(int id) const;
+    void refreshRow();
+    void refreshAll();
+
+    QString m_checked;
+};

@@ -1,0 +1,141 @@
+#include "PickListSet.h"
+
+#include "KeyValue.h"
+#include "data/Errors.h"
+
+using namespace Qt::StringLiterals;
+
+TPickListSet *GPickLists = nullptr;
+
+const QStringList &PickListGroups()
+{
+    static const QStringList groups{u"设备台账"_s, u"公共"_s};
+    return groups;
+}
+
+const QList<TPickListItem> &PickListItems()
+{
+    static const QList<TPickListItem> items{
+        {PickListSlot::FundSource, u"设备台账"_s, u"资金来源"_s},
+        {PickListSlot::AbcClass, u"设备台账"_s, u"ABC分类"_s},
+        {PickListSlot::AcceptState, u"设备台账"_s, u"验收状态"_s},
+        {PickListSlot::DocKind, u"设备台账"_s, u"文档类别"_s},
+        {PickListSlot::AttachKind, u"设备台账"_s, u"附件分类"_s},
+        {PickListSlot::RepairKind, u"设备台账"_s, u"维修类别"_s},
+        {PickListSlot::RepairVendor, u"设备台账"_s, u"维修厂家"_s},
+        {PickListSlot::AccidentGrade, u"设备台账"_s, u"事故级别"_s},
+        {PickListSlot::AccidentNature, u"设备台账"_s, u"事故性质"_s},
+        {PickListSlot::Unit, u"公共"_s, u"计量单位"_s},
+        {PickListSlot::Employee, u"公共"_s, u"职工"_s},
+    };
+    return items;
+}
+
+QStringList PickListLines(const QString &text)
+{
+    // CR LF, a lone CR and a lone LF each end a line
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines << line;
+            line.clear();
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+QStringList PickListOf(int key)
+{
+    if (!GKeyValue)
+        return {};
+    return PickListLines(GKeyValue->GetStr(key));
+}
+
+bool SavePickLists(TKeyValue2 &store, const QList<std::pair<int, QString>> &lists)
+{
+    if (lists.isEmpty())
+        return true;
+    // a write that was taken back must not stay in the cached rows
+    const auto reread = [&store] {
+        try {
+            store.Refresh();
+        } catch (const EZqError &) {
+        }
+    };
+    try {
+        TTransaction transaction(store.Database());
+        for (const auto &[key, text] : lists) {
+            if (!store.SetStr(key, text)) {
+                transaction.Rollback();
+                reread();
+                return false;
+            }
+        }
+        transaction.Commit();
+    } catch (const EZqError &) {
+        reread();
+        throw;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+TPickListSet::TPickListSet(TDatabase *db)
+    : TRecordSet(db)
+{
+    KeyField = DeclareField(TFieldType::Integer, u"Key"_s, -1, true);
+    LabelField = DeclareField(TFieldType::WideString, u"Label"_s, 50, true);
+    ListField = DeclareField(TFieldType::Memo, u"List"_s, -1, true);
+}
+
+void TPickListSet::openIfClosed()
+{
+    if (!Active())
+        OpenSql(u"select * from options order by [Key]"_s);
+}
+
+int TPickListSet::Count()
+{
+    openIfClosed();
+    return RecordCount();
+}
+
+void TPickListSet::SetCount(int count)
+{
+    openIfClosed();
+    const int have = RecordCount();
+    if (count <= have)
+        return;
+    TDatabase *db = Database();
+    QList<int> keys;
+    {
+        TTransaction transaction(db);
+        TRecordSet maxSet(db);
+        maxSet.OpenSql(u"select max([Key]) from options"_s);
+        int key = maxSet.DataSet()->Field(0)->AsInteger();
+        for (int i = have; i < count; ++i) {
+            ++key;
+            db->ExecCommand(u"insert into options([Key], List) values (:Key, :List)"_s,
+                            {Param(u"Key"_s, key), Param(u"List"_s, QVariant(QMetaType(QMetaType::QString)))});
+            keys << key;
+        }
+        transaction.Commit();
+    }
+    TDataSet *ds = DataSet();
+    ds->DisableControls();
+    for (int key : keys) {
+        ds->Append();
+        KeyField->SetAsInteger(key);
+        ds->Post();
+    }
+    ds->EnableControls();
+}
