@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "LoginFrm.h"
+#include "ledger/Dept.h"
 #include "proj/Company.h"
 #include "proj/Options.h"
 
@@ -16,6 +17,8 @@ void TMain::Init()
     LoadCompany(*GCompany);
     if (!GOptions)
         GOptions = new TOptions();
+    if (GDeptSet)
+        GDeptSet->Open();
 }
 
 bool TMain::Login()

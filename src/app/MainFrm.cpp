@@ -6,6 +6,8 @@
 #include "OperatorsFrm.h"
 #include "PasswordChangerFrm.h"
 #include "ZqApplication.h"
+#include "ledger/ui/DeptEditFrm.h"
+#include "proj/ui/PickListsFrm.h"
 #include "data/Database.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
@@ -40,8 +42,8 @@ TmaintyFrm::TmaintyFrm(QWidget *parent)
     later(u"CodeRightAction1"_s, u"设备权限控制设置"_s);
     FileMenu->addSeparator();
     later(u"LabelsAction1"_s, u"标签定义"_s);
-    later(u"PickListsAction1"_s, u"下拉选项"_s);
-    later(u"DeptsAction1"_s, u"部门设置"_s);
+    addCommand(FileMenu, u"PickListsAction1"_s, u"下拉选项"_s, [this] { ShowPickLists(this); });
+    addCommand(FileMenu, u"DeptsAction1"_s, u"部门设置"_s, [this] { EditDepts(this); });
     FileMenu->addSeparator();
     later(u"ClearDataAction1"_s, u"初始化数据..."_s);
     later(u"UpgradeAction1"_s, u"从旧版本升级..."_s);

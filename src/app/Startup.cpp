@@ -15,6 +15,7 @@
 #include "grids/GridTypes.h"
 #include "grids/QtPrompter.h"
 #include "proj/Operator.h"
+#include "ledger/LedgerUnit.h"
 #include "proj/DemoData.h"
 #include "proj/ZqProj.h"
 
@@ -69,6 +70,7 @@ int RunProgram(int argc, char **argv)
     SetPrompter(&prompter);
     InitDataUnit();
     ZqProj::InitProjUnit();
+    InitLedgerUnit();
     // the grids check the rights of the operator logged in
     GridRights::SetCheck([](int right) { CurrentOperator->CheckRight(right); });
     TZqApplication::processEvents();
@@ -118,6 +120,7 @@ int RunProgram(int argc, char **argv)
     delete PubFrm;
     delete MainFacade;
     MainFacade = nullptr;
+    DoneLedgerUnit();
     ZqProj::DoneProjUnit();
     DoneDataUnit();
     SetPrompter(nullptr);

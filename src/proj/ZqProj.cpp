@@ -4,6 +4,7 @@
 #include "Configer.h"
 #include "KeyValue.h"
 #include "Operator.h"
+#include "PickListSet.h"
 #include "Options.h"
 
 #include <QLocale>
@@ -24,6 +25,8 @@ void InitProjUnit()
         GCompany = new TCompany();
     if (!GKeyValue)
         GKeyValue = new TKeyValue2();
+    if (!GPickLists)
+        GPickLists = new TPickListSet();
     if (!CurrentOperator)
         CurrentOperator = new TOperator();
     TConfiger::InstallAliasResolver();
@@ -35,6 +38,8 @@ void DoneProjUnit()
     GOptions = nullptr;
     delete CurrentOperator;
     CurrentOperator = nullptr;
+    delete GPickLists;
+    GPickLists = nullptr;
     delete GKeyValue;
     GKeyValue = nullptr;
     delete GCompany;
