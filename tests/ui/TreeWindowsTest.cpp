@@ -183,6 +183,26 @@ TEST_P(TreeWindows, TypedValuesAndNewDepartmentsReachTheDatabaseOnlyAtOk)
     GDeptSet = nullptr;
 }
 
+TEST_P(TreeWindows, ANodeWithoutANameIsRefusedWithTheTreeKept)
+{
+    modal.On([&](QDialog *d, int call) -> int {
+        auto *form = As<TDeptEditFrm>(d);
+        if (call > 1)
+            return PressCancel(form);
+        Select(form, u"设备部"_s);
+        Press(form, u"btnAdd1"_s);
+        Type(form, {{u"edtName1"_s, u"  "_s}});
+        d->setResult(QDialog::Rejected);
+        PressOk(form);
+        EXPECT_EQ(d->result(), QDialog::Rejected); // still open
+        EXPECT_EQ(prompter->LastText(), u"\r\n名称不能为空,请输入名称.\t"_s);
+        EXPECT_EQ(form->SelectedDept()->Id, 0); // the nameless node is shown
+        return PressCancel(form);
+    });
+    EXPECT_FALSE(EditDepts(nullptr));
+    EXPECT_EQ(Rows(u"department"_s).size(), 5);
+}
+
 TEST_P(TreeWindows, DeletingAsksFirstAndRemovesTheSubTreeAtTheSave)
 {
     db->ExecSql(u"insert into equipments(Id, Code, UseDeptId) values(1, 'E1', 12)"_s);

@@ -1,5 +1,7 @@
 #include "TreeEditFrm.h"
 
+#include "data/ZqLib.h"
+
 #include "app/ZqApplication.h"
 #include "data/Prompter.h"
 
@@ -429,6 +431,15 @@ bool TTreeEditFrm::CloseQuery()
     }
     if (!m_modified)
         return true;
+    // every node needs a name: the first without one is shown for typing
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) {
+        TTreeNode *node = nodeOf(*it);
+        if (node && node->Value(0).trimmed().isEmpty()) {
+            ShowInfo(u"名称不能为空,请输入名称."_s);
+            TreeView1->setCurrentItem(node);
+            return false;
+        }
+    }
     // The error is shown by the application's handler; the window stays
     // open with the tree as the user left it, still modified.
     return RunCommand([this] { saveEdits(); }, className);
