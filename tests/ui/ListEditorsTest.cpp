@@ -297,8 +297,9 @@ TEST_P(ListEditors, FailedStatusSaveKeepsTheWindowAndTheEdits)
         db->ExecSql(u"delete from equistatus where Id=2"_s);
         EXPECT_EQ(PressOk(f), QDialog::Rejected);
         EXPECT_EQ(prompter->Texts(), QStringList{failure}) << Shown(prompter->Texts());
-        if (!prompter->Entries().isEmpty())
+        if (!prompter->Entries().isEmpty()) {
             EXPECT_EQ(prompter->Entries().front().icon, Prompter::Icon::Error);
+        }
         EXPECT_EQ(set->RecordCount(), 8);
         EXPECT_EQ(Shows(grid, Cell(grid, set->IdFld, 2, set->StatusFld)), u"备用机"_s);
         return PressCancel(f);
@@ -307,6 +308,23 @@ TEST_P(ListEditors, FailedStatusSaveKeepsTheWindowAndTheEdits)
     EXPECT_EQ(Statuses().size(), 6);
     EXPECT_EQ(Scalar(u"select count(*) from equistatus where Name=:Name"_s, {Param(u"Name"_s, u"新状态"_s)}).toInt(),
               0);
+}
+
+TEST_P(ListEditors, AStatusWithoutANameIsRefusedBeforeAnythingIsWritten)
+{
+    LogInAsSa();
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TEquiStatusEditFrm>(d);
+        TEquiStatusSet *set = f->Statuses();
+        TzqGridcx *grid = f->Grid();
+        EXPECT_TRUE(grid->Model->setData(Cell(grid, set->IdFld, 3, set->StatusFld), u"   "_s));
+        EXPECT_EQ(PressOk(f), QDialog::Rejected);
+        EXPECT_EQ(prompter->LastText(), u"\r\n名称不能为空,请输入名称.\t"_s);
+        EXPECT_EQ(set->IdFld->AsInteger(), 3); // the nameless row is shown
+        return PressCancel(f);
+    });
+    EXPECT_FALSE(EditStatuses(nullptr));
+    EXPECT_EQ(Scalar(u"select Name from equistatus where Id=3"_s).toString(), u"闲置"_s);
 }
 
 TEST_P(ListEditors, StatusPickersReturnTheChosenStatuses)

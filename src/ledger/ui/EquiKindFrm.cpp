@@ -1,6 +1,7 @@
 #include "EquiKindFrm.h"
 
 #include "data/Errors.h"
+#include "data/ZqLib.h"
 #include "data/Prompter.h"
 #include "grids/DataSetModel.h"
 #include "grids/ExecModal.h"
@@ -136,6 +137,14 @@ bool TEquikindEditFrm::saveAll()
     m_grid->View->setCurrentIndex(QModelIndex());
     m_set->FlushAndPost();
     TEquikindDatas rows = m_set->AllRows();
+    // every row needs a name: the first without one is shown for typing
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).KindName.trimmed().isEmpty()) {
+            ShowInfo(u"名称不能为空,请输入名称."_s);
+            m_set->DataSet()->SetRecNo(int(i) + 1);
+            return false;
+        }
+    }
     QString error;
     bool saved = false;
     try {

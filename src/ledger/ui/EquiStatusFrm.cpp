@@ -2,6 +2,7 @@
 
 #include "EquiStatusEditGrid.h"
 #include "data/Errors.h"
+#include "data/ZqLib.h"
 #include "data/Prompter.h"
 #include "grids/DataSetModel.h"
 #include "grids/ExecModal.h"
@@ -155,6 +156,14 @@ bool TEquiStatusEditFrm::saveAll()
     m_grid->View->setCurrentIndex(QModelIndex());
     m_set->FlushAndPost();
     REquiStatus rows = m_set->AllRows();
+    // every row needs a name: the first without one is shown for typing
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).Name.trimmed().isEmpty()) {
+            ShowInfo(u"名称不能为空,请输入名称."_s);
+            m_set->DataSet()->SetRecNo(int(i) + 1);
+            return false;
+        }
+    }
     QString error;
     bool saved = false;
     try {
