@@ -2,7 +2,9 @@
 
 #include "LoginFrm.h"
 #include "ledger/Dept.h"
+#include "proj/CodeRight.h"
 #include "proj/Company.h"
+#include "proj/Operator.h"
 #include "proj/Options.h"
 
 TMainty *MainFacade = nullptr;
@@ -23,7 +25,10 @@ void TMain::Init()
 
 bool TMain::Login()
 {
-    return RunLogin();
+    if (!RunLogin())
+        return false;
+    SetupCurrentCodeRight(*CurrentOperator);
+    return true;
 }
 
 TMainty::TMainty(QObject *owner)

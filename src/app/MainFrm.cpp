@@ -6,17 +6,38 @@
 #include "OperatorsFrm.h"
 #include "PasswordChangerFrm.h"
 #include "ZqApplication.h"
-#include "ledger/ui/DeptEditFrm.h"
-#include "proj/ui/PickListsFrm.h"
 #include "data/Database.h"
+#include "grids/DataSetModel.h"
+#include "grids/ZqEdit.h"
+#include "grids/ZqPopupMenu.h"
+#include "ledger/AssetSet.h"
+#include "ledger/AssetWhere.h"
+#include "ledger/ui/DeptEditFrm.h"
+#include "ledger/ui/EquiCataFrm.h"
+#include "ledger/ui/EquipmentGrid.h"
+#include "proj/CodeRight.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/PickListsFrm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -26,76 +47,230 @@ TmaintyFrm::TmaintyFrm(QWidget *parent)
     setObjectName(u"maintyFrm"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ZqProj::MainCaption());
-    resize(1024, 700);
+    resize(1200, 760);
     SetZqMainForm(this);
 
-    FileMenu = menuBar()->addMenu(u"文件(&F)"_s);
-    FileMenu->setObjectName(u"FileMenu"_s);
-    CompanyAction1 = addCommand(FileMenu, u"CompanyAction1"_s, u"公司信息"_s, [] { ShowCompanyInfo(); });
-    OperatorsAction1 = addCommand(FileMenu, u"OperatorsAction1"_s, u"操作员及权限"_s, [] { ShowOperators(); });
-    // commands whose windows arrive with their own parts of the system
-    const auto later = [this](const QString &name, const QString &text) {
-        QAction *a = FileMenu->addAction(text);
-        a->setObjectName(name);
-        a->setEnabled(false);
-    };
-    later(u"CodeRightAction1"_s, u"设备权限控制设置"_s);
-    FileMenu->addSeparator();
-    later(u"LabelsAction1"_s, u"标签定义"_s);
-    addCommand(FileMenu, u"PickListsAction1"_s, u"下拉选项"_s, [this] { ShowPickLists(this); });
-    addCommand(FileMenu, u"DeptsAction1"_s, u"部门设置"_s, [this] { EditDepts(this); });
-    FileMenu->addSeparator();
-    later(u"ClearDataAction1"_s, u"初始化数据..."_s);
-    later(u"UpgradeAction1"_s, u"从旧版本升级..."_s);
-    later(u"BackupAction1"_s, u"备份与恢复"_s);
-    FileMenu->addSeparator();
-    ReloginAction1 = addCommand(FileMenu, u"ReloginAction1"_s, u"重新登陆"_s, &TmaintyFrm::Relogin);
-    PasswordAction1 = addCommand(FileMenu, u"PasswordAction1"_s, u"更改我的密码"_s, [] { ChangeMyPassword(); });
-    FileMenu->addSeparator();
-    ExitAction1 = addCommand(FileMenu, u"ExitAction1"_s, u"退出系统"_s, [this] { close(); });
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(u"Splitter1"_s);
+    setCentralWidget(splitter);
+    pnlLeft1 = new QWidget(splitter);
+    pnlLeft1->setObjectName(u"pnlLeft1"_s);
+    auto *centre = new QSplitter(Qt::Vertical, splitter);
+    centre->setObjectName(u"Panel1"_s);
+    splitter->addWidget(pnlLeft1);
+    splitter->addWidget(centre);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({240, 960});
 
-    HelpMenu = menuBar()->addMenu(u"帮助(&H)"_s);
-    HelpMenu->setObjectName(u"HelpMenu"_s);
-    addCommand(HelpMenu, u"HelpAction1"_s, u"帮助文件"_s, [this] { ShowHelp(); });
-    addCommand(HelpMenu, u"FaqAction1"_s, u"常见问题"_s, [this] { ShowHelp(u"faq"_s); });
+    createLeftPanel();
+    // the ledger and its find bar above, the details below
+    auto *upper = new QWidget(centre);
+    auto *upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->setSpacing(2);
+    centre->addWidget(upper);
+    createCentre();
+    upperLayout->addWidget(Panel2);
+    upperLayout->addWidget(Grid, 1);
+    createDetails();
+    centre->addWidget(pnlBottom1);
+    centre->setStretchFactor(0, 3);
+    centre->setStretchFactor(1, 1);
 
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
-
-    auto *central = new QLabel(this);
-    central->setAlignment(Qt::AlignCenter);
-    central->setText(ZqProj::AppTitle);
-    central->setStyleSheet(u"font-size: 28px; color: #3b5b85;"_s);
-    setCentralWidget(central);
-
-    m_operatorLabel = new QLabel(this);
-    statusBar()->addWidget(m_operatorLabel);
+    createMenus();
+    m_statusLabel = new QLabel(this);
+    statusBar()->addWidget(m_statusLabel);
     UpdateStatus();
+    ShowEquipmentDetails(false);
 }
 
 TmaintyFrm::~TmaintyFrm()
 {
+    qDeleteAll(m_details);
     if (ZqMainForm() == this)
         SetZqMainForm(nullptr);
 }
 
-QAction *TmaintyFrm::addCommand(QMenu *menu, const QString &name, const QString &text, void (TmaintyFrm::*slot)())
+QAction *TmaintyFrm::command(const QString &name, const QString &text, std::function<void()> run)
 {
-    return addCommand(menu, name, text, [this, slot] { (this->*slot)(); });
-}
-
-QAction *TmaintyFrm::addCommand(QMenu *menu, const QString &name, const QString &text, std::function<void()> command)
-{
-    QAction *a = menu->addAction(text);
+    auto *a = new QAction(text, this);
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, [command = std::move(command), name] { RunCommand(command, name); });
+    connect(a, &QAction::triggered, this, [run = std::move(run), name] { RunCommand(run, name); });
     return a;
 }
 
-void TmaintyFrm::Relogin()
+QAction *TmaintyFrm::later(QMenu *menu, const QString &name, const QString &text)
 {
-    if (MainFacade && MainFacade->Login())
-        UpdateStatus();
+    // a command whose window arrives with its own part of the system
+    QAction *a = menu->addAction(text);
+    a->setObjectName(name);
+    a->setEnabled(false);
+    return a;
+}
+
+void TmaintyFrm::createMenus()
+{
+    FileMenu = menuBar()->addMenu(u"文件(&F)"_s);
+    FileMenu->setObjectName(u"FileMenu"_s);
+    CompanyAction1 = command(u"CompanyAction1"_s, u"公司信息"_s, [] { ShowCompanyInfo(); });
+    OperatorsAction1 = command(u"OperatorsAction1"_s, u"操作员及权限"_s, [] { ShowOperators(); });
+    FileMenu->addAction(CompanyAction1);
+    FileMenu->addAction(OperatorsAction1);
+    later(FileMenu, u"CodeRightAction1"_s, u"设备权限控制设置"_s);
+    FileMenu->addSeparator();
+    later(FileMenu, u"LabelsAction1"_s, u"标签定义"_s);
+    FileMenu->addAction(command(u"PickListsAction1"_s, u"下拉选项"_s, [this] { ShowPickLists(this); }));
+    FileMenu->addAction(command(u"DeptsAction1"_s, u"部门设置"_s, [this] {
+        if (EditDepts(this))
+            BuildCodeTree(TreeView2, u"department"_s);
+    }));
+    FileMenu->addSeparator();
+    later(FileMenu, u"ClearDataAction1"_s, u"初始化数据..."_s);
+    later(FileMenu, u"UpgradeAction1"_s, u"从旧版本升级..."_s);
+    later(FileMenu, u"BackupAction1"_s, u"备份与恢复"_s);
+    FileMenu->addSeparator();
+    ReloginAction1 = command(u"ReloginAction1"_s, u"重新登陆"_s, [this] { Relogin(); });
+    PasswordAction1 = command(u"PasswordAction1"_s, u"更改我的密码"_s, [] { ChangeMyPassword(); });
+    FileMenu->addAction(ReloginAction1);
+    FileMenu->addAction(PasswordAction1);
+    FileMenu->addSeparator();
+    ExitAction1 = command(u"ExitAction1"_s, u"退出系统"_s, [this] { close(); });
+    FileMenu->addAction(ExitAction1);
+
+    EditMenu = menuBar()->addMenu(u"编辑(&E)"_s);
+    EditMenu->setObjectName(u"EditMenu"_s);
+    AddAction1 = later(EditMenu, u"AddAction1"_s, u"添加"_s);
+    AddAction1->setToolTip(u"添加新的设备记录"_s);
+    ImportAction1 = later(EditMenu, u"ImportAction1"_s, u"从Excel导入..."_s);
+    EditMenu->addSeparator();
+    FindAction1 = later(EditMenu, u"FindAction1"_s, u"查找"_s);
+    EditMenu->addSeparator();
+    ExportAction1 = EditMenu->addAction(u"导出"_s);
+    ExportAction1->setObjectName(u"ExportAction1"_s);
+    ExportAction1->setToolTip(u"导出设备记录数据"_s); // the exports are in the output menu
+    CountAction1 = later(EditMenu, u"CountAction1"_s, u"统计"_s);
+    EditMenu->addSeparator();
+    DeleteAction1 = command(u"DeleteAction1"_s, u"删除"_s, [this] { deleteEquipment(); });
+    DeleteAction1->setToolTip(u"删除当前选中的设备记录"_s);
+    EditMenu->addAction(DeleteAction1);
+    OpenAction1 = new QAction(u"打开"_s, this);
+    OpenAction1->setObjectName(u"OpenAction1"_s);
+    OpenAction1->setEnabled(false);
+    RefreshAction1 = command(u"RefreshAction1"_s, u"刷新"_s, [this] {
+        TAssetSet *set = Grid->EquipmentSet();
+        if (set->Active())
+            set->RefreshAt(set->IdFld);
+    });
+    RefreshAction1->setToolTip(u"重新读取设备记录"_s);
+
+    OutputMenu = menuBar()->addMenu(u"输出(&U)"_s);
+    OutputMenu->setObjectName(u"OutputMenu"_s);
+    OutputMenu->addAction(Grid->ActionExport2Excel);
+    OutputMenu->addAction(Grid->ActionExport2Html);
+
+    ViewMenu = menuBar()->addMenu(u"视图(&V)"_s);
+    ViewMenu->setObjectName(u"ViewMenu"_s);
+    const auto toggle = [this](const QString &name, const QString &text, QWidget *w) {
+        QAction *a = ViewMenu->addAction(text);
+        a->setObjectName(name);
+        a->setCheckable(true);
+        a->setChecked(true);
+        connect(a, &QAction::toggled, w, &QWidget::setVisible);
+        return a;
+    };
+    NavigatorAction1 = toggle(u"NavigatorAction1"_s, u"导航栏"_s, pnlLeft1);
+    ToolBar1 = addToolBar(u"工具栏"_s);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBarAction1 = toggle(u"ToolBarAction1"_s, u"工具栏"_s, ToolBar1);
+    FindBarAction1 = toggle(u"FindBarAction1"_s, u"查找栏"_s, Panel2);
+    DetailsAction1 = toggle(u"DetailsAction1"_s, u"详情栏"_s, pnlBottom1);
+    ViewMenu->addSeparator();
+    ViewMenu->addAction(RefreshAction1);
+    ViewMenu->addSeparator();
+    for (const auto &[name, text] : {std::pair{u"MoveListAction1"_s, u"设备调拨台账"_s},
+                                     std::pair{u"StateListAction1"_s, u"设备状态变更台账"_s},
+                                     std::pair{u"DiscardListAction1"_s, u"设备报废台账"_s}})
+        later(ViewMenu, name, text);
+    ViewMenu->addSeparator();
+    later(ViewMenu, u"RepairListAction1"_s, u"设备维修台账"_s);
+    later(ViewMenu, u"RepairStatAction1"_s, u"维修统计"_s);
+
+    ToolsMenu = menuBar()->addMenu(u"工具(&T)"_s);
+    ToolsMenu->setObjectName(u"ToolsMenu"_s);
+    later(ToolsMenu, u"SqlToolAction1"_s, u"SQL工具"_s);
+    ToolsMenu->addSeparator();
+    later(ToolsMenu, u"NotepadAction1"_s, u"记事本"_s);
+    later(ToolsMenu, u"CalculatorAction1"_s, u"计算器"_s);
+    ToolsMenu->addSeparator();
+    later(ToolsMenu, u"ToolLinksAction1"_s, u"工具箱设置..."_s);
+    DocsMenu = menuBar()->addMenu(u"文档(&D)"_s);
+    DocsMenu->setObjectName(u"DocsMenu"_s);
+    later(DocsMenu, u"DocumentsAction1"_s, u"文档管理..."_s);
+
+    HelpMenu = menuBar()->addMenu(u"帮助(&H)"_s);
+    HelpMenu->setObjectName(u"HelpMenu"_s);
+    HelpMenu->addAction(command(u"HelpAction1"_s, u"帮助文件"_s, [this] { ShowHelp(); }));
+    HelpMenu->addAction(command(u"FaqAction1"_s, u"常见问题"_s, [this] { ShowHelp(u"faq"_s); }));
+    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
+
+    // the toolbar
+    QAction *nav = ToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogListView), u"导航"_s);
+    connect(nav, &QAction::triggered, this, [this] { pnlLeft1->setVisible(!pnlLeft1->isVisible()); });
+    QAction *det = ToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), u"详情"_s);
+    connect(det, &QAction::triggered, this, [this] { pnlBottom1->setVisible(!pnlBottom1->isVisible()); });
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(RefreshAction1);
+    RefreshAction1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ToolBar1->addAction(DeleteAction1);
+    DeleteAction1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ToolBar1->addSeparator();
+    QAction *quit = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), u"  退出  "_s);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    // the ledger's context menu: 打开, -, 刷新, the grid's own items, -, 删除
+    Grid->PopupMenuZq->AddSeparator(0);
+    Grid->PopupMenuZq->AddAction(RefreshAction1, 0);
+    Grid->PopupMenuZq->AddSeparator(0);
+    Grid->PopupMenuZq->AddAction(OpenAction1, 0);
+    Grid->PopupMenuZq->AddSeparator();
+    Grid->PopupMenuZq->AddAction(DeleteAction1);
+}
+
+void TmaintyFrm::createCentre()
+{
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(u"Panel2"_s);
+    auto *bar = new QHBoxLayout(Panel2);
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(new QLabel(u"关键字"_s, Panel2));
+    edtKeyword1 = new TzqEdit(Panel2);
+    edtKeyword1->setObjectName(u"edtKeyword1"_s);
+    edtKeyword1->SetTabOnEnter(false);
+    edtKeyword1->setClearButtonEnabled(true);
+    edtKeyword1->setPlaceholderText(u"输入编号、名称、型号、厂家等文字即时筛选"_s);
+    bar->addWidget(edtKeyword1, 1);
+    btnReset1 = new QPushButton(u"..."_s, Panel2);
+    btnReset1->setObjectName(u"btnReset1"_s);
+    btnReset1->setToolTip(u"更多的查找条件"_s);
+    btnReset1->setEnabled(false);
+    Button1 = new QPushButton(u"添加"_s, Panel2);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setEnabled(false);
+    Button2 = new QPushButton(u"统计"_s, Panel2);
+    Button2->setObjectName(u"Button2"_s);
+    Button2->setEnabled(false);
+    Button3 = new QPushButton(u"更多▼"_s, Panel2);
+    Button3->setObjectName(u"Button3"_s);
+    for (QPushButton *b : {btnReset1, Button1, Button2, Button3})
+        bar->addWidget(b);
+
+    Grid = new TEquipmentGrid(this);
+    Grid->setObjectName(u"EquipmentGrid"_s);
+    connect(edtKeyword1, &QLineEdit::textChanged, this, [this](const QString &text) { Grid->QuickFilter(text); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Grid->PopupUnder(Button3); });
+    connect(Grid, &TzqGridcx::selectChanged, this, [this](bool selected) { ShowEquipmentDetails(selected); });
 }
 
 void TmaintyFrm::UpdateStatus()
@@ -109,12 +284,64 @@ void TmaintyFrm::UpdateStatus()
         text += GDatabase->IsSqlServer()
             ? u"数据库: %1/%2"_s.arg(GDatabase->DataSource(), GDatabase->ConnectionValue(u"Initial Catalog"_s))
             : u"数据库: %1"_s.arg(GDatabase->DataSource());
-    m_operatorLabel->setText(text);
+    if (Grid && Grid->EquipmentSet()->Active())
+        text += u"    设备: %1 台"_s.arg(Grid->RowCount());
+    m_statusLabel->setText(text);
 }
 
 void TmaintyFrm::ShowHelp(const QString &topic)
 {
     ShowHelpTopic(topic.isEmpty() ? HelpTopicOf(this) : topic);
+}
+
+void TmaintyFrm::RunEquipmentQuery()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+    TAssetSet *set = Grid->EquipmentSet();
+    set->DataSet()->DisableControls();
+    try {
+        set->Open();
+    } catch (...) {
+        set->DataSet()->EnableControls();
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    set->DataSet()->EnableControls();
+    QApplication::restoreOverrideCursor();
+    UpdateStatus();
+}
+
+void TmaintyFrm::AfterLogin()
+{
+    if (CurrentCodeRight)
+        Grid->EquipmentSet()->SetCodeRight(*CurrentCodeRight);
+    TabControl1->setCurrentIndex(0);
+    navigationTabChanged(0);
+    QTreeWidgetItem *first = TreeView1->topLevelItem(0);
+    if (!first)
+        return; // no categories: nothing is queried
+    if (TreeView1->currentItem() == first)
+        RunEquipmentQuery();
+    else
+        TreeView1->setCurrentItem(first);
+    UpdateStatus();
+}
+
+void TmaintyFrm::Relogin()
+{
+    if (MainFacade && MainFacade->Login())
+        AfterLogin();
+}
+
+void TmaintyFrm::deleteEquipment()
+{
+    TAssetSet *set = Grid->EquipmentSet();
+    if (!set->Active() || set->DataSet()->IsEmpty())
+        return;
+    const TAssetData data = set->AsData();
+    if (TAsset::Delete(data))
+        set->RemoveRow(data.Id);
 }
 
 void TmaintyFrm::showEvent(QShowEvent *event)

@@ -2,11 +2,27 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QLabel;
 class QMenu;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TEquipmentGrid;
+class TGridcx;
+class TQuerySet;
+class TzqEdit;
 
-// The main window of the program.
+// The main window: the equipment ledger narrowed by the navigation trees and
+// the keyword, the details of the equipment in focus, and the menus and
+// toolbar that open every other function.
 class TmaintyFrm : public QMainWindow
 {
     Q_OBJECT
@@ -15,26 +31,90 @@ public:
     explicit TmaintyFrm(QWidget *parent = nullptr);
     ~TmaintyFrm() override;
 
+    // menus and commands
     QMenu *FileMenu;
+    QMenu *EditMenu;
+    QMenu *OutputMenu;
+    QMenu *ViewMenu;
+    QMenu *ToolsMenu;
+    QMenu *DocsMenu;
     QMenu *HelpMenu;
+    QToolBar *ToolBar1;
     QAction *CompanyAction1;
     QAction *OperatorsAction1;
     QAction *ReloginAction1;
     QAction *PasswordAction1;
     QAction *ExitAction1;
+    QAction *AddAction1;
+    QAction *ImportAction1;
+    QAction *OpenAction1;
+    QAction *DeleteAction1;
+    QAction *RefreshAction1;
+    QAction *FindAction1;
+    QAction *ExportAction1;
+    QAction *CountAction1;
+    QAction *NavigatorAction1;
+    QAction *ToolBarAction1;
+    QAction *FindBarAction1;
+    QAction *DetailsAction1;
 
-    // Runs the login again; on success the window follows the new operator.
+    // navigation
+    QWidget *pnlLeft1;
+    QTabBar *TabControl1;
+    QStackedWidget *LeftPages1;
+    QTreeWidget *TreeView1; // categories
+    QTreeWidget *TreeView2; // departments
+    QTreeWidget *TreeView3; // pending approvals
+    QToolButton *ToolButton3;
+    QToolButton *ToolButton4;
+    QToolButton *ToolButton5;
+
+    // find bar, ledger and details
+    QWidget *Panel2;
+    TzqEdit *edtKeyword1;
+    QPushButton *btnReset1;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QPushButton *Button3;
+    TEquipmentGrid *Grid;
+    QWidget *pnlBottom1;
+    QTabBar *TabControl2;
+    QStackedWidget *DetailPages1;
+    QLabel *pnlNull1;
+
+    void RunEquipmentQuery();
+    void ShowEquipmentDetails(bool focused);
+    void BuildCodeTree(QTreeWidget *tree, const QString &table);
+    void BuildPendingTree();
+    // After a login: the operator's access record goes to the equipment set
+    // and the ledger is read again.
+    void AfterLogin();
     void Relogin();
-    // Shows the logged-in operator and the database in the status bar.
     void UpdateStatus();
     void ShowHelp(const QString &topic = QString());
+    // The detail set of a tab (0 transfers, 1 repairs, 2 status changes,
+    // 3 discards), created on first use.
+    TQuerySet *DetailSet(int tab);
+    TGridcx *DetailGrid(int tab);
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QAction *addCommand(QMenu *menu, const QString &name, const QString &text, void (TmaintyFrm::*slot)());
-    QAction *addCommand(QMenu *menu, const QString &name, const QString &text, std::function<void()> command);
-    QLabel *m_operatorLabel;
+    void createMenus();
+    void createLeftPanel();
+    void createCentre();
+    void createDetails();
+    void navigationTabChanged(int index);
+    void treeNodeSelected(QTreeWidget *tree);
+    void detailTabAction();
+    void deleteEquipment();
+    QAction *command(const QString &name, const QString &text, std::function<void()> run);
+    QAction *later(QMenu *menu, const QString &name, const QString &text);
+
+    struct TDetail;
+    QList<TDetail *> m_details;
+    QLabel *m_statusLabel;
+    int m_focusedId = 0;
     bool m_shown = false;
 };

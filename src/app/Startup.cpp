@@ -107,8 +107,8 @@ int RunProgram(int argc, char **argv)
             if (started) {
                 // 10. login, 11. the message loop
                 if (MainFacade->Login()) {
-                    mainForm->UpdateStatus();
                     mainForm->show();
+                    RunCommand([&mainForm] { mainForm->AfterLogin(); }, u"maintyFrm"_s);
                     code = TZqApplication::exec();
                 } else if (mainForm) {
                     mainForm->close();

@@ -1,5 +1,6 @@
 #include "ZqProj.h"
 
+#include "CodeRight.h"
 #include "Company.h"
 #include "Configer.h"
 #include "KeyValue.h"
@@ -36,6 +37,8 @@ void DoneProjUnit()
 {
     delete GOptions;
     GOptions = nullptr;
+    delete CurrentCodeRight;
+    CurrentCodeRight = nullptr;
     delete CurrentOperator;
     CurrentOperator = nullptr;
     delete GPickLists;

@@ -111,12 +111,3 @@ TEST(ExceptionHandler, RunCommandSwallowsAbortsAndReportsErrors)
     EXPECT_FALSE(RunCommand([] { throw std::runtime_error("boom"); }));
     EXPECT_TRUE(prompter.LastText().contains(u"boom"_s));
 }
-
-TEST(MainWindow, CaptionIsTitleAndVersion)
-{
-    TmaintyFrm *w = new TmaintyFrm();
-    EXPECT_EQ(w->windowTitle(), u"澄衡设备管理系统 - 通用版 3.5.131101"_s);
-    EXPECT_EQ(ZqProj::MainCaption(), w->windowTitle());
-    EXPECT_TRUE(w->testAttribute(Qt::WA_DeleteOnClose));
-    w->close();
-}

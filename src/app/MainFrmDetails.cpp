@@ -1,0 +1,161 @@
+// The details pane of the main window: the transfers, repairs, status
+// changes and discards of the equipment in focus.
+
+#include "MainFrm.h"
+
+#include "ZqApplication.h"
+#include "changes/DiscardSet.h"
+#include "changes/MoveSet.h"
+#include "changes/StateSet.h"
+#include "grids/Gridcx.h"
+#include "grids/ZqPopupMenu.h"
+#include "ledger/AssetSet.h"
+#include "ledger/ui/EquipmentGrid.h"
+#include "maintenance/RepairSet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// One tab of the details pane: its set and grid, made on first use.
+struct TmaintyFrm::TDetail {
+    QString PanelName;
+    int LayoutKey;
+    std::function<std::unique_ptr<TQuerySet>()> Make;
+    std::function<void(TQuerySet *, int assetId)> Query;
+    QWidget *Panel = nullptr;
+    std::unique_ptr<TQuerySet> Set;
+    TGridcx *Grid = nullptr;
+};
+
+namespace {
+
+template<class Set>
+std::function<void(TQuerySet *, int)> queryOf()
+{
+    return [](TQuerySet *set, int assetId) {
+        auto *s = static_cast<Set *>(set);
+        s->Where->Clear();
+        s->Where->AssetIdFld->SetAsInteger(assetId);
+        s->Open();
+    };
+}
+
+template<class Set>
+std::function<std::unique_ptr<TQuerySet>()> makeOf()
+{
+    return [] { return std::unique_ptr<TQuerySet>(new Set()); };
+}
+
+} // namespace
+
+void TmaintyFrm::createDetails()
+{
+    pnlBottom1 = new QWidget(this);
+    pnlBottom1->setObjectName(u"pnlBottom1"_s);
+    auto *layout = new QVBoxLayout(pnlBottom1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    TabControl2 = new QTabBar(pnlBottom1);
+    TabControl2->setObjectName(u"TabControl2"_s);
+    for (const QString &caption : {u"调拨"_s, u"维修"_s, u"状态"_s, u"报废"_s, u"更多"_s})
+        TabControl2->addTab(caption);
+    layout->addWidget(TabControl2);
+    DetailPages1 = new QStackedWidget(pnlBottom1);
+    layout->addWidget(DetailPages1, 1);
+    pnlNull1 = new QLabel(u"没有设备选中."_s, DetailPages1);
+    pnlNull1->setObjectName(u"pnlNull1"_s);
+    pnlNull1->setAlignment(Qt::AlignCenter);
+    DetailPages1->addWidget(pnlNull1);
+
+    m_details = {
+        new TDetail{u"pnlMove1"_s, 207, makeOf<TMoveSet>(), queryOf<TMoveSet>()},
+        new TDetail{u"pnlRepair1"_s, 212, makeOf<TRepairSet>(), queryOf<TRepairSet>()},
+        new TDetail{u"pnlStatus1"_s, 209, makeOf<TStateSet>(), queryOf<TStateSet>()},
+        new TDetail{u"pnlDiscard1"_s, 216, makeOf<TDiscardSet>(), queryOf<TDiscardSet>()},
+    };
+    for (TDetail *d : m_details) {
+        d->Panel = new QWidget(DetailPages1);
+        d->Panel->setObjectName(d->PanelName);
+        DetailPages1->addWidget(d->Panel);
+    }
+    auto *more = new QLabel(u"选中设备后,在上面的标签中可以查看它的调拨、维修、状态变更和报废记录。"_s, DetailPages1);
+    more->setObjectName(u"pnlMore1"_s);
+    more->setAlignment(Qt::AlignCenter);
+    DetailPages1->addWidget(more);
+    connect(TabControl2, &QTabBar::currentChanged, this,
+            [this] { RunCommand([this] { detailTabAction(); }, u"TabControl2"_s); });
+}
+
+TQuerySet *TmaintyFrm::DetailSet(int tab)
+{
+    if (tab < 0 || tab >= m_details.size())
+        return nullptr;
+    TDetail *d = m_details[tab];
+    if (!d->Set) {
+        d->Set = d->Make();
+        d->Set->Tag = -1;
+        auto *l = new QVBoxLayout(d->Panel);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        d->Grid = new TGridcx(d->Panel, d->LayoutKey, d->Set->DataSet());
+        // the requests' editors arrive with the change-request windows
+        auto *buttons = new QHBoxLayout();
+        buttons->addStretch(1);
+        for (const QString &caption : {u"申请"_s, u"查看"_s}) {
+            auto *b = new QPushButton(caption, d->Panel);
+            b->setEnabled(false);
+            buttons->addWidget(b);
+        }
+        l->addLayout(buttons);
+    }
+    return d->Set.get();
+}
+
+TGridcx *TmaintyFrm::DetailGrid(int tab)
+{
+    DetailSet(tab);
+    return tab >= 0 && tab < m_details.size() ? m_details[tab]->Grid : nullptr;
+}
+
+void TmaintyFrm::ShowEquipmentDetails(bool focused)
+{
+    TAssetSet *set = Grid ? Grid->EquipmentSet() : nullptr;
+    if (!focused || !set || !set->Active() || set->DataSet()->IsEmpty()) {
+        m_focusedId = 0;
+        pnlNull1->setText(u"没有设备选中."_s);
+        DetailPages1->setCurrentWidget(pnlNull1);
+        return;
+    }
+    m_focusedId = set->IdFld->AsInteger();
+    detailTabAction();
+}
+
+void TmaintyFrm::detailTabAction()
+{
+    const int tab = TabControl2->currentIndex();
+    if (tab < 0)
+        return;
+    if (m_focusedId <= 0 && tab < m_details.size()) {
+        DetailPages1->setCurrentWidget(pnlNull1);
+        return;
+    }
+    if (tab >= m_details.size()) {
+        DetailPages1->setCurrentIndex(DetailPages1->count() - 1);
+        return;
+    }
+    TQuerySet *set = DetailSet(tab);
+    // a detail set is read again only for another piece of equipment
+    if (set->Tag != m_focusedId) {
+        m_details[tab]->Query(set, m_focusedId);
+        set->Tag = m_focusedId;
+    }
+    DetailPages1->setCurrentWidget(m_details[tab]->Panel);
+}

@@ -1,0 +1,252 @@
+#include "RepairSet.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One SELECT per repair kind, in kind order. Each ends in its own where
+// clause (the order's source column is set), so the common conditions follow
+// as they are. Only the first names its columns; the union takes its names.
+const QString BranchSql[TRepairSet::KindCount] = {
+    u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
+    u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id as AssetId, e.Code as "
+    u"AssetCode, e.EqiName as AssetName, e.Partno as AssetPartno, e.Manufactory as AssetManufactory, "
+    u"a.Name as AssetUseDept, e.Functionary as AssetFunctionary, e.Fixplace as AssetFixplace, 0 as "
+    u"SourceKind, '点检问题' as SourceName, p.Code as SourceCode, r.DianId as SourceId from (((((repairs r "
+    u"left join dianblems p on r.DianId=p.DianId) left join diancords d on p.DianId=d.Id) left join "
+    u"dianitems i on i.Id=d.ItemId) left join equipments e on e.Id=i.AssetId) left join department a on "
+    u"e.UseDeptId=a.Id) where not r.DianId is null"_s,
+    u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
+    u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 1, '定期保养', d.Code, r.DingId from "
+    u"(((repairs r left join ding d on r.DingId=d.Id) left join equipments e on e.Id=d.AssetId) left join "
+    u"department a on e.UseDeptId=a.Id) where not r.DingId is null "_s,
+    u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
+    u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 2, '检修计划', m.Code, r.HaulId from "
+    u"((((repairs r left join overhauldl d on r.HaulId=d.dlId) left join overhaul m on m.Id=d.BillId) "
+    u"left join equipments e on e.Id=d.AssetId) left join department a on e.UseDeptId=a.Id) where not "
+    u"r.HaulId is null "_s,
+    u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
+    u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 3, '临修申请', d.Code, r.AppId from "
+    u"(((repairs r left join repairapps d on r.AppId=d.Id) left join equipments e on e.Id=d.AssetId) left "
+    u"join department a on e.UseDeptId=a.Id) where not r.AppId is null "_s,
+    u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
+    u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 4, '事故维修', d.Code, r.AccId from "
+    u"(((repairs r left join accidents d on r.AccId=d.Id) left join equipments e on e.Id=d.AssetId) left "
+    u"join department a on e.UseDeptId=a.Id) where not r.AccId is null "_s,
+    u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
+    u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 5, '其他维修', '', r.EqiId from ((repairs r "
+    u"left join equipments e on r.EqiId=e.Id) left join department a on e.UseDeptId=a.Id) where not EqiId "
+    u"is null "_s,
+};
+
+// Writes a value of a record into a field of the row being edited; an
+// invalid or null value leaves the field Null.
+void setNullable(TField *f, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        f->Clear();
+    else
+        f->SetValue(v);
+}
+
+} // namespace
+
+TRepairWhere::TRepairWhere()
+{
+    IdFld = AddField(TFieldType::Integer, u"Id"_s, false);
+    AssetIdFld = AddField(TFieldType::Integer, u"AssetId"_s, false);
+    AssetCodeFld = AddFieldDef(TFieldType::WideString, u"AssetCode"_s, 50, true, u"设备编号"_s);
+    AssetUseDeptIdFld = AddField(TFieldType::Integer, u"AssetUseDeptId"_s, false);
+    AssetUseDeptCodeFld = AddFieldDef(TFieldType::WideString, u"AssetUseDeptCode"_s, 50, false);
+    RepairDate1Fld = AddField(TFieldType::DateTime, u"RepairDate1"_s, true, u"维修日期"_s);
+    RepairDate2Fld = AddField(TFieldType::DateTime, u"RepairDate2"_s, true, u"至"_s);
+    FinishDate1Fld = AddField(TFieldType::DateTime, u"FinishDate1"_s, true, u"完工日期"_s);
+    FinishDate2Fld = AddField(TFieldType::DateTime, u"FinishDate2"_s, true, u"至"_s);
+    RepairFactoryFld = AddFieldDef(TFieldType::WideString, u"RepairFactory"_s, 50, true, u"维修厂商"_s);
+    PartIdFld = AddField(TFieldType::Integer, u"PartId"_s, false);
+    HandmanFld = AddFieldDef(TFieldType::WideString, u"Handman"_s, 50, true, u"报修人"_s);
+    AcpmanFld = AddFieldDef(TFieldType::WideString, u"Acpman"_s, 50, true, u"验收人"_s);
+    KeywordFld = AddFieldDef(TFieldType::WideString, u"Keyword"_s, 250, true, u"关键描述"_s);
+    IsFinishFld = AddFieldDef(TFieldType::WideString, u"IsFinish"_s, 50, true, u"维修状态"_s);
+    SourceKindFld = AddField(TFieldType::Integer, u"SourceKind"_s, false);
+    Open();
+}
+
+TConditionBuilder TRepairWhere::Conditions()
+{
+    FlushEdits();
+    TConditionBuilder c;
+    c.Equal(u"r.Id"_s, IdFld);
+    c.DateFrom(u"r.RepairDate"_s, RepairDate1Fld);
+    c.DateTo(u"r.RepairDate"_s, RepairDate2Fld);
+    c.DateFrom(u"r.FinishDate"_s, FinishDate1Fld);
+    c.DateTo(u"r.FinishDate"_s, FinishDate2Fld);
+    c.Contains(u"r.RepairFactory"_s, RepairFactoryFld);
+    c.Contains(u"r.Handman"_s, HandmanFld);
+    c.Contains(u"r.Acpman"_s, AcpmanFld);
+    c.Keyword({u"r.Trouble"_s, u"r.RepairDetails"_s, u"r.Remark"_s}, KeywordFld);
+    const QString finish = IsFinishFld->AsString();
+    if (finish == u"已完成"_s)
+        c.Raw(u" and (not r.FinishDate is null)"_s);
+    else if (finish == u"未完成"_s)
+        c.Raw(u" and (r.FinishDate is null)"_s);
+    if (!AssetUseDeptIdFld->IsNull() && AssetUseDeptIdFld->AsInteger() > 0) {
+        const QString dept = c.Bind(QVariant(AssetUseDeptIdFld->AsInteger()));
+        c.Raw(u" and e.UseDeptId = "_s + dept);
+    }
+    c.Equal(u"e.Id"_s, AssetIdFld);
+    c.Contains(u"e.Code"_s, AssetCodeFld);
+    return c;
+}
+
+QString TRepairWhere::KindRestriction(int kind) const
+{
+    if (SourceKindFld->IsNull() || SourceKindFld->AsInteger() == kind)
+        return QString();
+    return u" and 1=2"_s;
+}
+
+// ---------------------------------------------------------------------------
+
+QStringList TRepairSet::SourceKindNames()
+{
+    return {u"点检问题"_s, u"定期保养"_s, u"检修计划"_s, u"临修申请"_s, u"事故维修"_s, u"其他维修"_s};
+}
+
+TRepairSet::TRepairSet(TDatabase *db)
+    : TQuerySet(db)
+    , m_where(std::make_unique<TRepairWhere>())
+    , Where(m_where.get())
+{
+    IdFld = DeclareField(TFieldType::Integer, u"Id"_s, -1, true);
+    m_codeFld = DeclareField(TFieldType::WideString, u"Code"_s, 20, true, u"NO"_s);
+    AssetIdFld = DeclareField(TFieldType::Integer, u"AssetId"_s, -1, false);
+    m_assetCodeFld = DeclareField(TFieldType::WideString, u"AssetCode"_s, 50, true, u"设备编号"_s);
+    m_assetNameFld = DeclareField(TFieldType::WideString, u"AssetName"_s, 50, true, u"设备名称"_s);
+    m_assetPartnoFld = DeclareField(TFieldType::WideString, u"AssetPartno"_s, 50, true, u"型号规格"_s);
+    m_assetManufactoryFld = DeclareField(TFieldType::WideString, u"AssetManufactory"_s, 50, true, u"制造厂家"_s);
+    m_assetUseDeptFld = DeclareField(TFieldType::WideString, u"AssetUseDept"_s, 50, true, u"使用部门"_s);
+    m_assetFixplaceFld = DeclareField(TFieldType::WideString, u"AssetFixplace"_s, 50, true, u"安装地点"_s);
+    m_assetFunctionaryFld = DeclareField(TFieldType::WideString, u"AssetFunctionary"_s, 50, true, u"操作员"_s);
+    RepairDateFld = DeclareField(TFieldType::DateTime, u"RepairDate"_s, -1, true, u"维修日期"_s);
+    RepairTroubleFld = DeclareField(TFieldType::Memo, u"Trouble"_s, -1, true, u"故障描述"_s);
+    FinishDateFld = DeclareField(TFieldType::DateTime, u"FinishDate"_s, -1, true, u"完工日期"_s);
+    RepairFactoryFld = DeclareField(TFieldType::WideString, u"RepairFactory"_s, 50, true, u"维修厂商"_s);
+    RepairmansFld = DeclareField(TFieldType::WideString, u"Repairmans"_s, 50, true, u"维修人员"_s);
+    RepairDetailsFld = DeclareField(TFieldType::Memo, u"RepairDetails"_s, -1, true, u"维修描述"_s);
+    RepairCostFld = DeclareField(TFieldType::Float, u"RepairCost"_s, -1, true, u"维修费用"_s);
+    PartcostFld = DeclareField(TFieldType::Float, u"Partcost"_s, -1, true, u"备件费用"_s);
+    RepairHoursFld = DeclareField(TFieldType::Float, u"RepairHours"_s, -1, true, u"维修工时"_s);
+    RepairHandmanFld = DeclareField(TFieldType::WideString, u"Handman"_s, 20, true, u"申请人"_s);
+    AcpmanFld = DeclareField(TFieldType::WideString, u"Acpman"_s, 20, true, u"验收人"_s);
+    AcpDateFld = DeclareField(TFieldType::DateTime, u"AcpDate"_s, -1, true, u"验收时间"_s);
+    RepairRemarkFld = DeclareField(TFieldType::WideString, u"Remark"_s, 250, true, u"维修备注"_s);
+    m_billmanFld = DeclareField(TFieldType::WideString, u"Billman"_s, 20, true, u"制单人"_s);
+    m_billTimeFld = DeclareField(TFieldType::DateTime, u"BillTime"_s, -1, true, u"制单时间"_s);
+    m_checkmanFld = DeclareField(TFieldType::WideString, u"Checkman"_s, 20, true, u"审核人"_s);
+    m_checkTimeFld = DeclareField(TFieldType::DateTime, u"CheckTime"_s, -1, true, u"审核时间"_s);
+    m_sourceKindFld = DeclareField(TFieldType::Integer, u"SourceKind"_s, -1, false);
+    m_sourceNameFld = DeclareField(TFieldType::WideString, u"SourceName"_s, 30, true, u"维修类别"_s);
+    m_sourceCodeFld = DeclareField(TFieldType::WideString, u"SourceCode"_s, 30, true, u"相关单号"_s);
+    m_sourceIdFld = DeclareField(TFieldType::Integer, u"SourceId"_s, -1, false);
+}
+
+TRepairSet::~TRepairSet() = default;
+
+int TRepairSet::Open()
+{
+    // One builder for all six SELECTs: its parameters are named, and every
+    // SELECT refers to the same names.
+    const TConditionBuilder c = Where->Conditions();
+    QStringList branches;
+    for (int kind = 0; kind < KindCount; ++kind)
+        branches << BranchSql[kind] + Where->KindRestriction(kind) + u' ' + c.Text();
+    // A union is ordered by an output column; its position serves both
+    // engines (a table alias is refused there).
+    return OpenSql(branches.join(u" union all "_s) + u" order by 1"_s, c.Params());
+}
+
+TRepairData TRepairSet::Repair() const
+{
+    TRepairData d;
+    if (!Active())
+        return d;
+    d.SourceKind = m_sourceKindFld->AsInteger();
+    d.SourceName = m_sourceNameFld->AsString();
+    d.SourceId = m_sourceIdFld->AsInteger();
+    d.SourceCode = m_sourceCodeFld->AsString();
+    d.Id = IdFld->AsInteger();
+    d.Code = m_codeFld->AsString();
+    d.AssetId = AssetIdFld->AsInteger();
+    d.AssetCode = m_assetCodeFld->AsString();
+    d.AssetName = m_assetNameFld->AsString();
+    d.AssetPartno = m_assetPartnoFld->AsString();
+    d.AssetManufactory = m_assetManufactoryFld->AsString();
+    d.AssetUseDept = m_assetUseDeptFld->AsString();
+    d.AssetFixplace = m_assetFixplaceFld->AsString();
+    d.AssetFunctionary = m_assetFunctionaryFld->AsString();
+    d.RepairDate = RepairDateFld->IsNull() ? QDateTime() : RepairDateFld->AsDateTime();
+    d.Trouble = RepairTroubleFld->AsString();
+    d.Handman = RepairHandmanFld->AsString();
+    d.Acpman = AcpmanFld->AsString();
+    d.FinishDate = FinishDateFld->IsNull() ? QVariant() : QVariant(FinishDateFld->AsDateTime());
+    d.AcpDate = AcpDateFld->IsNull() ? QVariant() : QVariant(AcpDateFld->AsDateTime());
+    d.RepairFactory = RepairFactoryFld->AsString();
+    d.Repairmans = RepairmansFld->AsString();
+    d.RepairDetails = RepairDetailsFld->AsString();
+    d.RepairCost = RepairCostFld->IsNull() ? QVariant() : QVariant(RepairCostFld->AsFloat());
+    d.Partcost = PartcostFld->IsNull() ? QVariant() : QVariant(PartcostFld->AsFloat());
+    d.RepairHours = RepairHoursFld->IsNull() ? QVariant() : QVariant(RepairHoursFld->AsFloat());
+    d.Remark = RepairRemarkFld->AsString();
+    d.Billman = m_billmanFld->AsString();
+    d.Checkman = m_checkmanFld->AsString();
+    d.BillTime = m_billTimeFld->IsNull() ? QVariant() : QVariant(m_billTimeFld->AsDateTime());
+    d.CheckTime = m_checkTimeFld->IsNull() ? QVariant() : QVariant(m_checkTimeFld->AsDateTime());
+    return d;
+}
+
+void TRepairSet::SetRepair(const TRepairData &data)
+{
+    m_sourceKindFld->SetAsInteger(data.SourceKind);
+    m_sourceNameFld->SetAsString(data.SourceName);
+    m_sourceIdFld->SetAsInteger(data.SourceId);
+    m_sourceCodeFld->SetAsString(data.SourceCode);
+    IdFld->SetAsInteger(data.Id);
+    m_codeFld->SetAsString(data.Code);
+    AssetIdFld->SetAsInteger(data.AssetId);
+    m_assetCodeFld->SetAsString(data.AssetCode);
+    m_assetNameFld->SetAsString(data.AssetName);
+    m_assetPartnoFld->SetAsString(data.AssetPartno);
+    m_assetManufactoryFld->SetAsString(data.AssetManufactory);
+    m_assetUseDeptFld->SetAsString(data.AssetUseDept);
+    m_assetFixplaceFld->SetAsString(data.AssetFixplace);
+    m_assetFunctionaryFld->SetAsString(data.AssetFunctionary);
+    setNullable(RepairDateFld, data.RepairDate.isValid() ? QVariant(data.RepairDate) : QVariant());
+    RepairTroubleFld->SetAsString(data.Trouble);
+    RepairHandmanFld->SetAsString(data.Handman);
+    AcpmanFld->SetAsString(data.Acpman);
+    setNullable(FinishDateFld, data.FinishDate);
+    setNullable(AcpDateFld, data.AcpDate);
+    RepairFactoryFld->SetAsString(data.RepairFactory);
+    RepairmansFld->SetAsString(data.Repairmans);
+    RepairDetailsFld->SetAsString(data.RepairDetails);
+    setNullable(RepairCostFld, data.RepairCost);
+    setNullable(PartcostFld, data.Partcost);
+    setNullable(RepairHoursFld, data.RepairHours);
+    RepairRemarkFld->SetAsString(data.Remark);
+    m_billmanFld->SetAsString(data.Billman);
+    m_checkmanFld->SetAsString(data.Checkman);
+    setNullable(m_billTimeFld, data.BillTime);
+    setNullable(m_checkTimeFld, data.CheckTime);
+}

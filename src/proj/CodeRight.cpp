@@ -1,0 +1,144 @@
+#include "CodeRight.h"
+
+#include "Operator.h"
+#include "data/Column.h"
+#include "data/Errors.h"
+#include "data/RecordSet.h"
+#include "data/ZqLib.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+TCodeRightData *CurrentCodeRight = nullptr;
+
+namespace {
+
+bool boolAt(const TDataSet *ds, int row, int column)
+{
+    const QVariant v = ds->CellValue(row, column);
+    if (v.isNull())
+        return false;
+    return TColumn::Coerce(TFieldType::Boolean, v).toBool();
+}
+
+QString textAt(const TDataSet *ds, int row, int column)
+{
+    const QVariant v = ds->CellValue(row, column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+TCodeRightData UnrestrictedCodeRight(const QString &loginId)
+{
+    TCodeRightData r;
+    r.LoginId = loginId;
+    r.IsFree = true;
+    r.ValueVisible = true;
+    r.PartnoVisible = true;
+    r.FactoryVisible = true;
+    r.DayEdit = true;
+    r.ChangeHint = false;
+    return r;
+}
+
+TCodeRightDatas LoadCodeRights()
+{
+    TCodeRightDatas out;
+    TRecordSet set;
+    const TDataSet *ds = set.DataSet();
+
+    set.OpenSql(u"select LoginId from [operator] where LoginId<>'sa' order by LoginId"_s);
+    QHash<QString, qsizetype> byLogin;
+    for (int i = 0; i < ds->RecordCount(); ++i) {
+        TCodeRightData r;
+        r.LoginId = textAt(ds, i, 0);
+        if (!byLogin.contains(r.LoginId))
+            byLogin.insert(r.LoginId, out.size());
+        out << r;
+    }
+
+    set.OpenSql(u"select LoginId, [IsFree], [Prefix], ValueVisible, PartnoVisible, FactoryVisible, DayEdit, "
+                u"ChangeHint from coderight"_s);
+    for (int i = 0; i < ds->RecordCount(); ++i) {
+        // login names are compared exactly: "Clerk" is not "clerk"
+        const auto at = byLogin.constFind(textAt(ds, i, 0));
+        if (at == byLogin.constEnd())
+            continue;
+        TCodeRightData &r = out[*at];
+        r.IsFree = boolAt(ds, i, 1);
+        r.Prefix = textAt(ds, i, 2);
+        r.ValueVisible = boolAt(ds, i, 3);
+        r.PartnoVisible = boolAt(ds, i, 4);
+        r.FactoryVisible = boolAt(ds, i, 5);
+        r.DayEdit = boolAt(ds, i, 6);
+        r.ChangeHint = boolAt(ds, i, 7);
+    }
+
+    set.OpenSql(u"select r.OperatorId, r.DeptId, d.Code, d.Name from deptrights r inner join department d "
+                u"on r.DeptId=d.Id order by r.Id"_s);
+    for (int i = 0; i < ds->RecordCount(); ++i) {
+        const auto at = byLogin.constFind(textAt(ds, i, 0));
+        if (at == byLogin.constEnd())
+            continue;
+        TDeptData d;
+        d.Id = ds->CellValue(i, 1).toInt();
+        d.Code = textAt(ds, i, 2);
+        d.Name = textAt(ds, i, 3);
+        out[*at].Depts << d;
+    }
+    return out;
+}
+
+bool SaveCodeRights(const TCodeRightDatas &rights)
+{
+    TDatabase *db = GDatabase;
+    try {
+        TTransaction transaction(db);
+        db->ExecSql(u"delete from coderight"_s);
+        db->ExecSql(u"delete from deptrights"_s);
+        int deptRightId = 0;
+        for (const TCodeRightData &r : rights) {
+            db->ExecSql(u"insert into coderight( LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, "
+                        u"FactoryVisible, DayEdit, ChangeHint ) values (:LoginId,:IsFree,:Prefix,:ValueVisible,"
+                        u":PartnoVisible,:FactoryVisible,:DayEdit,:ChangeHint)"_s,
+                        {Param(u"LoginId"_s, r.LoginId), Param(u"IsFree"_s, r.IsFree), Param(u"Prefix"_s, r.Prefix),
+                         Param(u"ValueVisible"_s, r.ValueVisible), Param(u"PartnoVisible"_s, r.PartnoVisible),
+                         Param(u"FactoryVisible"_s, r.FactoryVisible), Param(u"DayEdit"_s, r.DayEdit),
+                         Param(u"ChangeHint"_s, r.ChangeHint)});
+            for (const TDeptData &d : r.Depts)
+                db->ExecSql(u"insert into deptrights(Id, OperatorId, DeptId)values(:Id,:OperatorId,:DeptId)"_s,
+                            {Param(u"Id"_s, ++deptRightId), Param(u"OperatorId"_s, r.LoginId),
+                             Param(u"DeptId"_s, d.Id)});
+        }
+        transaction.Commit();
+        return true;
+    } catch (const EZqError &e) {
+        // the guard has rolled back on the way out of the block
+        ShowInfo(u"保存时出错,系统返回如下提示:\r\n\r\n"_s + e.Message());
+        return false;
+    }
+}
+
+void SetupCurrentCodeRight(const TOperator &op)
+{
+    const bool sa = op.IsSa();
+    TCodeRightData r;
+    r.LoginId = op.LoginId;
+    r.IsFree = sa;
+    r.ValueVisible = sa;
+    r.PartnoVisible = sa;
+    r.FactoryVisible = sa;
+    r.DayEdit = sa;
+    r.ChangeHint = false;
+    const TCodeRightDatas stored = LoadCodeRights();
+    for (const TCodeRightData &s : stored)
+        if (s.LoginId == op.LoginId) {
+            r = s;
+            break;
+        }
+    if (!CurrentCodeRight)
+        CurrentCodeRight = new TCodeRightData();
+    *CurrentCodeRight = r;
+}

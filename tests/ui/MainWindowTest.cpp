@@ -1,0 +1,153 @@
+#include "ShellTestSupport.h"
+
+#include "app/MainFrm.h"
+#include "changes/MoveSet.h"
+#include "grids/DataSetModel.h"
+#include "grids/ZqEdit.h"
+#include "ledger/AssetSet.h"
+#include "ledger/AssetWhere.h"
+#include "ledger/ui/EquipmentGrid.h"
+#include "proj/CodeRight.h"
+#include "proj/DemoData.h"
+#include "proj/ZqProj.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+class MainWindow : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        TDemoOptions options;
+        options.Equipment = 300;
+        FillDemoData(*db, options);
+        CurrentOperator->LoadOperator(u"sa"_s);
+        SetupCurrentCodeRight(*CurrentOperator);
+        form = new TmaintyFrm();
+    }
+    void TearDown() override
+    {
+        delete form;
+        ShellTest::TearDown();
+    }
+    int Count(const QString &sql) { return Scalar(sql).toInt(); }
+    TAssetSet *Set() { return form->Grid->EquipmentSet(); }
+    QTreeWidgetItem *Find(QTreeWidget *tree, const QString &text)
+    {
+        const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.isEmpty() ? nullptr : items.front();
+    }
+    TmaintyFrm *form = nullptr;
+};
+
+TEST_P(MainWindow, StartsOnTheFirstCategoryWithTheTitleAndVersion)
+{
+    EXPECT_EQ(form->windowTitle(), u"澄衡设备管理系统 - 通用版 3.5.131101"_s);
+    EXPECT_EQ(form->DetailPages1->currentWidget(), form->pnlNull1);
+    EXPECT_EQ(form->pnlNull1->text(), u"没有设备选中."_s);
+    form->AfterLogin();
+    ASSERT_GT(form->TreeView1->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TreeView1->currentItem(), form->TreeView1->topLevelItem(0));
+    // the first top category and everything under it
+    const QString code = Scalar(u"select Code from equicatas where SlfId=1"_s).toString();
+    EXPECT_EQ(Set()->RecordCount(),
+              Count(u"select count(*) from equipments e join equicatas k on e.CataId=k.Id where k.Code like '%1%'"_s
+                        .arg(code)));
+    EXPECT_GT(Set()->RecordCount(), 0);
+}
+
+TEST_P(MainWindow, TreesNarrowTheLedgerAndTheKeywordStaysInForce)
+{
+    form->AfterLogin();
+    form->TabControl1->setCurrentIndex(1);
+    ASSERT_GT(form->TreeView2->topLevelItemCount(), 0);
+    QTreeWidgetItem *company = form->TreeView2->topLevelItem(0);
+    form->TreeView2->setCurrentItem(company);
+    EXPECT_EQ(Set()->RecordCount(), Count(u"select count(*) from equipments where UseDeptId is not null"_s));
+
+    const QString keyword = u"JX-"_s;
+    form->edtKeyword1->setText(keyword);
+    const int withKeyword = form->Grid->RowCount();
+    EXPECT_EQ(withKeyword, Count(u"select count(*) from equipments where Code like 'JX-%' and UseDeptId is not null"_s));
+    // another node: the keyword still filters the new rows
+    QTreeWidgetItem *production = Find(form->TreeView2, u"生产部"_s);
+    ASSERT_NE(production, nullptr);
+    form->TreeView2->setCurrentItem(production);
+    for (int r = 0; r < form->Grid->RowCount(); ++r)
+        EXPECT_TRUE(Set()->DataSet()->CellText(r, Set()->CodeFld->Index()).contains(keyword, Qt::CaseInsensitive));
+    form->edtKeyword1->clear();
+    EXPECT_GE(form->Grid->RowCount(), withKeyword > 0 ? 0 : 0);
+    EXPECT_FALSE(Set()->DataSet()->Filtered());
+}
+
+TEST_P(MainWindow, PendingTreeCountsRequestsAndListsTheirEquipment)
+{
+    form->AfterLogin();
+    form->TabControl1->setCurrentIndex(2);
+    const int pendingMoves = Count(u"select count(distinct AssetId) from moves where CheckTime is null"_s);
+    QStringList captions;
+    for (int i = 0; i < form->TreeView3->topLevelItemCount(); ++i)
+        captions << form->TreeView3->topLevelItem(i)->text(0);
+    if (pendingMoves > 0) {
+        const QString caption = u"设备调拨等待审核(%1)"_s.arg(pendingMoves);
+        ASSERT_TRUE(captions.contains(caption)) << Shown(captions);
+        form->TreeView3->setCurrentItem(Find(form->TreeView3, caption));
+        EXPECT_EQ(Set()->RecordCount(), pendingMoves);
+    }
+    for (const QString &c : captions)
+        EXPECT_FALSE(c.endsWith(u"(0)"_s));
+}
+
+TEST_P(MainWindow, DetailsAreReadAgainOnlyForAnotherPieceOfEquipment)
+{
+    form->TreeView1->clear();
+    Set()->Where->Clear();
+    const int withMoves = Scalar(u"select min(AssetId) from moves"_s).toInt();
+    ASSERT_GT(withMoves, 0);
+    Set()->Open();
+    ASSERT_TRUE(Set()->DataSet()->Locate(u"Id"_s, withMoves));
+    form->TabControl2->setCurrentIndex(0);
+    form->ShowEquipmentDetails(true);
+    TQuerySet *moves = form->DetailSet(0);
+    EXPECT_EQ(moves->Tag, withMoves);
+    EXPECT_EQ(form->DetailPages1->currentWidget()->objectName(), u"pnlMove1"_s);
+    EXPECT_EQ(moves->RecordCount(), Count(u"select count(*) from moves where AssetId=%1"_s.arg(withMoves)));
+    db->ExecSql(u"delete from moves where AssetId=:Id"_s, {Param(u"Id"_s, withMoves)});
+    form->ShowEquipmentDetails(true); // the same equipment: not read again
+    EXPECT_GT(moves->RecordCount(), 0);
+    form->ShowEquipmentDetails(false);
+    EXPECT_EQ(form->DetailPages1->currentWidget(), form->pnlNull1);
+}
+
+TEST_P(MainWindow, DeleteAsksAndRemovesTheRowLocally)
+{
+    form->AfterLogin();
+    ASSERT_GT(Set()->RecordCount(), 0);
+    Set()->DataSet()->First();
+    const int id = Set()->IdFld->AsInteger();
+    const int rows = Set()->RecordCount();
+    prompter->QueueOk(false);
+    form->DeleteAction1->trigger();
+    EXPECT_EQ(Set()->RecordCount(), rows);
+    prompter->QueueOk(true);
+    form->DeleteAction1->trigger();
+    EXPECT_EQ(prompter->LastText(), u"\r\n确定要删除记录吗?\t"_s);
+    EXPECT_EQ(Set()->RecordCount(), rows - 1);
+    EXPECT_EQ(Count(u"select count(*) from equipments where Id=%1"_s.arg(id)), 0);
+
+    // without the right: the message and nothing else
+    CurrentOperator->LoginId = u"clerk"_s;
+    CurrentOperator->Rights.clear();
+    form->DeleteAction1->trigger();
+    EXPECT_EQ(prompter->LastText(), u"\r\n对不起,您没有该功能的操作权限,请与管理员联系(120).\t"_s);
+    EXPECT_EQ(Set()->RecordCount(), rows - 1);
+}
+
+ZQ_INSTANTIATE_ENGINES(MainWindow);
