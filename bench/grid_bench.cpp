@@ -9,12 +9,15 @@
 #include "data/Schema.h"
 #include "grids/DataSetModel.h"
 #include "grids/Gridcx.h"
+#include "ledger/AssetSet.h"
+#include "ledger/ui/EquipmentGrid.h"
 #include "proj/DemoData.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTableView>
 
 #include <algorithm>
@@ -112,6 +115,36 @@ int main(int argc, char **argv)
         say(u"quick-filter 100000 rows: mean %1 ms, worst %2 ms per keystroke"_s.arg(sum / double(times.size()), 0,
                                                                                       'f', 1)
                 .arg(worst, 0, 'f', 1));
+        GDatabase->Close();
+    }
+    {
+        // the main window's ledger: query, cache and grid ready, against the
+        // sqlite3 shell running the same statement
+        const QString path = ensureDatabase(out, 100000);
+        GDatabase->Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(path));
+        double ours = 1e30, shell = 1e30;
+        for (int r = 0; r < 3; ++r) {
+            QElapsedTimer t;
+            t.start();
+            TEquipmentGrid grid;
+            grid.resize(1200, 700);
+            grid.EquipmentSet()->Open();
+            grid.show();
+            QApplication::processEvents();
+            ours = std::min(ours, double(t.nsecsElapsed()) / 1e9);
+            QProcess p;
+            p.setStandardOutputFile(QProcess::nullDevice());
+            QElapsedTimer s;
+            s.start();
+            p.start(u"sqlite3"_s, {path, LedgerSelect()});
+            p.waitForFinished(-1);
+            shell = std::min(shell, double(s.nsecsElapsed()) / 1e9);
+        }
+        if (ours / shell > 1.5)
+            ++failures;
+        say(u"ledger-window 100000 rows: ours %1 s, sqlite3 %2 s, ratio %3"_s.arg(ours, 0, 'f', 2)
+                .arg(shell, 0, 'f', 2)
+                .arg(ours / shell, 0, 'f', 2));
         GDatabase->Close();
     }
     {

@@ -6,6 +6,7 @@
 // process's peak memory.
 
 #include "LedgerQuery.h"
+#include "ledger/AssetSet.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "proj/DemoData.h"
@@ -60,8 +61,10 @@ int measure(const QString &path)
         return 1;
     QElapsedTimer t;
     t.start();
-    LedgerBenchSet set(&db);
-    const int n = set.OpenSql(LedgerSelect());
+    // the ledger's own record set, as the main window opens it
+    TAssetSet set(&db);
+    set.Open();
+    const int n = set.RecordCount();
     const double secs = double(t.nsecsElapsed()) / 1e9;
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);

@@ -12,12 +12,16 @@
 #include "grids/ZqPopupMenu.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
+#include "ledger/ui/AssetEditFrm.h"
+#include "ledger/ui/AssetFindFrm.h"
+#include "ledger/ui/AssetPickFrm.h"
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
 #include "proj/CodeRight.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/CodeRightEditorFrm.h"
 #include "proj/ui/PickListsFrm.h"
 
 #include <QAction>
@@ -116,7 +120,7 @@ void TmaintyFrm::createMenus()
     OperatorsAction1 = command(u"OperatorsAction1"_s, u"操作员及权限"_s, [] { ShowOperators(); });
     FileMenu->addAction(CompanyAction1);
     FileMenu->addAction(OperatorsAction1);
-    later(FileMenu, u"CodeRightAction1"_s, u"设备权限控制设置"_s);
+    FileMenu->addAction(command(u"CodeRightAction1"_s, u"设备权限控制设置"_s, [this] { EditCodeRights(this); }));
     FileMenu->addSeparator();
     later(FileMenu, u"LabelsAction1"_s, u"标签定义"_s);
     FileMenu->addAction(command(u"PickListsAction1"_s, u"下拉选项"_s, [this] { ShowPickLists(this); }));
@@ -139,11 +143,17 @@ void TmaintyFrm::createMenus()
 
     EditMenu = menuBar()->addMenu(u"编辑(&E)"_s);
     EditMenu->setObjectName(u"EditMenu"_s);
-    AddAction1 = later(EditMenu, u"AddAction1"_s, u"添加"_s);
+    AddAction1 = command(u"AddAction1"_s, u"添加"_s, [this] { NewAsset(this, Grid->EquipmentSet()); });
     AddAction1->setToolTip(u"添加新的设备记录"_s);
+    EditMenu->addAction(AddAction1);
     ImportAction1 = later(EditMenu, u"ImportAction1"_s, u"从Excel导入..."_s);
     EditMenu->addSeparator();
-    FindAction1 = later(EditMenu, u"FindAction1"_s, u"查找"_s);
+    FindAction1 = command(u"FindAction1"_s, u"查找"_s, [this] {
+        if (FindAssets(this, Grid->EquipmentSet()->Where))
+            RunEquipmentQuery();
+    });
+    FindAction1->setToolTip(u"高级查找设备记录"_s);
+    EditMenu->addAction(FindAction1);
     EditMenu->addSeparator();
     ExportAction1 = EditMenu->addAction(u"导出"_s);
     ExportAction1->setObjectName(u"ExportAction1"_s);
@@ -153,9 +163,21 @@ void TmaintyFrm::createMenus()
     DeleteAction1 = command(u"DeleteAction1"_s, u"删除"_s, [this] { deleteEquipment(); });
     DeleteAction1->setToolTip(u"删除当前选中的设备记录"_s);
     EditMenu->addAction(DeleteAction1);
-    OpenAction1 = new QAction(u"打开"_s, this);
-    OpenAction1->setObjectName(u"OpenAction1"_s);
-    OpenAction1->setEnabled(false);
+    OpenAction1 = command(u"OpenAction1"_s, u"打开"_s, [this] {
+        TAssetSet *set = Grid->EquipmentSet();
+        if (set->Active() && !set->DataSet()->IsEmpty())
+            OpenAsset(this, set, set->AsData());
+    });
+    connect(Grid, &TzqGridcx::dblClicked, OpenAction1, &QAction::trigger);
+    // the find bar: "..." finds, "添加" drops down the adding commands
+    connect(btnReset1, &QPushButton::clicked, FindAction1, &QAction::trigger);
+    btnReset1->setEnabled(true);
+    auto *addMenu = new TzqPopupMenu(this);
+    addMenu->AddAction(AddAction1);
+    addMenu->AddSeparator();
+    addMenu->AddAction(ImportAction1);
+    connect(Button1, &QPushButton::clicked, this, [this, addMenu] { addMenu->PopupUnder(Button1); });
+    Button1->setEnabled(true);
     RefreshAction1 = command(u"RefreshAction1"_s, u"刷新"_s, [this] {
         TAssetSet *set = Grid->EquipmentSet();
         if (set->Active())

@@ -16,6 +16,8 @@
 #include "grids/QtPrompter.h"
 #include "proj/Operator.h"
 #include "ledger/LedgerUnit.h"
+#include "ledger/ui/AssetEditFrm.h"
+#include "ledger/ui/AssetPickFrm.h"
 #include "proj/DemoData.h"
 #include "proj/ZqProj.h"
 
@@ -73,6 +75,14 @@ int RunProgram(int argc, char **argv)
     InitLedgerUnit();
     // the grids check the rights of the operator logged in
     GridRights::SetCheck([](int right) { CurrentOperator->CheckRight(right); });
+    // the equipment card picks equipment through the picker
+    TzqRecEdit::AssetPicker = [](QWidget *owner, TAssetData &chosen) { return PickAsset(owner, chosen); };
+    TAssetEditFrm::AssetOpener = [](QWidget *owner, const std::function<void(const TAssetData &)> &show) {
+        PickAsset(0, [show](const TAssetData &d) {
+            show(d);
+            return true;
+        }, owner);
+    };
     TZqApplication::processEvents();
 
     int code = 0;
