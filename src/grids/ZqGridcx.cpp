@@ -426,7 +426,9 @@ void TzqGridcx::syncCursorFromView()
     }
     Model->SetCurrentRow(current.row());
     m_syncing = false;
-    emit selectChanged(current.isValid() && View->selectionModel()->isRowSelected(current.row(), QModelIndex()));
+    // the focused row is the selected one: the view selects whole rows, and
+    // selects the row only after it has moved the focus
+    emit selectChanged(current.isValid());
 }
 
 void TzqGridcx::syncViewFromCursor()

@@ -151,3 +151,16 @@ TEST_P(MainWindow, DeleteAsksAndRemovesTheRowLocally)
 }
 
 ZQ_INSTANTIATE_ENGINES(MainWindow);
+
+TEST_P(MainWindow, ClickingARowShowsItsDetails)
+{
+    form->AfterLogin();
+    ASSERT_GT(form->Grid->RowCount(), 3);
+    form->show();
+    QTableView *view = form->Grid->View;
+    const QRect cell = view->visualRect(form->Grid->Model->index(2, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(Set()->DataSet()->RecNo(), 3);
+    EXPECT_NE(form->DetailPages1->currentWidget(), form->pnlNull1);
+    EXPECT_EQ(form->DetailSet(form->TabControl2->currentIndex())->Tag, Set()->IdFld->AsInteger());
+}
