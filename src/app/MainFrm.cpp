@@ -7,6 +7,7 @@
 #include "PasswordChangerFrm.h"
 #include "ZqApplication.h"
 #include "data/Database.h"
+#include "data/ZqLib.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqEdit.h"
 #include "grids/ZqPopupMenu.h"
@@ -30,7 +31,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -44,6 +47,17 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+bool StartDesktopProgram(const QString &what, const QStringList &candidates)
+{
+    for (const QString &program : candidates) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return true;
+    }
+    ShowInfo(u"没有找到%1,请先安装一个(例如 %2)."_s.arg(what, candidates.value(0)));
+    return false;
+}
 
 TmaintyFrm::TmaintyFrm(QWidget *parent)
     : QMainWindow(parent)
@@ -222,8 +236,14 @@ void TmaintyFrm::createMenus()
     ToolsMenu->setObjectName(u"ToolsMenu"_s);
     later(ToolsMenu, u"SqlToolAction1"_s, u"SQL工具"_s);
     ToolsMenu->addSeparator();
-    later(ToolsMenu, u"NotepadAction1"_s, u"记事本"_s);
-    later(ToolsMenu, u"CalculatorAction1"_s, u"计算器"_s);
+    ToolsMenu->addAction(command(u"NotepadAction1"_s, u"记事本"_s, [] {
+        StartDesktopProgram(u"文本编辑器"_s, {u"gnome-text-editor"_s, u"gedit"_s, u"kwrite"_s, u"kate"_s,
+                                               u"mousepad"_s, u"xed"_s, u"pluma"_s, u"leafpad"_s});
+    }));
+    ToolsMenu->addAction(command(u"CalculatorAction1"_s, u"计算器"_s, [] {
+        StartDesktopProgram(u"计算器"_s, {u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s,
+                                           u"qalculate-gtk"_s, u"xcalc"_s});
+    }));
     ToolsMenu->addSeparator();
     later(ToolsMenu, u"ToolLinksAction1"_s, u"工具箱设置..."_s);
     DocsMenu = menuBar()->addMenu(u"文档(&D)"_s);
@@ -243,10 +263,14 @@ void TmaintyFrm::createMenus()
     QAction *det = ToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), u"详情"_s);
     connect(det, &QAction::triggered, this, [this] { pnlBottom1->setVisible(!pnlBottom1->isVisible()); });
     ToolBar1->addSeparator();
-    ToolBar1->addAction(RefreshAction1);
-    RefreshAction1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    ToolBar1->addAction(DeleteAction1);
-    DeleteAction1->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    // the lists, the reports and printing arrive with their windows
+    for (const auto &[text, icon] : {std::pair{u"调拨"_s, QStyle::SP_ArrowRight}, std::pair{u"维修"_s, QStyle::SP_DialogResetButton},
+                                     std::pair{u"报废"_s, QStyle::SP_TrashIcon}})
+        ToolBar1->addAction(style()->standardIcon(icon), text)->setEnabled(false);
+    ToolBar1->addSeparator();
+    for (const auto &[text, icon] : {std::pair{u"报表"_s, QStyle::SP_FileDialogContentsView},
+                                     std::pair{u"打印"_s, QStyle::SP_DriveFDIcon}})
+        ToolBar1->addAction(style()->standardIcon(icon), text)->setEnabled(false);
     ToolBar1->addSeparator();
     QAction *quit = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), u"  退出  "_s);
     connect(quit, &QAction::triggered, this, &QWidget::close);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,10 @@ class TEquipmentGrid;
 class TGridcx;
 class TQuerySet;
 class TzqEdit;
+
+// Starts the first of the desktop programs that is installed (the text
+// editor, the calculator); a message names what to install when none is.
+bool StartDesktopProgram(const QString &what, const QStringList &candidates);
 
 // The main window: the equipment ledger narrowed by the navigation trees and
 // the keyword, the details of the equipment in focus, and the menus and

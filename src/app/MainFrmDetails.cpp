@@ -26,6 +26,14 @@ using namespace Qt::StringLiterals;
 
 // One tab of the details pane: its set and grid, made on first use.
 struct TmaintyFrm::TDetail {
+    TDetail(const QString &panel, int key, std::function<std::unique_ptr<TQuerySet>()> make,
+            std::function<void(TQuerySet *, int)> query)
+        : PanelName(panel)
+        , LayoutKey(key)
+        , Make(std::move(make))
+        , Query(std::move(query))
+    {
+    }
     QString PanelName;
     int LayoutKey;
     std::function<std::unique_ptr<TQuerySet>()> Make;

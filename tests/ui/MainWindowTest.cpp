@@ -164,3 +164,10 @@ TEST_P(MainWindow, ClickingARowShowsItsDetails)
     EXPECT_NE(form->DetailPages1->currentWidget(), form->pnlNull1);
     EXPECT_EQ(form->DetailSet(form->TabControl2->currentIndex())->Tag, Set()->IdFld->AsInteger());
 }
+
+TEST(DesktopPrograms, AMissingProgramIsNamedInAMessage)
+{
+    ScriptedPrompter prompter;
+    EXPECT_FALSE(StartDesktopProgram(u"计算器"_s, {u"no-such-calculator-1"_s, u"no-such-calculator-2"_s}));
+    EXPECT_EQ(prompter.LastText(), u"\r\n没有找到计算器,请先安装一个(例如 no-such-calculator-1).\t"_s);
+}
