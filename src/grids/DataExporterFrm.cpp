@@ -1,6 +1,6 @@
 #include "DataExporterFrm.h"
 
-#include "ExportWriters.h"
+#include "data/ExportWriters.h"
 #include "FileOpener.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"

@@ -3,7 +3,7 @@
 #include "BatchUpdateFrm.h"
 #include "DataSetModel.h"
 #include "ExecModal.h"
-#include "ExportWriters.h"
+#include "data/ExportWriters.h"
 #include "FileOpener.h"
 #include "FltrDlgFrm.h"
 #include "GridTypes.h"

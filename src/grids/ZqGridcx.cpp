@@ -4,7 +4,7 @@
 #include "DataExporterFrm.h"
 #include "DataSetModel.h"
 #include "ExecModal.h"
-#include "ExportWriters.h"
+#include "data/ExportWriters.h"
 #include "FileOpener.h"
 #include "GridTypes.h"
 #include "SortFrm.h"

@@ -4,6 +4,10 @@
 #include "data/Errors.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
+#include "data/ExportWriters.h"
+#include "data/GridLayout.h"
+#include "ledger/AssetSet.h"
+#include "proj/CodeRight.h"
 #include "proj/DemoData.h"
 #include "proj/Operator.h"
 #include "proj/Password.h"
@@ -44,6 +48,8 @@ int Usage(QTextStream &out)
            u"  operator passwd 登陆名 密码  设置操作员的密码\n"
            u"  operator rights 登陆名 199,118\n"
            u"                             设置操作员的权限(权限编号以逗号分隔)\n"
+           u"  export --ledger --format txt|csv|html|xlsx --out 文件 [--keyword 关键字] [--operator 登陆名]\n"
+           u"                             按该操作员(默认 sa)看到的设备台账列导出设备台账\n"
            u"\n"
            u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"_s;
     return 2;
@@ -221,6 +227,63 @@ int Operator(Context &ctx)
         return 1;
     }
     return Usage(*ctx.err);
+}
+
+int Export(Context &ctx)
+{
+    QStringList args = ctx.args;
+    const QString format = TakeOption(args, u"--format"_s).toLower();
+    const QString out = TakeOption(args, u"--out"_s);
+    const QString keyword = TakeOption(args, u"--keyword"_s);
+    QString login = TakeOption(args, u"--operator"_s);
+    const bool ledger = args.removeAll(u"--ledger"_s) > 0;
+    const QMap<QString, Export::TFormat> formats{{u"txt"_s, Export::TFormat::Text},
+                                                 {u"csv"_s, Export::TFormat::Csv},
+                                                 {u"html"_s, Export::TFormat::Html},
+                                                 {u"xlsx"_s, Export::TFormat::Excel}};
+    if (!ledger || !args.isEmpty() || out.isEmpty() || !formats.contains(format))
+        return Usage(*ctx.err);
+    if (login.isEmpty())
+        login = u"sa"_s;
+    if (!GDatabase->Connect(ctx.connection)) {
+        *ctx.err << u"无法连接数据库。\n"_s;
+        return 1;
+    }
+    try {
+        TOperator op;
+        if (!op.LoadOperator(login)) {
+            *ctx.err << u"没有登陆名为 %1 的操作员。\n"_s.arg(login);
+            return 1;
+        }
+        // the ledger as that operator sees it: his restrictions and masks
+        *CurrentOperator = op;
+        SetupCurrentCodeRight(op);
+        TAssetSet set;
+        set.Open();
+        TDataSet *ds = set.DataSet();
+        if (!keyword.isEmpty()) {
+            QList<int> texts;
+            for (int i = 0; i < ds->FieldCount(); ++i) {
+                const TField *f = ds->Field(i);
+                if (!f->Calculated() && (f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::String))
+                    texts << i;
+            }
+            ds->SetFilter(ds->MakeContainsFilter(texts, keyword));
+            ds->SetFiltered(true);
+        }
+        // the columns of the ledger grid's saved layout
+        GRecordSet->OpenSql(u"select F06 from syscols where F02=1"_s);
+        const QString layout = GRecordSet->RecordCount() > 0 ? GRecordSet->DataSet()->Field(0)->AsString() : QString();
+        QList<Export::TColumn> columns;
+        for (int f : LayoutVisibleFields(*ds, layout))
+            columns.append({ds->Field(f)->DisplayLabel(), f});
+        Export::WriteDataSet(*ds, columns, formats.value(format), out);
+        *ctx.out << u"已导出 %1 台设备到 %2 (操作员 %3)。\n"_s.arg(ds->RecordCount()).arg(out, op.LoginId);
+    } catch (const EZqError &e) {
+        *ctx.err << u"导出失败:\n"_s << e.Message() << u"\n"_s;
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace Tool

@@ -18,6 +18,7 @@ struct Context {
 int InitDb(Context &ctx);
 int DemoData(Context &ctx);
 int Operator(Context &ctx);
+int Export(Context &ctx);
 int Usage(QTextStream &out);
 
 // Removes "--name VALUE" (or "--name=VALUE") from the arguments; answers the

@@ -51,6 +51,8 @@ int main(int argc, char **argv)
         code = Tool::DemoData(ctx);
     else if (command == u"operator")
         code = Tool::Operator(ctx);
+    else if (command == u"export")
+        code = Tool::Export(ctx);
     else {
         err << u"未知的命令: %1\n"_s.arg(command);
         code = Tool::Usage(err);

@@ -96,6 +96,51 @@ TEST_P(ToolTest, OperatorsAreManagedWithTheProgramsRules)
     EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"remove"_s, u"wang"_s, u"x"_s}).code, 2);
 }
 
+TEST_P(ToolTest, ExportsTheLedgerAsTheOperatorSeesIt)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam(), false);
+    const QStringList db{u"--connection"_s, t.ConnectionString()};
+    ASSERT_EQ(runTool(db + QStringList{u"demo-data"_s, u"--equipment"_s, u"40"_s, u"--no-history"_s}).code, 0);
+    ASSERT_EQ(runTool(db + QStringList{u"operator"_s, u"add"_s, u"li"_s, u"x"_s}).code, 0);
+    // li may see only the JX codes and no model
+    t.Db().ExecSql(u"insert into coderight(LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, FactoryVisible, "
+                   u"DayEdit, ChangeHint) values ('li', :F, 'JX', :T, :F, :T, :F, :F)"_s,
+                   {Param(u"F"_s, false), Param(u"T"_s, true)});
+    QTemporaryDir dir;
+    const auto exportFor = [&](const QStringList &extra) {
+        const QString file = dir.filePath(u"ledger.csv"_s);
+        QFile::remove(file);
+        const Result r = runTool(db + QStringList{u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s, file}
+                                 + extra);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        QStringList lines = QString::fromUtf8(f.readAll()).remove(QChar(0xFEFF)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        return lines;
+    };
+    const QStringList all = exportFor({});
+    ASSERT_EQ(all.size(), 41);
+    EXPECT_TRUE(all.front().contains(u"设备编号"_s));
+    EXPECT_TRUE(all.front().contains(u"型号规格"_s));
+    TRecordSet set(&t.Db());
+    set.OpenSql(u"select count(*) from equipments where Code like 'JX%'"_s);
+    const int jx = set.DataSet()->Field(0)->AsInteger();
+    const QStringList li = exportFor({u"--operator"_s, u"li"_s});
+    EXPECT_EQ(li.size(), jx + 1);
+    for (qsizetype i = 1; i < li.size(); ++i) {
+        EXPECT_TRUE(li[i].contains(u",JX-"_s)) << li[i].toStdString();
+        EXPECT_TRUE(li[i].contains(u"无权限"_s)) << li[i].toStdString();
+    }
+    const QStringList keyword = exportFor({u"--keyword"_s, u"jx-"_s});
+    EXPECT_EQ(keyword.size(), jx + 1);
+
+    EXPECT_EQ(runTool(db + QStringList{u"export"_s, u"--ledger"_s, u"--format"_s, u"pdf"_s, u"--out"_s,
+                                       dir.filePath(u"x"_s)}).code, 2);
+    EXPECT_EQ(runTool(db + QStringList{u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s,
+                                       dir.filePath(u"x"_s), u"--operator"_s, u"nobody"_s}).code, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ToolTest, testing::ValuesIn(TestEngines()), EngineName);
 
 TEST(Tool, ChoosesTheDatabaseAndReportsFailures)

@@ -3,7 +3,7 @@
 #include "data/ScriptedPrompter.h"
 #include "grids/BatchUpdateFrm.h"
 #include "grids/DataExporterFrm.h"
-#include "grids/ExportWriters.h"
+#include "data/ExportWriters.h"
 #include "grids/FileOpener.h"
 #include "grids/FltrDlgFrm.h"
 #include "grids/SortFrm.h"

@@ -2,6 +2,7 @@
 
 #include "data/ClientDataSet.h"
 #include "data/RecordSet.h"
+#include "data/GridLayout.h"
 #include "grids/BatchUpdateFrm.h"
 #include "grids/Colors.h"
 #include "grids/DataSetModel.h"
@@ -445,4 +446,27 @@ TEST(RepairGrid, OpenOrdersAreBlueFinishedOnesBlackWithoutShading)
     EXPECT_EQ(grid.Model->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
     EXPECT_EQ(grid.Model->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
     EXPECT_FALSE(grid.Model->index(0, 0).data(Qt::BackgroundRole).isValid());
+}
+
+TEST(Grid, TheCoreReadingOfALayoutAgreesWithTheGrid)
+{
+    Ledger l;
+    TGridcx grid;
+    grid.SetDataSet(l.DataSet());
+    const char16_t *layouts[] = {
+        u"",
+        u"EqiName=False120\r\nCode=True80\r\n",
+        u"Nosuch=True50\r\nValue=True60\r\nCode=True70\r\n",
+        u"Code=True70\r\nEqiName=Trueabc\r\nValue=True60\r\n",
+        u"Remark=True10\r\nCount=True10\r\nEqiName=True5\r\nCode=False9\r\nValue=True1\r\n",
+    };
+    for (const char16_t *layout : layouts) {
+        grid.SetLayout(QString::fromUtf16(layout));
+        QList<int> shown;
+        for (int c : grid.ColumnsInViewOrder())
+            if (grid.ColumnVisible(c))
+                shown << grid.Model->FieldIndex(c);
+        EXPECT_EQ(LayoutVisibleFields(*l.DataSet(), QString::fromUtf16(layout)), shown)
+            << QString::fromUtf16(layout).toStdString();
+    }
 }

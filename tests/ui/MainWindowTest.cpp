@@ -6,6 +6,7 @@
 #include "grids/ZqEdit.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
+#include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
 #include "proj/CodeRight.h"
 #include "proj/DemoData.h"
@@ -170,4 +171,25 @@ TEST(DesktopPrograms, AMissingProgramIsNamedInAMessage)
     ScriptedPrompter prompter;
     EXPECT_FALSE(StartDesktopProgram(u"计算器"_s, {u"no-such-calculator-1"_s, u"no-such-calculator-2"_s}));
     EXPECT_EQ(prompter.LastText(), u"\r\n没有找到计算器,请先安装一个(例如 no-such-calculator-1).\t"_s);
+}
+
+TEST_P(MainWindow, ANewRecordFromTheCardIsAppendedWithoutAQuery)
+{
+    form->AfterLogin();
+    form->edtKeyword1->setText(u"JX"_s);
+    const int rows = Set()->RecordCount();
+    // a row another workstation writes meanwhile: a re-query would show it
+    db->ExecSql(u"insert into equipments(Id, Code, EqiName) values (99999, 'JX-OTHER', '别处新增')"_s);
+    form->AddAction1->trigger();
+    auto *card = form->findChild<TAssetEditFrm *>();
+    ASSERT_NE(card, nullptr);
+    card->findChild<QLineEdit *>(u"edtCode1"_s)->setText(u"JX-NEW-001"_s);
+    card->findChild<QLineEdit *>(u"edtEqiName1"_s)->setText(u"新数控车床"_s);
+    card->findChild<QLineEdit *>(u"edtPartNo1"_s)->setText(u"CK6150"_s);
+    ASSERT_TRUE(card->Save()) << Shown(prompter->Texts());
+    EXPECT_EQ(Set()->RecordCount(), rows + 1);
+    EXPECT_TRUE(Set()->DataSet()->Locate(u"Code"_s, u"JX-NEW-001"_s));
+    EXPECT_FALSE(Set()->DataSet()->Locate(u"Code"_s, u"JX-OTHER"_s));
+    EXPECT_EQ(Count(u"select count(*) from equipments where Code='JX-NEW-001'"_s), 1);
+    card->close();
 }

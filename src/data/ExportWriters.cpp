@@ -1,4 +1,4 @@
-#include "ExportWriters.h"
+#include "data/ExportWriters.h"
 
 #include "data/DataSet.h"
 #include "data/Errors.h"
