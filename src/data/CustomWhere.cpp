@@ -4,6 +4,18 @@
 
 using namespace Qt::StringLiterals;
 
+QString EscapeLike(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
 bool TConditionBuilder::isEmptyCriterion(const TField *f)
 {
     const QVariant v = f->Value();
@@ -44,12 +56,12 @@ void TConditionBuilder::Contains(const QString &column, const QString &text)
 {
     if (text.isEmpty())
         return;
-    m_text += u" and "_s + column + u" like "_s + Bind(QString(u'%' + text + u'%'));
+    m_text += u" and "_s + column + u" like "_s + Bind(QString(u'%' + EscapeLike(text) + u'%')) + LikeEscape;
 }
 
 void TConditionBuilder::StartsWith(const QString &column, const QString &text)
 {
-    m_text += u" and "_s + column + u" like "_s + Bind(QString(text + u'%'));
+    m_text += u" and "_s + column + u" like "_s + Bind(QString(EscapeLike(text) + u'%')) + LikeEscape;
 }
 
 void TConditionBuilder::Keyword(const QStringList &columns, const TField *criterion)
@@ -63,10 +75,10 @@ void TConditionBuilder::Keyword(const QStringList &columns, const QString &text)
 {
     if (text.isEmpty() || columns.isEmpty())
         return;
-    const QString p = Bind(QString(u'%' + text + u'%'));
+    const QString p = Bind(QString(u'%' + EscapeLike(text) + u'%'));
     QStringList parts;
     for (const QString &c : columns)
-        parts << c + u" like "_s + p;
+        parts << c + u" like "_s + p + LikeEscape;
     m_text += u" and ("_s + parts.join(u" or "_s) + u')';
 }
 

@@ -5,6 +5,11 @@
 
 #include <QStringList>
 
+// A like-pattern takes user text literally: its wildcard characters are
+// escaped, and the statement names the escape character after the pattern.
+QString EscapeLike(const QString &text);
+inline const QString LikeEscape = QStringLiteral(" escape '\\'");
+
 // Collects the conditions of a filter in order. Every value is bound as a
 // parameter; only the structure (columns, operators) becomes SQL text.
 class TConditionBuilder

@@ -162,11 +162,12 @@ void TAssetSet::Open()
     if (m_codeRight.Prefix.isEmpty())
         condition = u"1=1"_s;
     else
-        condition = u"(e.Code is null or e.Code like "_s + c.Bind(QString(m_codeRight.Prefix + u'%')) + u')';
+        condition = u"(e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
+            + LikeEscape + u')';
     if (!m_codeRight.Depts.isEmpty()) {
         QStringList tests;
         for (const TDeptData &d : m_codeRight.Depts)
-            tests << QString(u"d.Code like "_s + c.Bind(QString(d.Code + u'%')));
+            tests << QString(u"d.Code like "_s + c.Bind(QString(EscapeLike(d.Code) + u'%')) + LikeEscape);
         condition += u" and ("_s + tests.join(u" or "_s) + u')';
     }
     Where->FlushEdits();

@@ -126,7 +126,7 @@ void TAssetWhere::AddConditions(TConditionBuilder &c) const
     if (!m_kinds.isEmpty()) {
         QStringList tests;
         for (const TEquikindData &k : m_kinds)
-            tests << QString(u"Kinds like "_s + c.Bind(QString(u'%' + k.KindName + u'%')));
+            tests << QString(u"Kinds like "_s + c.Bind(QString(u'%' + EscapeLike(k.KindName) + u'%')) + LikeEscape);
         c.Raw(u" and ("_s + tests.join(u" or "_s) + u')');
     }
     if (!m_assetIds.isEmpty()) {

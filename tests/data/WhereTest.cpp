@@ -115,10 +115,20 @@ TEST_P(WhereTest, TextsAreBoundNeverSpliced)
     ProbeWhere w;
     w.CodeFld->SetAsString(u"' or 1=1 --"_s);
     const TConditionBuilder c = w.Build();
-    EXPECT_EQ(c.Text(), u" and a.Code like :w1"_s);
+    EXPECT_EQ(c.Text(), u" and a.Code like :w1 escape '\\'"_s);
     EXPECT_FALSE(c.Text().contains(u"1=1"_s));
     EXPECT_TRUE(Run(w).isEmpty());
     EXPECT_TRUE(prompter->Entries().isEmpty());
+
+    // wildcard characters typed by the user match only themselves
+    for (const QString &literal : {u"_"_s, u"%"_s, u"JX_0"_s, u"\\"_s}) {
+        w.Clear();
+        w.CodeFld->SetAsString(literal);
+        EXPECT_TRUE(Run(w).isEmpty()) << literal.toStdString();
+    }
+    w.Clear();
+    w.KeywordFld->SetAsString(u"X-00"_s);
+    EXPECT_EQ(Run(w), (QList<int>{1, 2}));
 
     w.Clear();
     w.KeywordFld->SetAsString(u"O'Brien"_s);

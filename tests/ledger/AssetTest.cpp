@@ -471,8 +471,10 @@ TEST_P(AssetTest, PrefixAndDepartmentsNarrowTheLedger)
     set.SetCodeRight(access);
     set.Where->CataCodeFld->SetAsString(u"1."_s);
     set.Open();
-    EXPECT_TRUE(set.SqlText().contains(u") where (e.Code is null or e.Code like :w1) and (d.Code like :w2 or "
-                                       u"d.Code like :w3)  and k.Code like :w4 order by e.Id"_s))
+    EXPECT_TRUE(QString(set.SqlText())
+                    .remove(LikeEscape)
+                    .contains(u") where (e.Code is null or e.Code like :w1) and (d.Code like :w2 or "
+                              u"d.Code like :w3)  and k.Code like :w4 order by e.Id"_s))
         << set.SqlText().toStdString();
     EXPECT_EQ(IdsOf(set), (QList<int>{3}));
 }

@@ -1,5 +1,7 @@
 #include "support/TestDb.h"
 
+#include "data/CustomWhere.h"
+
 #include "changes/DiscardSet.h"
 #include "changes/MoveSet.h"
 #include "changes/StateSet.h"
@@ -275,7 +277,8 @@ TEST_P(ChangeSetsTest, DateBoundsDropTheTimeOfDayAndALoneUpperBoundStartsWithWhe
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << KindName(c.kind) << " " << c.conditions.toStdString());
         const TListing l = List(c.kind, c.criteria);
-        EXPECT_EQ(l.Conditions, c.conditions);
+        // like-patterns name their escape character; the shape is compared without it
+        EXPECT_EQ(QString(l.Conditions).remove(LikeEscape), c.conditions);
         EXPECT_EQ(l.Ids, c.ids);
     }
 }
@@ -413,7 +416,8 @@ TEST_P(ChangeSetsTest, EveryCriterionAddsItsConditionInTheFixedOrder)
     for (const auto &c : cases) {
         SCOPED_TRACE(KindName(c.kind));
         const TListing l = List(c.kind, c.criteria);
-        EXPECT_EQ(l.Conditions, c.conditions);
+        // like-patterns name their escape character; the shape is compared without it
+        EXPECT_EQ(QString(l.Conditions).remove(LikeEscape), c.conditions);
         EXPECT_EQ(l.Ids, c.ids);
     }
 }
@@ -690,7 +694,7 @@ TEST_P(RepairSetTest, EachSelectCarriesTheConditionsInTheirFixedOrder)
                            u"(r.Trouble like ? or r.RepairDetails like ? or r.Remark like ?) and "
                            u"(not r.FinishDate is null) and e.UseDeptId = ? and e.Id=? and e.Code like ?"_s;
     static const QRegularExpression param(u":[A-Za-z_][A-Za-z0-9_]*"_s);
-    const QString shape = QString(sql).replace(param, u"?"_s);
+    const QString shape = QString(sql).remove(LikeEscape).replace(param, u"?"_s);
     EXPECT_EQ(shape.count(common), 6);
     // only the chosen kind goes without the restriction
     EXPECT_EQ(shape.count(QString(u" and 1=2 "_s + common)), 5);

@@ -387,8 +387,9 @@ TEST_P(AssetEdit, HiddenValuesShowStarsAndKeepTheirTrueValuesOnSave)
         EXPECT_FALSE(edit->isEnabled());
         EXPECT_FALSE(edit->text().isEmpty());
         EXPECT_EQ(edit->text(), QString(edit->text().size(), u'*'));
-        if (!g.value.isEmpty())
+        if (!g.value.isEmpty()) {
             EXPECT_EQ(edit->text().size(), g.value.size());
+        }
     }
 
     const QString renamed = before.EqiName + u"-改"_s;
