@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/RecordSet.h"
+#include "ledger/AssetWhere.h" // TAssetIdArray
 
 #include <QList>
 #include <QString>
@@ -9,10 +10,6 @@
 // What transfers, status changes and discards have in common: the pending
 // lists for the main window, the list-cursor steps of an editor bound to a
 // list, and reading nullable cells into value records.
-
-// Equipment ids, one entry per listed item or request; the main window's
-// pending tree keeps one list per kind.
-using TAssetIdArray = QList<int>;
 
 // The equipment field of every row of an open set, in row order: one entry
 // per row, so an item with two requests appears twice. The cursor is left
