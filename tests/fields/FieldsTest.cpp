@@ -508,8 +508,9 @@ TEST(BoxFieldValues, EmptyTextsBecomeNullExceptForTexts)
         e.Value = c.value;
         const QVariant v = TBoxFieldSet::ParamValue(e);
         EXPECT_EQ(v.isNull(), c.null) << c.type << " " << c.value.toString().toStdString();
-        if (!c.null)
+        if (!c.null) {
             EXPECT_EQ(v, c.value);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "EquiKindFrm.h"
 
+#include "ListSave.h"
+
 #include "data/Errors.h"
 #include "data/ZqLib.h"
 #include "data/Prompter.h"
@@ -136,41 +138,9 @@ bool TEquikindEditFrm::saveAll()
     // an open cell editor hands its text to the row first
     m_grid->View->setCurrentIndex(QModelIndex());
     m_set->FlushAndPost();
-    TEquikindDatas rows = m_set->AllRows();
-    // every row needs a name: the first without one is shown for typing
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).KindName.trimmed().isEmpty()) {
-            ShowInfo(u"名称不能为空,请输入名称."_s);
-            m_set->DataSet()->SetRecNo(int(i) + 1);
-            return false;
-        }
-    }
-    QString error;
-    bool saved = false;
-    try {
-        saved = TEquikindSet::SaveAll(rows);
-    } catch (const EZqError &e) {
-        error = e.Message();
-    }
-    if (!saved) {
-        QString text = u"\r\n数据保存失败"_s;
-        if (!error.isEmpty())
-            text += u"\r\n\r\n"_s + error;
-        GPrompter().Message(Prompter::Icon::Error, text);
-        return false;
-    }
-    // the cached rows take the ids (and cut texts) the save gave them
-    TDataSet *ds = m_set->DataSet();
-    const int current = ds->RecNo();
-    ds->DisableControls();
-    for (int i = 0; i < rows.size() && i < ds->RecordCount(); ++i) {
-        ds->SetRecNo(i + 1);
-        m_set->SetData(rows[i]);
-    }
-    if (current > 0)
-        ds->SetRecNo(current);
-    ds->EnableControls();
-    return true;
+    return SaveListRows(
+        *m_set, m_set->AllRows(), [](const auto &row) { return row.KindName; },
+        [](TEquikindDatas &rows) { return TEquikindSet::SaveAll(rows); }, [this](const auto &r) { m_set->SetData(r); });
 }
 
 bool TEquikindEditFrm::CloseQuery()

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/DataSet.h"
+#include "data/Errors.h"
+#include "data/Prompter.h"
+#include "data/RecordSet.h"
+#include "data/ZqLib.h"
+
+#include <QString>
+
+// Saving a list editor's rows (statuses, kinds): an open cell editor hands
+// its text to the row, rows without a name are refused with the first shown,
+// the whole list is written in one go, and the cached rows take the ids (and
+// cut texts) the save gave them. A failure shows its message and keeps the
+// editor's rows as they were typed.
+template<class Rows, class NameOf, class Save, class WriteBack>
+bool SaveListRows(TQuerySet &set, Rows rows, NameOf nameOf, Save save, WriteBack writeBack)
+{
+    using namespace Qt::StringLiterals;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (nameOf(rows.at(i)).trimmed().isEmpty()) {
+            ShowInfo(u"名称不能为空,请输入名称."_s);
+            set.DataSet()->SetRecNo(int(i) + 1);
+            return false;
+        }
+    }
+    QString error;
+    bool saved = false;
+    try {
+        saved = save(rows);
+    } catch (const EZqError &e) {
+        error = e.Message();
+    }
+    if (!saved) {
+        QString text = u"\r\n数据保存失败"_s;
+        if (!error.isEmpty())
+            text += u"\r\n\r\n"_s + error;
+        GPrompter().Message(Prompter::Icon::Error, text);
+        return false;
+    }
+    TDataSet *ds = set.DataSet();
+    const int current = ds->RecNo();
+    ds->DisableControls();
+    for (int i = 0; i < rows.size() && i < ds->RecordCount(); ++i) {
+        ds->SetRecNo(i + 1);
+        writeBack(rows[i]);
+    }
+    if (current > 0)
+        ds->SetRecNo(current);
+    ds->EnableControls();
+    return true;
+}
