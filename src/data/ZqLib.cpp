@@ -62,6 +62,23 @@ QDateTime MonthEnd(const QDateTime &now)
     return QDateTime(QDate(d.year(), d.month(), d.daysInMonth()), QTime(0, 0));
 }
 
+bool CutToWidth(QString &text, int width)
+{
+    qsizetype units = 0;
+    int chars = 0;
+    while (units < text.size()) {
+        if (chars == width) {
+            text.truncate(units);
+            return true;
+        }
+        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size()
+            && text.at(units + 1).isLowSurrogate();
+        units += pair ? 2 : 1;
+        ++chars;
+    }
+    return false;
+}
+
 QString TempPath()
 {
     QString p = QDir::tempPath();

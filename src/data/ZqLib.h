@@ -23,6 +23,10 @@ QDateTime WeekEnd(const QDateTime &now = QDateTime::currentDateTime());
 QDateTime MonthStart(const QDateTime &now = QDateTime::currentDateTime());
 QDateTime MonthEnd(const QDateTime &now = QDateTime::currentDateTime());
 
+// Cuts a text to at most width characters (code points, as the database
+// counts a column's width); answers whether anything was cut.
+bool CutToWidth(QString &text, int width);
+
 // The folder for temporary files, ending with a "/".
 QString TempPath();
 

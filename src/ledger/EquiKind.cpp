@@ -11,25 +11,6 @@ QString choiceMark(int id)
     return u","_s + QString::number(id) + u","_s;
 }
 
-// Cuts a text to at most width characters (code points, as the server
-// counts them); answers whether anything was cut.
-bool cutToWidth(QString &text, int width)
-{
-    qsizetype units = 0;
-    int chars = 0;
-    while (units < text.size()) {
-        if (chars == width) {
-            text.truncate(units);
-            return true;
-        }
-        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size()
-            && text.at(units + 1).isLowSurrogate();
-        units += pair ? 2 : 1;
-        ++chars;
-    }
-    return false;
-}
-
 } // namespace
 
 TEquikindSet::TEquikindSet(TDatabase *db)
@@ -197,9 +178,9 @@ bool TEquikindSet::SaveAll(TEquikindDatas &kinds)
     TEquikindDatas list = kinds;
     QStringList cut;
     for (TEquikindData &k : list) {
-        if (cutToWidth(k.KindName, KindNameWidth))
+        if (CutToWidth(k.KindName, KindNameWidth))
             cut << u"名称: "_s + k.KindName;
-        if (cutToWidth(k.KindNote, KindNoteWidth))
+        if (CutToWidth(k.KindNote, KindNoteWidth))
             cut << u"说明: "_s + k.KindNote;
     }
     if (!cut.isEmpty())

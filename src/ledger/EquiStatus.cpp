@@ -13,25 +13,6 @@ QString choiceMark(int id)
     return u","_s + QString::number(id) + u","_s;
 }
 
-// Cuts a text to at most width characters (code points, as the server
-// counts them); answers whether anything was cut.
-bool cutToWidth(QString &text, int width)
-{
-    qsizetype units = 0;
-    int chars = 0;
-    while (units < text.size()) {
-        if (chars == width) {
-            text.truncate(units);
-            return true;
-        }
-        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size()
-            && text.at(units + 1).isLowSurrogate();
-        units += pair ? 2 : 1;
-        ++chars;
-    }
-    return false;
-}
-
 } // namespace
 
 TEquiStatusSet::TEquiStatusSet(TDatabase *db)
@@ -200,9 +181,9 @@ bool TEquiStatusSet::SaveAll(REquiStatus &statuses)
     REquiStatus list = statuses;
     QStringList cut;
     for (TEquiStateData &s : list) {
-        if (cutToWidth(s.Name, NameWidth))
+        if (CutToWidth(s.Name, NameWidth))
             cut << u"状态: "_s + s.Name;
-        if (cutToWidth(s.ForceColor, ForceColorWidth))
+        if (CutToWidth(s.ForceColor, ForceColorWidth))
             cut << u"颜色: "_s + s.ForceColor;
     }
     if (!cut.isEmpty())

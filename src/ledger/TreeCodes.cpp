@@ -76,18 +76,8 @@ QList<int> TreeParentsOf(const QList<std::pair<int, int>> &rows)
 
 void FitText(QString &text, int width, const QString &label, QStringList &cuts)
 {
-    const qsizetype n = text.size();
-    qsizetype pos = 0;
-    int chars = 0;
-    while (pos < n && chars < width) {
-        const bool pair = text.at(pos).isHighSurrogate() && pos + 1 < n && text.at(pos + 1).isLowSurrogate();
-        pos += pair ? 2 : 1;
-        ++chars;
-    }
-    if (pos >= n)
-        return;
-    text.truncate(pos);
-    cuts << u"%1超过 %2 个字, 保存为 \"%3\""_s.arg(label, QString::number(width), text);
+    if (CutToWidth(text, width))
+        cuts << u"%1超过 %2 个字, 保存为 \"%3\""_s.arg(label, QString::number(width), text);
 }
 
 void ShowCuts(const QStringList &cuts)

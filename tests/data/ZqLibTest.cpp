@@ -100,3 +100,25 @@ TEST(ZqDate, FixedFormatsWhateverTheLocale)
         }
     }
 }
+
+TEST(ZqLib, CutToWidthCountsCharactersAsTheDatabaseDoes)
+{
+    const QString emoji = QString::fromUcs4(U"😀");
+    const struct {
+        QString text;
+        int width;
+        QString cut;
+        bool changed;
+    } cases[] = {
+        {u"设备管理"_s, 2, u"设备"_s, true},
+        {u"abc"_s, 3, u"abc"_s, false},
+        {u"abc"_s, 5, u"abc"_s, false},
+        {emoji + emoji + u"x"_s, 2, emoji + emoji, true}, // a pair is one character, never split
+        {QString(), 0, QString(), false},
+    };
+    for (const auto &c : cases) {
+        QString t = c.text;
+        EXPECT_EQ(CutToWidth(t, c.width), c.changed) << c.text.toStdString();
+        EXPECT_EQ(t, c.cut);
+    }
+}
