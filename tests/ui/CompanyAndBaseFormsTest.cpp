@@ -392,3 +392,15 @@ TEST(BaseForms, HelpTopicIsTheWindowNameWithoutItsSuffix)
         EXPECT_EQ(THelpViewer::PageOf(unknown), u":/help/index.html"_s) << unknown.toStdString();
 }
 
+
+TEST(HelpPages, EveryWindowOfTheProgramHasItsOwnPage)
+{
+    const char16_t *topics[] = {u"mainty",   u"Login",          u"PasswordChanger", u"Operators",     u"OperatorEditor",
+                                u"CompanyInfo", u"DBConfig",     u"DeptEdit",        u"Equicata",      u"Equikind",
+                                u"EquiStatusEdit", u"PickList",  u"AssetEdit",       u"AssetFind",     u"AssetPick",
+                                u"CodeRightEditor", u"faq"};
+    for (const char16_t *topic : topics) {
+        const QString t = QString::fromUtf16(topic);
+        EXPECT_EQ(THelpViewer::PageOf(t), u":/help/%1.html"_s.arg(t)) << t.toStdString();
+    }
+}
