@@ -54,19 +54,24 @@ TDeptData TDeptSet::AsData() const
     return d;
 }
 
-void TDeptSet::CodeNames(RStats &stats) const
+void CodeNamesOf(const TQuerySet &set, const TField *code, const TField *name, RStats &stats)
 {
     stats.clear();
-    TDataSet *ds = DataSet();
+    TDataSet *ds = set.DataSet();
     if (!ds->Active())
         return;
     const TDataSet::TBookmark here = ds->GetBookmark();
     ds->DisableControls();
     for (ds->First(); !ds->Eof(); ds->Next())
-        stats << RStat{CodeFld->AsString(), NameFld->AsString()};
+        stats << RStat{code->AsString(), name->AsString()};
     if (ds->BookmarkValid(here))
         ds->GotoBookmark(here);
     ds->EnableControls();
+}
+
+void TDeptSet::CodeNames(RStats &stats) const
+{
+    CodeNamesOf(*this, CodeFld, NameFld, stats);
 }
 
 bool TDeptSet::SaveTree(TDeptDatas &depts)
@@ -88,18 +93,13 @@ bool TDeptSet::SaveTree(TDeptDatas &depts)
     }
     ShowCuts(cuts);
 
-    // The keep-list holds only ids the program formats itself.
-    QString keep = u"-1"_s;
+    QList<int> ids;
     for (const TDeptData &d : list)
-        if (d.Id > 0)
-            keep += u", %1"_s.arg(d.Id);
+        ids << d.Id;
+    const QString keep = KeepList(ids);
 
     TTransaction transaction(db);
-    // Two workstations saving the tree at once: the second waits until the
-    // first has committed and then replaces the whole tree, so the last save
-    // wins with a consistent tree instead of a mixture of both.
-    if (db->Dialect().IsPostgres())
-        db->ExecSql(u"lock table department in share row exclusive mode"_s);
+    LockTreeTable(*db, u"department"_s);
     db->ExecSql(u"update equipments set UseDeptId=null where UseDeptId not in (%1)"_s.arg(keep));
     // an operator's allowance for a removed department goes with it: a new
     // department that takes the freed id must not inherit it

@@ -27,6 +27,10 @@ struct RStat {
 };
 using RStats = QList<RStat>;
 
+// The code and name of every row of a tree's set, in row order; the cursor
+// is left where it was.
+void CodeNamesOf(const TQuerySet &set, const TField *code, const TField *name, RStats &stats);
+
 // The departments in tree order.
 class TDeptSet : public TQuerySet
 {

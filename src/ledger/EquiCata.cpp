@@ -70,17 +70,7 @@ TEquiCataData TEquiCataSet::GetData() const
 
 void TEquiCataSet::CodeNames(RStats &stats) const
 {
-    stats.clear();
-    TDataSet *ds = DataSet();
-    if (!ds->Active())
-        return;
-    const TDataSet::TBookmark here = ds->GetBookmark();
-    ds->DisableControls();
-    for (ds->First(); !ds->Eof(); ds->Next())
-        stats << RStat{CodeFld->AsString(), NameFld->AsString()};
-    if (ds->BookmarkValid(here))
-        ds->GotoBookmark(here);
-    ds->EnableControls();
+    CodeNamesOf(*this, CodeFld, NameFld, stats);
 }
 
 bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
@@ -100,16 +90,13 @@ bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
     }
     ShowCuts(cuts);
 
-    // The keep-list holds only ids the program formats itself.
-    QString keep = u"-1"_s;
+    QList<int> ids;
     for (const TEquiCataData &c : list)
-        if (c.Id > 0)
-            keep += u", %1"_s.arg(c.Id);
+        ids << c.Id;
+    const QString keep = KeepList(ids);
 
     TTransaction transaction(db);
-    // Concurrent saves of the tree wait for each other (see the departments).
-    if (db->Dialect().IsPostgres())
-        db->ExecSql(u"lock table equicatas in share row exclusive mode"_s);
+    LockTreeTable(*db, u"equicatas"_s);
 
     QList<std::pair<int, int>> removed; // id, box
     {

@@ -1,6 +1,7 @@
 #include "TreeCodes.h"
 
 #include "data/Errors.h"
+#include "data/Database.h"
 #include "data/ZqLib.h"
 
 #include <QHash>
@@ -93,4 +94,19 @@ void CheckCodeWidth(const QString &code, const QString &name)
         return;
     throw EZqError(
         u"\"%1\" 的层次太深, 编码 %2 超过了 %3 个字符, 无法保存."_s.arg(name, code, QString::number(TreeTextWidth)));
+}
+
+QString KeepList(const QList<int> &ids)
+{
+    QString keep = u"-1"_s;
+    for (int id : ids)
+        if (id > 0)
+            keep += u", %1"_s.arg(id);
+    return keep;
+}
+
+void LockTreeTable(TDatabase &db, const QString &table)
+{
+    if (db.Dialect().IsPostgres())
+        db.ExecSql(u"lock table %1 in share row exclusive mode"_s.arg(table));
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <utility>
 
+class TDatabase;
+
 // What the department tree and the category tree share: how a tree read in
 // position order is put together again, how positions and path codes follow
 // from the display order, and how texts are fitted to their columns.
@@ -45,3 +47,13 @@ void ShowCuts(const QStringList &cuts);
 // The error raised when a path code does not fit its column (a tree nested
 // too deep): nothing is saved.
 void CheckCodeWidth(const QString &code, const QString &name);
+
+// The ids of a saved list that stay, as the text of an "in (...)" list: the
+// program's own integers only (ids of 0 or less are new rows), starting with
+// -1 so the list is never empty.
+QString KeepList(const QList<int> &ids);
+// Two workstations saving a whole tree at once: the second waits until the
+// first has committed and then replaces the whole tree, so the last save wins
+// with a consistent tree instead of a mixture of both. Inside the save's
+// transaction; SQLite's writer lock already serialises the saves.
+void LockTreeTable(TDatabase &db, const QString &table);
