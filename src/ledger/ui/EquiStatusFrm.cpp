@@ -30,17 +30,7 @@ TEquiStatusEditFrm::TEquiStatusEditFrm(QWidget *parent, TMode mode)
     setObjectName(u"EquiStatusEditFrm"_s);
     auto *layout = new QVBoxLayout(ClientArea);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *buttons = new QHBoxLayout();
-    const auto button = [this, buttons](QPushButton *&b, const QString &name, const QString &text) {
-        b = new QPushButton(text, ClientArea);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-    };
-    button(btnAdd1, u"btnAdd1"_s, u"添加"_s);
-    button(btnDelete1, u"btnDelete1"_s, u"删除"_s);
-    button(btnSetup1, u"btnSetup1"_s, u"设置"_s);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(AddListButtons(ClientArea, btnAdd1, btnDelete1, btnSetup1));
 
     m_set->Open();
     TDataSet *ds = m_set->DataSet();

@@ -6,6 +6,8 @@
 #include "data/RecordSet.h"
 #include "data/ZqLib.h"
 
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QString>
 
 // Saving a list editor's rows (statuses, kinds): an open cell editor hands
@@ -49,4 +51,21 @@ bool SaveListRows(TQuerySet &set, Rows rows, NameOf nameOf, Save save, WriteBack
         ds->SetRecNo(current);
     ds->EnableControls();
     return true;
+}
+
+// The row of buttons above a list editor's grid: 添加, 删除 and 设置.
+inline QHBoxLayout *AddListButtons(QWidget *area, QPushButton *&add, QPushButton *&remove, QPushButton *&setup)
+{
+    using namespace Qt::StringLiterals;
+    auto *buttons = new QHBoxLayout();
+    const auto button = [area, buttons](QPushButton *&b, const QString &name, const QString &text) {
+        b = new QPushButton(text, area);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+    };
+    button(add, u"btnAdd1"_s, u"添加"_s);
+    button(remove, u"btnDelete1"_s, u"删除"_s);
+    button(setup, u"btnSetup1"_s, u"设置"_s);
+    buttons->addStretch(1);
+    return buttons;
 }
