@@ -479,22 +479,30 @@ QString TzqGridcx::FooterText(int column) const
     const int field = column >= 0 && column < ColumnCount() ? Model->FieldIndex(column) : -1;
     if (!ds || !ds->Active() || std::find(m_footerFields.begin(), m_footerFields.end(), field) == m_footerFields.end())
         return QString();
+    // the sums are kept until the rows change, not counted at every paint
+    if (const auto it = m_footerCache.find(field); it != m_footerCache.end())
+        return it->second;
     double sum = 0;
     for (int r = 0; r < ds->RecordCount(); ++r) {
         const QVariant v = ds->CellValue(r, field);
         if (!v.isNull())
             sum += v.toDouble();
     }
-    if (ds->Field(field)->DataType() == TFieldType::Integer)
-        return QString::number(qRound64(sum));
-    QString text = QString::number(sum, 'f', 2);
-    while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
-        text.chop(1);
+    QString text;
+    if (ds->Field(field)->DataType() == TFieldType::Integer) {
+        text = QString::number(qRound64(sum));
+    } else {
+        text = QString::number(sum, 'f', 2);
+        while (text.contains(u'.') && (text.endsWith(u'0') || text.endsWith(u'.')))
+            text.chop(1);
+    }
+    m_footerCache[field] = text;
     return text;
 }
 
 void TzqGridcx::refreshFooter()
 {
+    m_footerCache.clear();
     if (!m_footerFields.empty())
         m_footer->update();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <vector>
 
 class QAction;
@@ -127,6 +128,7 @@ protected:
     TGridFooter *m_footer;
     std::vector<int> m_widths;
     std::vector<int> m_footerFields;
+    mutable std::map<int, QString> m_footerCache; // field -> shown sum
     std::vector<int> m_unfocusable;
     bool m_syncing = false;
     int m_sortColumn = -1;
