@@ -23,31 +23,50 @@ public:
         : TQuerySet(db)
     {
         using T = TFieldType;
-        const struct {
+        const struct
+        {
             T type;
             const char16_t *name;
             int size;
             bool visible;
         } fields[] = {
-            {T::Integer, u"Id", -1, true},          {T::Integer, u"CataId", -1, false},
-            {T::WideString, u"CataCode", 50, false}, {T::WideString, u"CataName", 50, true},
-            {T::Integer, u"BoxId", -1, false},      {T::WideString, u"Code", 30, true},
-            {T::WideString, u"EqiName", 50, true},  {T::WideString, u"PartNo", 50, false},
-            {T::WideString, u"PartNo1", 50, true},  {T::WideString, u"MainCode", 50, true},
-            {T::WideString, u"Manufactory", 50, false}, {T::WideString, u"Manufactory1", 50, true},
-            {T::WideString, u"AbcKind", 30, true},  {T::Integer, u"DurableYears", -1, true},
-            {T::DateTime, u"BuyDate", -1, true},    {T::WideString, u"ChkAcpt", 20, true},
-            {T::Integer, u"StatusId", -1, false},   {T::WideString, u"Status", 20, true},
-            {T::Boolean, u"StatusIsGood", -1, true}, {T::WideString, u"StatusColor", 30, true},
-            {T::Integer, u"UseDeptId", -1, false},  {T::WideString, u"UseDeptCode", 50, false},
-            {T::WideString, u"UseDeptName", 50, true}, {T::WideString, u"FixPlace", 50, true},
-            {T::DateTime, u"FactoryDate", -1, true}, {T::WideString, u"FactoryCode", 50, true},
-            {T::DateTime, u"UseDate", -1, true},    {T::WideString, u"FundSource", 50, true},
-            {T::WideString, u"Functionary", 20, true}, {T::Float, u"OriginalValue", -1, false},
-            {T::Float, u"OriginalValue1", -1, true}, {T::Memo, u"Remark", -1, false},
-            {T::Memo, u"Kinds", -1, true},          {T::WideString, u"FinanceType", 20, true},
-            {T::WideString, u"DepreciationYears", 20, true}, {T::WideString, u"Addman", 30, true},
-            {T::DateTime, u"AddTime", -1, true},
+            { T::Integer, u"Id", -1, true },
+            { T::Integer, u"CataId", -1, false },
+            { T::WideString, u"CataCode", 50, false },
+            { T::WideString, u"CataName", 50, true },
+            { T::Integer, u"BoxId", -1, false },
+            { T::WideString, u"Code", 30, true },
+            { T::WideString, u"EqiName", 50, true },
+            { T::WideString, u"PartNo", 50, false },
+            { T::WideString, u"PartNo1", 50, true },
+            { T::WideString, u"MainCode", 50, true },
+            { T::WideString, u"Manufactory", 50, false },
+            { T::WideString, u"Manufactory1", 50, true },
+            { T::WideString, u"AbcKind", 30, true },
+            { T::Integer, u"DurableYears", -1, true },
+            { T::DateTime, u"BuyDate", -1, true },
+            { T::WideString, u"ChkAcpt", 20, true },
+            { T::Integer, u"StatusId", -1, false },
+            { T::WideString, u"Status", 20, true },
+            { T::Boolean, u"StatusIsGood", -1, true },
+            { T::WideString, u"StatusColor", 30, true },
+            { T::Integer, u"UseDeptId", -1, false },
+            { T::WideString, u"UseDeptCode", 50, false },
+            { T::WideString, u"UseDeptName", 50, true },
+            { T::WideString, u"FixPlace", 50, true },
+            { T::DateTime, u"FactoryDate", -1, true },
+            { T::WideString, u"FactoryCode", 50, true },
+            { T::DateTime, u"UseDate", -1, true },
+            { T::WideString, u"FundSource", 50, true },
+            { T::WideString, u"Functionary", 20, true },
+            { T::Float, u"OriginalValue", -1, false },
+            { T::Float, u"OriginalValue1", -1, true },
+            { T::Memo, u"Remark", -1, false },
+            { T::Memo, u"Kinds", -1, true },
+            { T::WideString, u"FinanceType", 20, true },
+            { T::WideString, u"DepreciationYears", 20, true },
+            { T::WideString, u"Addman", 30, true },
+            { T::DateTime, u"AddTime", -1, true },
         };
         for (const auto &f : fields)
             DeclareField(f.type, QString::fromUtf16(f.name), f.size, f.visible);

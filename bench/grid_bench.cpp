@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTableView>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -90,7 +89,7 @@ int main(int argc, char **argv)
             grid.grab().save(shot);
         }
         // keystrokes of keywords as users type them, each followed by clearing
-        const QStringList words{u"数控车床"_s, u"JX-2019"_s, u"sie"_s, u"一号厂房A区"_s, u"zzzz"_s};
+        const QStringList words { u"数控车床"_s, u"JX-2019"_s, u"sie"_s, u"一号厂房A区"_s, u"zzzz"_s };
         std::vector<double> times;
         for (const QString &word : words) {
             for (int n = 1; n <= word.size(); ++n) {
@@ -101,8 +100,10 @@ int main(int argc, char **argv)
                 QApplication::processEvents();
                 times.push_back(double(t.nsecsElapsed()) / 1e6);
                 if (qEnvironmentVariableIsSet("GRID_BENCH_DETAIL"))
-                    say(u"  %1: filter %2 ms, total %3 ms, rows %4"_s.arg(word.left(n)).arg(filterMs, 0, 'f', 1)
-                            .arg(times.back(), 0, 'f', 1).arg(set.RecordCount()));
+                    say(u"  %1: filter %2 ms, total %3 ms, rows %4"_s.arg(word.left(n))
+                            .arg(filterMs, 0, 'f', 1)
+                            .arg(times.back(), 0, 'f', 1)
+                            .arg(set.RecordCount()));
             }
             grid.QuickFilter(QString());
         }
@@ -112,8 +113,8 @@ int main(int argc, char **argv)
         const double worst = *std::max_element(times.begin(), times.end());
         if (worst > 50)
             ++failures;
-        say(u"quick-filter 100000 rows: mean %1 ms, worst %2 ms per keystroke"_s.arg(sum / double(times.size()), 0,
-                                                                                      'f', 1)
+        say(u"quick-filter 100000 rows: mean %1 ms, worst %2 ms per keystroke"_s
+                .arg(sum / double(times.size()), 0, 'f', 1)
                 .arg(worst, 0, 'f', 1));
         GDatabase->Close();
     }
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
             p.setStandardOutputFile(QProcess::nullDevice());
             QElapsedTimer s;
             s.start();
-            p.start(u"sqlite3"_s, {path, LedgerSelect()});
+            p.start(u"sqlite3"_s, { path, LedgerSelect() });
             p.waitForFinished(-1);
             shell = std::min(shell, double(s.nsecsElapsed()) / 1e9);
         }

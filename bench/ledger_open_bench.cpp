@@ -6,9 +6,9 @@
 // process's peak memory.
 
 #include "LedgerQuery.h"
-#include "ledger/AssetSet.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "ledger/AssetSet.h"
 #include "proj/DemoData.h"
 
 #include <QCoreApplication>
@@ -16,11 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -66,13 +64,14 @@ int measure(const QString &path)
     set.Open();
     const int n = set.RecordCount();
     const double secs = double(t.nsecsElapsed()) / 1e9;
-    rusage ru{};
+    rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("%d %.6f %ld\n", n, secs, ru.ru_maxrss);
     return 0;
 }
 
-struct Sample {
+struct Sample
+{
     double seconds = 1e30;
     double peakMiB = 0;
     int rows = 0;
@@ -81,7 +80,7 @@ struct Sample {
 Sample runOurs(const QString &self, const QString &path)
 {
     QProcess p;
-    p.start(self, {u"--measure"_s, path});
+    p.start(self, { u"--measure"_s, path });
     p.waitForFinished(-1);
     const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u' ');
     Sample s;
@@ -99,7 +98,7 @@ double runShell(const QString &path)
     p.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    p.start(u"sqlite3"_s, {path, LedgerSelect()});
+    p.start(u"sqlite3"_s, { path, LedgerSelect() });
     p.waitForFinished(-1);
     return double(t.nsecsElapsed()) / 1e9;
 }
@@ -114,7 +113,7 @@ int main(int argc, char **argv)
         return measure(args[2]);
 
     QString out = u"bench/out"_s;
-    QList<int> sizes{100000, 1000000};
+    QList<int> sizes { 100000, 1000000 };
     int repeats = 3;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--out")

@@ -25,20 +25,62 @@ TCompanyInfoFrm::~TCompanyInfoFrm()
     delete ui;
 }
 
-QString TCompanyInfoFrm::CompanyName() const { return ui->EdtCompany1->text(); }
-void TCompanyInfoFrm::SetCompanyName(const QString &v) { ui->EdtCompany1->setText(v); }
-QString TCompanyInfoFrm::Lawman() const { return ui->EdtLawMan1->text(); }
-void TCompanyInfoFrm::SetLawman(const QString &v) { ui->EdtLawMan1->setText(v); }
-QString TCompanyInfoFrm::Tel() const { return ui->EdtTel1->text(); }
-void TCompanyInfoFrm::SetTel(const QString &v) { ui->EdtTel1->setText(v); }
-QString TCompanyInfoFrm::Address() const { return ui->EdtAddress1->text(); }
-void TCompanyInfoFrm::SetAddress(const QString &v) { ui->EdtAddress1->setText(v); }
-QString TCompanyInfoFrm::Zip() const { return ui->edtZip1->text(); }
-void TCompanyInfoFrm::SetZip(const QString &v) { ui->edtZip1->setText(v); }
-QString TCompanyInfoFrm::Fax() const { return ui->EdtFax1->text(); }
-void TCompanyInfoFrm::SetFax(const QString &v) { ui->EdtFax1->setText(v); }
-QString TCompanyInfoFrm::Profile() const { return ui->MemIntrol1->toPlainText(); }
-void TCompanyInfoFrm::SetProfile(const QString &v) { ui->MemIntrol1->setPlainText(v); }
+QString TCompanyInfoFrm::CompanyName() const
+{
+    return ui->EdtCompany1->text();
+}
+void TCompanyInfoFrm::SetCompanyName(const QString &v)
+{
+    ui->EdtCompany1->setText(v);
+}
+QString TCompanyInfoFrm::Lawman() const
+{
+    return ui->EdtLawMan1->text();
+}
+void TCompanyInfoFrm::SetLawman(const QString &v)
+{
+    ui->EdtLawMan1->setText(v);
+}
+QString TCompanyInfoFrm::Tel() const
+{
+    return ui->EdtTel1->text();
+}
+void TCompanyInfoFrm::SetTel(const QString &v)
+{
+    ui->EdtTel1->setText(v);
+}
+QString TCompanyInfoFrm::Address() const
+{
+    return ui->EdtAddress1->text();
+}
+void TCompanyInfoFrm::SetAddress(const QString &v)
+{
+    ui->EdtAddress1->setText(v);
+}
+QString TCompanyInfoFrm::Zip() const
+{
+    return ui->edtZip1->text();
+}
+void TCompanyInfoFrm::SetZip(const QString &v)
+{
+    ui->edtZip1->setText(v);
+}
+QString TCompanyInfoFrm::Fax() const
+{
+    return ui->EdtFax1->text();
+}
+void TCompanyInfoFrm::SetFax(const QString &v)
+{
+    ui->EdtFax1->setText(v);
+}
+QString TCompanyInfoFrm::Profile() const
+{
+    return ui->MemIntrol1->toPlainText();
+}
+void TCompanyInfoFrm::SetProfile(const QString &v)
+{
+    ui->MemIntrol1->setPlainText(v);
+}
 
 void EditCompany(TCompany &company, bool readOnly)
 {

@@ -63,8 +63,8 @@ void TDBConfigFrm::ComboBox1Select(int index)
 void TDBConfigFrm::jetDefaultCheckBox1Click()
 {
     const bool custom = !ui->jetDefaultCheckBox1->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(ui->jetfileEdit1), static_cast<QWidget *>(ui->jetFileButton1),
-                       static_cast<QWidget *>(ui->jetUserEdit1), static_cast<QWidget *>(ui->jetPwEdit1)})
+    for (QWidget *w : { static_cast<QWidget *>(ui->jetfileEdit1), static_cast<QWidget *>(ui->jetFileButton1),
+                        static_cast<QWidget *>(ui->jetUserEdit1), static_cast<QWidget *>(ui->jetPwEdit1) })
         w->setEnabled(custom);
 }
 
@@ -118,8 +118,8 @@ bool ConnectDatabase()
     TDBConfigFrm dialog;
     for (;;) {
         const QString conn = dialog.Configer().GetConnectionString();
-        const bool ok = conn == TConfiger::DefaultConnectionString() ? ConnectDefaultDatabase(false)
-                                                                    : GDatabase->Connect(conn);
+        const bool ok
+            = conn == TConfiger::DefaultConnectionString() ? ConnectDefaultDatabase(false) : GDatabase->Connect(conn);
         if (ok)
             break;
         if (ExecModal(&dialog) != QDialog::Accepted)

@@ -69,9 +69,9 @@ QString TDefectReportFrm::SaveReport()
     if (!f.open(QIODevice::WriteOnly))
         return QString();
     const QString text = u"程序: "_s + ZqProj::AppTitle + u' ' + ZqProj::VersionText + u"\n时间: "_s
-        + now.toString(u"yyyy-MM-dd hh:mm:ss"_s) + u"\n系统: "_s + QSysInfo::prettyProductName()
-        + u"\n出错位置: "_s + edtClass->text() + u"\n\n错误信息:\n"_s + memMessage->toPlainText()
-        + u"\n\n操作经过:\n"_s + memSteps->toPlainText() + u'\n';
+        + now.toString(u"yyyy-MM-dd hh:mm:ss"_s) + u"\n系统: "_s + QSysInfo::prettyProductName() + u"\n出错位置: "_s
+        + edtClass->text() + u"\n\n错误信息:\n"_s + memMessage->toPlainText() + u"\n\n操作经过:\n"_s
+        + memSteps->toPlainText() + u'\n';
     f.write(text.toUtf8());
     if (!f.commit())
         return QString();

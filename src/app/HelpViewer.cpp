@@ -27,7 +27,7 @@ THelpViewer::THelpViewer(QWidget *parent)
     Browser = new QTextBrowser(this);
     Browser->setObjectName(u"Browser"_s);
     Browser->setOpenExternalLinks(true);
-    Browser->setSearchPaths({u":/help"_s});
+    Browser->setSearchPaths({ u":/help"_s });
     layout->addWidget(Browser);
 }
 

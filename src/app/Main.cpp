@@ -11,8 +11,7 @@ TMainty *MainFacade = nullptr;
 
 TMain::TMain(QObject *owner)
     : QObject(owner)
-{
-}
+{ }
 
 void TMain::Init()
 {
@@ -33,5 +32,4 @@ bool TMain::Login()
 
 TMainty::TMainty(QObject *owner)
     : TMain(owner)
-{
-}
+{ }

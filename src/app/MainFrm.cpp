@@ -33,10 +33,10 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -78,7 +78,7 @@ TmaintyFrm::TmaintyFrm(QWidget *parent)
     splitter->addWidget(pnlLeft1);
     splitter->addWidget(centre);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 960});
+    splitter->setSizes({ 240, 960 });
 
     createLeftPanel();
     // the ledger and its find bar above, the details below
@@ -224,9 +224,9 @@ void TmaintyFrm::createMenus()
     ViewMenu->addSeparator();
     ViewMenu->addAction(RefreshAction1);
     ViewMenu->addSeparator();
-    for (const auto &[name, text] : {std::pair{u"MoveListAction1"_s, u"设备调拨台账"_s},
-                                     std::pair{u"StateListAction1"_s, u"设备状态变更台账"_s},
-                                     std::pair{u"DiscardListAction1"_s, u"设备报废台账"_s}})
+    for (const auto &[name, text] : { std::pair { u"MoveListAction1"_s, u"设备调拨台账"_s },
+                                      std::pair { u"StateListAction1"_s, u"设备状态变更台账"_s },
+                                      std::pair { u"DiscardListAction1"_s, u"设备报废台账"_s } })
         later(ViewMenu, name, text);
     ViewMenu->addSeparator();
     later(ViewMenu, u"RepairListAction1"_s, u"设备维修台账"_s);
@@ -237,12 +237,14 @@ void TmaintyFrm::createMenus()
     later(ToolsMenu, u"SqlToolAction1"_s, u"SQL工具"_s);
     ToolsMenu->addSeparator();
     ToolsMenu->addAction(command(u"NotepadAction1"_s, u"记事本"_s, [] {
-        StartDesktopProgram(u"文本编辑器"_s, {u"gnome-text-editor"_s, u"gedit"_s, u"kwrite"_s, u"kate"_s,
-                                               u"mousepad"_s, u"xed"_s, u"pluma"_s, u"leafpad"_s});
+        StartDesktopProgram(u"文本编辑器"_s,
+                            { u"gnome-text-editor"_s, u"gedit"_s, u"kwrite"_s, u"kate"_s, u"mousepad"_s, u"xed"_s,
+                              u"pluma"_s, u"leafpad"_s });
     }));
     ToolsMenu->addAction(command(u"CalculatorAction1"_s, u"计算器"_s, [] {
-        StartDesktopProgram(u"计算器"_s, {u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s,
-                                           u"qalculate-gtk"_s, u"xcalc"_s});
+        StartDesktopProgram(
+            u"计算器"_s,
+            { u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s, u"qalculate-gtk"_s, u"xcalc"_s });
     }));
     ToolsMenu->addSeparator();
     later(ToolsMenu, u"ToolLinksAction1"_s, u"工具箱设置..."_s);
@@ -264,12 +266,13 @@ void TmaintyFrm::createMenus()
     connect(det, &QAction::triggered, this, [this] { pnlBottom1->setVisible(!pnlBottom1->isVisible()); });
     ToolBar1->addSeparator();
     // the lists, the reports and printing arrive with their windows
-    for (const auto &[text, icon] : {std::pair{u"调拨"_s, QStyle::SP_ArrowRight}, std::pair{u"维修"_s, QStyle::SP_DialogResetButton},
-                                     std::pair{u"报废"_s, QStyle::SP_TrashIcon}})
+    for (const auto &[text, icon] :
+         { std::pair { u"调拨"_s, QStyle::SP_ArrowRight }, std::pair { u"维修"_s, QStyle::SP_DialogResetButton },
+           std::pair { u"报废"_s, QStyle::SP_TrashIcon } })
         ToolBar1->addAction(style()->standardIcon(icon), text)->setEnabled(false);
     ToolBar1->addSeparator();
-    for (const auto &[text, icon] : {std::pair{u"报表"_s, QStyle::SP_FileDialogContentsView},
-                                     std::pair{u"打印"_s, QStyle::SP_DriveFDIcon}})
+    for (const auto &[text, icon] : { std::pair { u"报表"_s, QStyle::SP_FileDialogContentsView },
+                                      std::pair { u"打印"_s, QStyle::SP_DriveFDIcon } })
         ToolBar1->addAction(style()->standardIcon(icon), text)->setEnabled(false);
     ToolBar1->addSeparator();
     QAction *quit = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), u"  退出  "_s);
@@ -309,7 +312,7 @@ void TmaintyFrm::createCentre()
     Button2->setEnabled(false);
     Button3 = new QPushButton(u"更多▼"_s, Panel2);
     Button3->setObjectName(u"Button3"_s);
-    for (QPushButton *b : {btnReset1, Button1, Button2, Button3})
+    for (QPushButton *b : { btnReset1, Button1, Button2, Button3 })
         bar->addWidget(b);
 
     Grid = new TEquipmentGrid(this);
@@ -323,9 +326,9 @@ void TmaintyFrm::UpdateStatus()
 {
     QString text;
     if (CurrentOperator && !CurrentOperator->LoginId.isEmpty())
-        text = u"操作员: %1    "_s.arg(CurrentOperator->Name.isEmpty() ? CurrentOperator->LoginId
-                                                                    : CurrentOperator->Name + u" ("_s
-                                                                          + CurrentOperator->LoginId + u')');
+        text = u"操作员: %1    "_s.arg(CurrentOperator->Name.isEmpty()
+                                           ? CurrentOperator->LoginId
+                                           : CurrentOperator->Name + u" ("_s + CurrentOperator->LoginId + u')');
     if (GDatabase && GDatabase->Connected())
         text += GDatabase->IsSqlServer()
             ? u"数据库: %1/%2"_s.arg(GDatabase->DataSource(), GDatabase->ConnectionValue(u"Initial Catalog"_s))

@@ -2,7 +2,6 @@
 // changes and discards of the equipment in focus.
 
 #include "MainFrm.h"
-
 #include "ZqApplication.h"
 #include "changes/DiscardSet.h"
 #include "changes/MoveSet.h"
@@ -19,21 +18,20 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 // One tab of the details pane: its set and grid, made on first use.
-struct TmaintyFrm::TDetail {
+struct TmaintyFrm::TDetail
+{
     TDetail(const QString &panel, int key, std::function<std::unique_ptr<TQuerySet>()> make,
             std::function<void(TQuerySet *, int)> query)
         : PanelName(panel)
         , LayoutKey(key)
         , Make(std::move(make))
         , Query(std::move(query))
-    {
-    }
+    { }
     QString PanelName;
     int LayoutKey;
     std::function<std::unique_ptr<TQuerySet>()> Make;
@@ -45,8 +43,7 @@ struct TmaintyFrm::TDetail {
 
 namespace {
 
-template<class Set>
-std::function<void(TQuerySet *, int)> queryOf()
+template<class Set> std::function<void(TQuerySet *, int)> queryOf()
 {
     return [](TQuerySet *set, int assetId) {
         auto *s = static_cast<Set *>(set);
@@ -56,8 +53,7 @@ std::function<void(TQuerySet *, int)> queryOf()
     };
 }
 
-template<class Set>
-std::function<std::unique_ptr<TQuerySet>()> makeOf()
+template<class Set> std::function<std::unique_ptr<TQuerySet>()> makeOf()
 {
     return [] { return std::unique_ptr<TQuerySet>(new Set()); };
 }
@@ -73,7 +69,7 @@ void TmaintyFrm::createDetails()
     layout->setSpacing(0);
     TabControl2 = new QTabBar(pnlBottom1);
     TabControl2->setObjectName(u"TabControl2"_s);
-    for (const QString &caption : {u"调拨"_s, u"维修"_s, u"状态"_s, u"报废"_s, u"更多"_s})
+    for (const QString &caption : { u"调拨"_s, u"维修"_s, u"状态"_s, u"报废"_s, u"更多"_s })
         TabControl2->addTab(caption);
     layout->addWidget(TabControl2);
     DetailPages1 = new QStackedWidget(pnlBottom1);
@@ -84,10 +80,10 @@ void TmaintyFrm::createDetails()
     DetailPages1->addWidget(pnlNull1);
 
     m_details = {
-        new TDetail{u"pnlMove1"_s, 207, makeOf<TMoveSet>(), queryOf<TMoveSet>()},
-        new TDetail{u"pnlRepair1"_s, 212, makeOf<TRepairSet>(), queryOf<TRepairSet>()},
-        new TDetail{u"pnlStatus1"_s, 209, makeOf<TStateSet>(), queryOf<TStateSet>()},
-        new TDetail{u"pnlDiscard1"_s, 216, makeOf<TDiscardSet>(), queryOf<TDiscardSet>()},
+        new TDetail { u"pnlMove1"_s, 207, makeOf<TMoveSet>(), queryOf<TMoveSet>() },
+        new TDetail { u"pnlRepair1"_s, 212, makeOf<TRepairSet>(), queryOf<TRepairSet>() },
+        new TDetail { u"pnlStatus1"_s, 209, makeOf<TStateSet>(), queryOf<TStateSet>() },
+        new TDetail { u"pnlDiscard1"_s, 216, makeOf<TDiscardSet>(), queryOf<TDiscardSet>() },
     };
     for (TDetail *d : m_details) {
         d->Panel = new QWidget(DetailPages1);
@@ -117,7 +113,7 @@ TQuerySet *TmaintyFrm::DetailSet(int tab)
         // the requests' editors arrive with the change-request windows
         auto *buttons = new QHBoxLayout();
         buttons->addStretch(1);
-        for (const QString &caption : {u"申请"_s, u"查看"_s}) {
+        for (const QString &caption : { u"申请"_s, u"查看"_s }) {
             auto *b = new QPushButton(caption, d->Panel);
             b->setEnabled(false);
             buttons->addWidget(b);

@@ -2,7 +2,6 @@
 // pending-approval trees that narrow the ledger.
 
 #include "MainFrm.h"
-
 #include "ZqApplication.h"
 #include "changes/DiscardSet.h"
 #include "changes/MoveSet.h"
@@ -79,22 +78,26 @@ void TmaintyFrm::createLeftPanel()
 
     connect(TabControl1, &QTabBar::currentChanged, this,
             [this](int index) { RunCommand([this, index] { navigationTabChanged(index); }, u"TabControl1"_s); });
-    for (QTreeWidget *tree : {TreeView1, TreeView2, TreeView3})
+    for (QTreeWidget *tree : { TreeView1, TreeView2, TreeView3 })
         connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree](QTreeWidgetItem *current) {
             if (current)
                 RunCommand([this, tree] { treeNodeSelected(tree); }, tree->objectName());
         });
     connect(ToolButton3, &QToolButton::clicked, this, [this] {
-        RunCommand([this] {
-            if (EditCatas(this))
-                BuildCodeTree(TreeView1, u"equicatas"_s);
-        }, u"ToolButton3"_s);
+        RunCommand(
+            [this] {
+                if (EditCatas(this))
+                    BuildCodeTree(TreeView1, u"equicatas"_s);
+            },
+            u"ToolButton3"_s);
     });
     connect(ToolButton4, &QToolButton::clicked, this, [this] {
-        RunCommand([this] {
-            if (EditDepts(this))
-                BuildCodeTree(TreeView2, u"department"_s);
-        }, u"ToolButton4"_s);
+        RunCommand(
+            [this] {
+                if (EditDepts(this))
+                    BuildCodeTree(TreeView2, u"department"_s);
+            },
+            u"ToolButton4"_s);
     });
     connect(ToolButton5, &QToolButton::clicked, this,
             [this] { RunCommand([this] { BuildPendingTree(); }, u"ToolButton5"_s); });
@@ -119,15 +122,14 @@ void TmaintyFrm::BuildCodeTree(QTreeWidget *tree, const QString &table)
     const QSignalBlocker quiet(tree);
     tree->clear();
     TQuerySet set;
-    set.OpenSql(u"select * from %1 order by SlfId"_s.arg(table == u"department" ? u"department"_s
-                                                                                  : u"equicatas"_s));
+    set.OpenSql(u"select * from %1 order by SlfId"_s.arg(table == u"department" ? u"department"_s : u"equicatas"_s));
     TDataSet *ds = set.DataSet();
     const int id = ds->FieldByName(u"Id"_s)->Index(), code = ds->FieldByName(u"Code"_s)->Index(),
               name = ds->FieldByName(u"Name"_s)->Index(), slf = ds->FieldByName(u"SlfId"_s)->Index(),
               prt = ds->FieldByName(u"PrtId"_s)->Index();
     QList<std::pair<int, int>> rows;
     for (int r = 0; r < ds->RecordCount(); ++r)
-        rows.append({ds->CellValue(r, slf).toInt(), ds->CellValue(r, prt).toInt()});
+        rows.append({ ds->CellValue(r, slf).toInt(), ds->CellValue(r, prt).toInt() });
     const QList<int> parents = TreeParentsOf(rows);
     QList<QTreeWidgetItem *> items;
     for (int r = 0; r < ds->RecordCount(); ++r) {

@@ -84,8 +84,8 @@ void TOperatorsFrm::Button2Click()
     while (ExecModal(m_editor) == QDialog::Accepted) {
         const QString loginId = m_editor->UserId().trimmed();
         try {
-            m_set->AddOperator(loginId, m_editor->Passwd(), m_editor->Rights(), m_editor->EmpNote(),
-                               m_editor->EmpTel(), m_editor->EmpName());
+            m_set->AddOperator(loginId, m_editor->Passwd(), m_editor->Rights(), m_editor->EmpNote(), m_editor->EmpTel(),
+                               m_editor->EmpName());
         } catch (const EZqError &e) {
             ShowInfo(e.Message());
             continue;

@@ -26,9 +26,8 @@ TPubFrm::TPubFrm(QObject *parent)
     mainTabAction1->setCheckable(true);
     mainTabAction1->setChecked(true);
     PubFrm = this;
-    SetExceptionHandler([this](const QString &message, const QString &className) {
-        ApplicationEvents1Exception(message, className);
-    });
+    SetExceptionHandler(
+        [this](const QString &message, const QString &className) { ApplicationEvents1Exception(message, className); });
 }
 
 TPubFrm::~TPubFrm()

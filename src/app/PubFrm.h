@@ -21,7 +21,7 @@ public:
     static QString ExceptionText(const QString &message);
 
     QAction *menuTreeAction1; // "导航栏"
-    QAction *mainTabAction1;  // "标题栏"
+    QAction *mainTabAction1; // "标题栏"
 
     // Small (16) and large (32) pictures by name.
     QIcon Icon(const QString &name) const;

@@ -14,11 +14,11 @@
 #include "data/ZqLib.h"
 #include "grids/GridTypes.h"
 #include "grids/QtPrompter.h"
-#include "proj/Operator.h"
 #include "ledger/LedgerUnit.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
 #include "proj/DemoData.h"
+#include "proj/Operator.h"
 #include "proj/ZqProj.h"
 
 #include <QFile>
@@ -78,10 +78,13 @@ int RunProgram(int argc, char **argv)
     // the equipment card picks equipment through the picker
     TzqRecEdit::AssetPicker = [](QWidget *owner, TAssetData &chosen) { return PickAsset(owner, chosen); };
     TAssetEditFrm::AssetOpener = [](QWidget *owner, const std::function<void(const TAssetData &)> &show) {
-        PickAsset(0, [show](const TAssetData &d) {
-            show(d);
-            return true;
-        }, owner);
+        PickAsset(
+            0,
+            [show](const TAssetData &d) {
+                show(d);
+                return true;
+            },
+            owner);
     };
     TZqApplication::processEvents();
 

@@ -48,14 +48,12 @@ bool RunCommand(const std::function<void()> &command, const QString &className)
 
 TZqApplication::TZqApplication(int &argc, char **argv)
     : QApplication(argc, argv)
-{
-}
+{ }
 
 bool TZqApplication::notify(QObject *receiver, QEvent *event)
 {
-    const auto className = [receiver] {
-        return receiver ? QString::fromLatin1(receiver->metaObject()->className()) : QString();
-    };
+    const auto className
+        = [receiver] { return receiver ? QString::fromLatin1(receiver->metaObject()->className()) : QString(); };
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {

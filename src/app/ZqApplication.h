@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QApplication>
-
 #include <functional>
 
 // The application object. Every error that escapes an event handler ends up in

@@ -6,12 +6,12 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 // One discard (table discards) with the equipment's code, name and model.
 // Id 0 or less: never saved.
-struct TDiscardData {
+struct TDiscardData
+{
     int Id = 0;
     int AssetId = 0;
     QString AssetCode;

@@ -6,14 +6,14 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 // One transfer (table moves) with the display values read beside it: the
 // equipment's code, name and model and the names of both departments.
 // Columns ending in 1 hold the item's values before the transfer, those
 // ending in 2 the values after it. Id 0 or less: never saved.
-struct TMoveData {
+struct TMoveData
+{
     int Id = 0;
     int AssetId = 0;
     QString AssetCode;

@@ -6,12 +6,12 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 // One status change (table states) with the equipment's code, name and model
 // and the names of both statuses. Id 0 or less: never saved.
-struct TStateData {
+struct TStateData
+{
     int Id = 0;
     int AssetId = 0;
     QString AssetCode;

@@ -2,8 +2,7 @@
 
 TZqClientDataSet::TZqClientDataSet()
     : m_dataSet(std::make_unique<TDataSet>())
-{
-}
+{ }
 
 TZqClientDataSet::~TZqClientDataSet() = default;
 

@@ -30,8 +30,7 @@ public:
     TField *AddField(TFieldType type, const QString &name, bool visible, const QString &label = QString());
     // A field with a size: above 20 it becomes the smaller of the size and
     // 140; 20 or less keeps the class's default.
-    TField *AddFieldDef(TFieldType type, const QString &name, int size, bool visible,
-                        const QString &label = QString());
+    TField *AddFieldDef(TFieldType type, const QString &name, int size, bool visible, const QString &label = QString());
     void ClearFields() { m_dataSet->ClearFields(); }
     // Builds the empty table from the declared fields and opens it.
     void CreateDataSet() { m_dataSet->CreateDataSet(); }

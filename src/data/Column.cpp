@@ -1,14 +1,12 @@
 #include "Column.h"
 
 #include <QDateTime>
-
 #include <cstring>
 #include <stdexcept>
 
 TColumn::TColumn(TFieldType type)
     : m_type(type)
-{
-}
+{ }
 
 bool TColumn::usesInts() const
 {
@@ -61,7 +59,7 @@ void TColumn::AppendNull()
     } else if (m_type == TFieldType::Variant) {
         m_variants.emplace_back();
     } else {
-        m_cells.push_back({0, NullLength});
+        m_cells.push_back({ 0, NullLength });
     }
     ++m_size;
 }
@@ -126,7 +124,7 @@ void TColumn::AppendBytes(const char *data, std::size_t len)
     if (off + len > 0xFFFFFFF0u)
         throw std::length_error("column text storage exceeds 4 GB");
     m_arena.insert(m_arena.end(), data, data + len);
-    m_cells.push_back({std::uint32_t(off), std::uint32_t(len)});
+    m_cells.push_back({ std::uint32_t(off), std::uint32_t(len) });
     ++m_size;
 }
 
@@ -307,7 +305,7 @@ void TColumn::storeBytes(std::size_t row, const char *data, std::size_t len)
     if (off + len > 0xFFFFFFF0u)
         throw std::length_error("column text storage exceeds 4 GB");
     m_arena.insert(m_arena.end(), data, data + len);
-    c = {std::uint32_t(off), std::uint32_t(len)};
+    c = { std::uint32_t(off), std::uint32_t(len) };
     if (row + 1 < m_size)
         m_ordered = false;
 }
@@ -319,7 +317,7 @@ void TColumn::SetNull(std::size_t row)
     else if (usesInts() || m_type == TFieldType::Float)
         markNull(row, true);
     else
-        m_cells[row] = {0, NullLength};
+        m_cells[row] = { 0, NullLength };
 }
 
 void TColumn::Set(std::size_t row, const QVariant &value)

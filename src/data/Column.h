@@ -5,7 +5,6 @@
 
 #include <QByteArrayView>
 #include <QVariant>
-
 #include <cstdint>
 #include <vector>
 
@@ -60,7 +59,8 @@ public:
     static QVariant Coerce(TFieldType type, const QVariant &v);
 
 private:
-    struct Cell {
+    struct Cell
+    {
         std::uint32_t offset;
         std::uint32_t length; // NullLength for Null
     };

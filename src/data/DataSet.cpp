@@ -9,8 +9,7 @@ using namespace Qt::StringLiterals;
 
 TDataSet::TDataSet(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 TDataSet::~TDataSet() = default;
 
@@ -309,7 +308,8 @@ bool valueMatches(const TColumn *col, const TField *f, qint64 row, const QVarian
     if (IsTextType(f->DataType()) || wanted.typeId() == QMetaType::QString) {
         const QString c = f->DataType() == TFieldType::DateTime ? f->FormatValue(cell) : cell.toString();
         const QString w = wanted.toString();
-        const Qt::CaseSensitivity cs = (options & TDataSet::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const Qt::CaseSensitivity cs
+            = (options & TDataSet::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (options & TDataSet::loPartialKey)
             return c.startsWith(w, cs);
         return c.compare(w, cs) == 0;
@@ -628,7 +628,8 @@ TDataSet::TFilterFunc TDataSet::MakeContainsFilter(const QList<int> &fieldIndexe
     }
     // The text fields are searched a column at a time into a mark per row,
     // again whenever the stored values changed since the last search.
-    struct TMarks {
+    struct TMarks
+    {
         quint64 generation = ~quint64(0);
         std::vector<std::uint8_t> marks;
     };

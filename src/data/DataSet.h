@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -77,7 +76,7 @@ public:
     bool Locate(const QString &fieldNames, const QVariantList &values, int options = loNone);
     bool Locate(const QString &fieldName, const QVariant &value, int options = loNone)
     {
-        return Locate(fieldName, QVariantList{value}, options);
+        return Locate(fieldName, QVariantList { value }, options);
     }
 
     // Local editing. Post stores the edit buffer in the row; nothing reaches a

@@ -12,7 +12,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -47,12 +46,12 @@ void DoneDataUnit()
 
 TDBParameter Param(const QString &name, const QVariant &value)
 {
-    return TDBParameter{name, value};
+    return TDBParameter { name, value };
 }
 
 TxDBParameter BlobParam(const QString &name, const QByteArray &data)
 {
-    return TxDBParameter{name, data};
+    return TxDBParameter { name, data };
 }
 
 TxDBParameter BlobParam(const QString &name, QIODevice *stream)
@@ -68,7 +67,7 @@ TxDBParameter BlobParam(const QString &name, QIODevice *stream)
             stream->seek(pos);
         }
     }
-    return TxDBParameter{name, data};
+    return TxDBParameter { name, data };
 }
 
 // ---------------------------------------------------------------------------
@@ -76,8 +75,7 @@ TxDBParameter BlobParam(const QString &name, QIODevice *stream)
 TDbCommand::TDbCommand(TDatabase *db, const QString &sql)
     : m_db(db)
     , m_sql(sql)
-{
-}
+{ }
 
 TDbCommand::~TDbCommand() = default;
 
@@ -442,8 +440,7 @@ TTransaction::~TTransaction()
     if (m_open) {
         try {
             m_db->RollbackTrans();
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 }
 

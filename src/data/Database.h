@@ -8,7 +8,6 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,14 +18,16 @@ class TDataSet;
 class TRecordSet;
 
 // One named value of a statement; the name is written without the colon.
-struct TDBParameter {
+struct TDBParameter
+{
     QString Name;
     QVariant Value;
 };
 using TDBParameters = QList<TDBParameter>;
 
 // One named binary value; the whole content becomes the parameter.
-struct TxDBParameter {
+struct TxDBParameter
+{
     QString Name;
     QByteArray Stream;
 };

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-
 #include <cstdint>
 
 // Fixed date formats of the whole system, whatever the locale says: dates as

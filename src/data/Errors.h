@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <exception>
 
 // Base of the system's own errors. The message is kept as QString (shown to the
@@ -13,8 +12,7 @@ public:
     explicit EZqError(const QString &message)
         : m_message(message)
         , m_utf8(message.toUtf8())
-    {
-    }
+    { }
     const QString &Message() const { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -39,7 +37,6 @@ class EAbort : public EZqError
 public:
     EAbort()
         : EZqError(QString())
-    {
-    }
+    { }
     using EZqError::EZqError;
 };

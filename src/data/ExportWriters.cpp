@@ -10,13 +10,11 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <utility>
-
 #include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;

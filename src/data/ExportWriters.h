@@ -13,13 +13,14 @@ class TDataSet;
 namespace Export {
 
 enum class TFormat {
-    Text,  // tab-separated text, UTF-8
+    Text, // tab-separated text, UTF-8
     Excel, // .xlsx workbook, every cell a text
-    Html,  // an HTML table
-    Csv,   // comma-separated values (RFC 4180)
+    Html, // an HTML table
+    Csv, // comma-separated values (RFC 4180)
 };
 
-struct TColumn {
+struct TColumn
+{
     QString Caption;
     int FieldIndex = -1; // field of the data set
 };
@@ -28,8 +29,7 @@ struct TColumn {
 // view order; the data set's controls are disabled meanwhile and its cursor
 // restored afterwards, also on error. Throws EZqError with a clear message
 // (naming the file) when the file cannot be written.
-void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path,
-                  bool rows = true);
+void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows = true);
 
 // The text of one cell as exports write it.
 QString CellText(const TDataSet &ds, int viewRow, int fieldIndex);

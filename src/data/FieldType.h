@@ -3,11 +3,11 @@
 // Classes of the fields a record set declares. Text classes differ only in
 // their default size and in how editors treat them.
 enum class TFieldType {
-    Integer,    // 32-bit integer
-    LargeInt,   // 64-bit integer
+    Integer, // 32-bit integer
+    LargeInt, // 64-bit integer
     WideString, // text, default size 20
-    String,     // single-byte text, default size 20
-    Memo,       // long text
+    String, // single-byte text, default size 20
+    Memo, // long text
     Boolean,
     Float,
     DateTime,

@@ -6,9 +6,9 @@ using namespace Qt::StringLiterals;
 
 QList<int> LayoutVisibleFields(const TDataSet &ds, const QString &layout, bool hideUnnamed)
 {
-    QList<int> order;   // field index per column, in view order
-    QList<bool> shown;  // by column (field order)
-    QList<int> fields;  // column -> field
+    QList<int> order; // field index per column, in view order
+    QList<bool> shown; // by column (field order)
+    QList<int> fields; // column -> field
     for (int i = 0; i < ds.FieldCount(); ++i)
         if (ds.Field(i)->Visible())
             fields << i;
@@ -33,7 +33,7 @@ QList<int> LayoutVisibleFields(const TDataSet &ds, const QString &layout, bool h
         if (line.isEmpty())
             continue;
         const qsizetype eq = line.indexOf(u'=');
-        lines.append(eq < 0 ? std::pair{line, QString()} : std::pair{line.left(eq), line.mid(eq + 1)});
+        lines.append(eq < 0 ? std::pair { line, QString() } : std::pair { line.left(eq), line.mid(eq + 1) });
     }
     const auto columnOf = [&](const QString &name) {
         for (qsizetype c = 0; c < fields.size(); ++c)
@@ -43,9 +43,8 @@ QList<int> LayoutVisibleFields(const TDataSet &ds, const QString &layout, bool h
     };
     for (qsizetype c = 0; c < fields.size(); ++c) {
         const QString name = ds.Field(fields[c])->FieldName();
-        const auto it = std::find_if(lines.begin(), lines.end(), [&](const auto &l) {
-            return l.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        const auto it = std::find_if(lines.begin(), lines.end(),
+                                     [&](const auto &l) { return l.first.compare(name, Qt::CaseInsensitive) == 0; });
         if (it == lines.end())
             continue;
         shown[c] = it->second.contains(u"True"_s);

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Everything that asks the user something goes through here: message boxes,
@@ -26,13 +25,14 @@ public:
     virtual Answer YesNoCancel(Icon icon, const QString &text, const QString &caption = QString()) = 0;
     // The input box; no value when cancelled.
     virtual std::optional<QString> Input(const QString &caption, const QString &prompt,
-                                         const QString &initial = QString()) = 0;
+                                         const QString &initial = QString())
+        = 0;
     // File dialogs; an empty text when cancelled. The filter is in Qt's form
     // ("Excel 文件 (*.xlsx);;所有文件 (*)").
-    virtual QString OpenFile(const QString &caption, const QString &dir = QString(),
-                             const QString &filter = QString()) = 0;
-    virtual QString SaveFile(const QString &caption, const QString &dir = QString(),
-                             const QString &filter = QString()) = 0;
+    virtual QString OpenFile(const QString &caption, const QString &dir = QString(), const QString &filter = QString())
+        = 0;
+    virtual QString SaveFile(const QString &caption, const QString &dir = QString(), const QString &filter = QString())
+        = 0;
     virtual QString PickFolder(const QString &caption, const QString &dir = QString()) = 0;
 };
 

@@ -8,8 +8,7 @@ using namespace Qt::StringLiterals;
 TSqlSet::TSqlSet(TDatabase *db)
     : m_dataSet(std::make_unique<TDataSet>())
     , m_db(db)
-{
-}
+{ }
 
 TSqlSet::~TSqlSet() = default;
 
@@ -83,8 +82,7 @@ QString TSqlSet::JoinValues(TField *field, const QString &separator) const
 
 TRecordSet::TRecordSet(TDatabase *db)
     : TSqlSet(db)
-{
-}
+{ }
 
 void TRecordSet::Refresh()
 {
@@ -122,8 +120,7 @@ void TRecordSet::DeleteAll()
 
 TQuerySet::TQuerySet(TDatabase *db)
     : TSqlSet(db)
-{
-}
+{ }
 
 TField *TQuerySet::DeclareField(TFieldType type, const QString &name, int size, bool visible, const QString &label)
 {

@@ -4,7 +4,6 @@
 #include "Database.h"
 
 #include <QString>
-
 #include <memory>
 
 // Common ground of the two record-set bases: a client-side data set filled by

@@ -41,24 +41,24 @@ QString ScriptedPrompter::takeFile(const QString &caption)
 
 void ScriptedPrompter::Message(Icon icon, const QString &text, const QString &caption)
 {
-    m_entries.push_back({Kind::Message, icon, text, caption});
+    m_entries.push_back({ Kind::Message, icon, text, caption });
 }
 
 bool ScriptedPrompter::OkCancel(Icon icon, const QString &text, const QString &caption)
 {
-    m_entries.push_back({Kind::OkCancel, icon, text, caption});
+    m_entries.push_back({ Kind::OkCancel, icon, text, caption });
     return takeBool(text);
 }
 
 bool ScriptedPrompter::YesNo(Icon icon, const QString &text, const QString &caption)
 {
-    m_entries.push_back({Kind::YesNo, icon, text, caption});
+    m_entries.push_back({ Kind::YesNo, icon, text, caption });
     return takeBool(text);
 }
 
 Prompter::Answer ScriptedPrompter::YesNoCancel(Icon icon, const QString &text, const QString &caption)
 {
-    m_entries.push_back({Kind::YesNoCancel, icon, text, caption});
+    m_entries.push_back({ Kind::YesNoCancel, icon, text, caption });
     if (m_answers.empty())
         throw std::logic_error("unexpected question: " + text.toStdString());
     const Answer a = m_answers.front();
@@ -68,7 +68,7 @@ Prompter::Answer ScriptedPrompter::YesNoCancel(Icon icon, const QString &text, c
 
 std::optional<QString> ScriptedPrompter::Input(const QString &caption, const QString &prompt, const QString &)
 {
-    m_entries.push_back({Kind::Input, Icon::None, prompt, caption});
+    m_entries.push_back({ Kind::Input, Icon::None, prompt, caption });
     if (m_inputs.empty())
         throw std::logic_error("unexpected input box: " + prompt.toStdString());
     auto v = m_inputs.front();
@@ -78,18 +78,18 @@ std::optional<QString> ScriptedPrompter::Input(const QString &caption, const QSt
 
 QString ScriptedPrompter::OpenFile(const QString &caption, const QString &, const QString &)
 {
-    m_entries.push_back({Kind::OpenFile, Icon::None, caption, caption});
+    m_entries.push_back({ Kind::OpenFile, Icon::None, caption, caption });
     return takeFile(caption);
 }
 
 QString ScriptedPrompter::SaveFile(const QString &caption, const QString &, const QString &)
 {
-    m_entries.push_back({Kind::SaveFile, Icon::None, caption, caption});
+    m_entries.push_back({ Kind::SaveFile, Icon::None, caption, caption });
     return takeFile(caption);
 }
 
 QString ScriptedPrompter::PickFolder(const QString &caption, const QString &)
 {
-    m_entries.push_back({Kind::PickFolder, Icon::None, caption, caption});
+    m_entries.push_back({ Kind::PickFolder, Icon::None, caption, caption });
     return takeFile(caption);
 }

@@ -3,7 +3,6 @@
 #include "Prompter.h"
 
 #include <QList>
-
 #include <deque>
 
 // A prompter for tests: records every box and answers questions from a queue.
@@ -12,14 +11,15 @@ class ScriptedPrompter : public Prompter
 {
 public:
     enum class Kind { Message, OkCancel, YesNo, YesNoCancel, Input, OpenFile, SaveFile, PickFolder };
-    struct Entry {
+    struct Entry
+    {
         Kind kind;
         Icon icon;
         QString text;
         QString caption;
     };
 
-    ScriptedPrompter();  // installs itself
+    ScriptedPrompter(); // installs itself
     ~ScriptedPrompter() override; // restores the previous prompter
 
     // Queued answers, taken in order by the questions.

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <memory>
 
 // What differs between the two engines. Statements are written once, in the
@@ -20,9 +19,10 @@ public:
     virtual Engine Kind() const = 0;
     bool IsPostgres() const { return Kind() == Engine::PostgreSQL; }
 
-    struct Prepared {
-        QString sql;          // engine SQL with "?" placeholders
-        QStringList names;    // parameter name of each placeholder, in order
+    struct Prepared
+    {
+        QString sql; // engine SQL with "?" placeholders
+        QStringList names; // parameter name of each placeholder, in order
     };
     // Translates a statement. Text inside string literals is left alone.
     Prepared Prepare(const QString &sql) const;

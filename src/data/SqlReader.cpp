@@ -7,10 +7,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
-
 #include <cmath>
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -236,7 +234,8 @@ void appendSqliteCell(TColumn &col, sqlite3_stmt *st, int c)
     }
 }
 
-struct StmtGuard {
+struct StmtGuard
+{
     sqlite3_stmt *st = nullptr;
     ~StmtGuard() { sqlite3_finalize(st); }
 };

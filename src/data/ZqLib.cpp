@@ -26,8 +26,8 @@ QString Scramble(const QString &text)
 {
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i) {
-        const qsizetype n = i + 1;                       // 1-based position
-        const char16_t k = ScrambleKey[n % 10];          // key position (n mod 10) + 1, 1-based
+        const qsizetype n = i + 1; // 1-based position
+        const char16_t k = ScrambleKey[n % 10]; // key position (n mod 10) + 1, 1-based
         out[i] = QChar(char16_t(out[i].unicode() ^ (k % 10)));
     }
     return out;
@@ -71,8 +71,8 @@ bool CutToWidth(QString &text, int width)
             text.truncate(units);
             return true;
         }
-        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size()
-            && text.at(units + 1).isLowSurrogate();
+        const bool pair
+            = text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate();
         units += pair ? 2 : 1;
         ++chars;
     }

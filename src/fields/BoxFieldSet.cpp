@@ -53,7 +53,7 @@ int TBoxFieldSet::Open(int tableId)
                    u"f.IsSystem, f.IsPhysic, f.IsVisible, f.PickId, p.Items as PickItem, k.PosTop, k.PosLeft, "
                    u"k.LabelTop, k.LabelLeft from boxfields k left join fields f on k.FldId=f.Id "
                    u"left join pickitems p on f.PickId=p.Id where f.TabId=:TabId order by k.BoxId, k.Id"_s,
-                   {Param(u"TabId"_s, tableId)});
+                   { Param(u"TabId"_s, tableId) });
 }
 
 void TBoxFieldSet::SelectBox(int boxId, bool allFields)
@@ -124,21 +124,24 @@ bool TBoxFieldSet::SaveBoxFields(int boxId, const RBoxFields &fields)
     // fields taken out of the box
     {
         TRecordSet stored(db);
-        stored.OpenSql(u"select Id from boxfields where BoxId=:BoxId"_s, {Param(u"BoxId"_s, boxId)});
+        stored.OpenSql(u"select Id from boxfields where BoxId=:BoxId"_s, { Param(u"BoxId"_s, boxId) });
         const TDataSet *ds = stored.DataSet();
         for (int i = 0; i < ds->RecordCount(); ++i) {
             const int id = toInt(ds->CellValue(i, 0));
             if (!kept.contains(id))
-                db->ExecSql(u"delete from boxfields where Id=:Id"_s, {Param(u"Id"_s, id)});
+                db->ExecSql(u"delete from boxfields where Id=:Id"_s, { Param(u"Id"_s, id) });
         }
     }
     for (const RBoxField &e : fields) {
         const bool isNew = e.Id < 1;
         const int id = isNew ? db->NextId(u"boxfields"_s) : e.Id;
-        const TDBParameters params{
-            Param(u"BoxId"_s, boxId),           Param(u"FldId"_s, e.Field.Id),
-            Param(u"PosTop"_s, e.PosTop),       Param(u"PosLeft"_s, e.PosLeft),
-            Param(u"LabelTop"_s, e.LabelTop),   Param(u"LabelLeft"_s, e.LabelLeft),
+        const TDBParameters params {
+            Param(u"BoxId"_s, boxId),
+            Param(u"FldId"_s, e.Field.Id),
+            Param(u"PosTop"_s, e.PosTop),
+            Param(u"PosLeft"_s, e.PosLeft),
+            Param(u"LabelTop"_s, e.LabelTop),
+            Param(u"LabelLeft"_s, e.LabelLeft),
             Param(u"Id"_s, id),
         };
         const int rows = isNew
@@ -163,15 +166,15 @@ bool TBoxFieldSet::AddSystemFields(int tableId, int boxId)
     TTransaction transaction(db);
     TRecordSet system(db);
     system.OpenSql(u"select Id from fields where TabId=:TabId and IsSystem=:IsSystem order by FldIndex, Id"_s,
-                   {Param(u"TabId"_s, tableId), Param(u"IsSystem"_s, true)});
+                   { Param(u"TabId"_s, tableId), Param(u"IsSystem"_s, true) });
     const TDataSet *ds = system.DataSet();
     int next = db->NextId(u"boxfields"_s);
     for (int i = 0; i < ds->RecordCount(); ++i) {
-        const int rows = db->ExecSql(
-            u"insert into boxfields(BoxId, FldId, PosLeft, PosTop, LabelLeft, LabelTop, Id)"
-            u"values(:BoxId, :FldId, :PosLeft, :PosTop, :LabelLeft, :LabelTop, :Id)"_s,
-            {Param(u"BoxId"_s, boxId), Param(u"FldId"_s, toInt(ds->CellValue(i, 0))), Param(u"PosLeft"_s, 10),
-             Param(u"PosTop"_s, 10), Param(u"LabelLeft"_s, 10), Param(u"LabelTop"_s, 10), Param(u"Id"_s, next)});
+        const int rows = db->ExecSql(u"insert into boxfields(BoxId, FldId, PosLeft, PosTop, LabelLeft, LabelTop, Id)"
+                                     u"values(:BoxId, :FldId, :PosLeft, :PosTop, :LabelLeft, :LabelTop, :Id)"_s,
+                                     { Param(u"BoxId"_s, boxId), Param(u"FldId"_s, toInt(ds->CellValue(i, 0))),
+                                       Param(u"PosLeft"_s, 10), Param(u"PosTop"_s, 10), Param(u"LabelLeft"_s, 10),
+                                       Param(u"LabelTop"_s, 10), Param(u"Id"_s, next) });
         if (rows != 1) {
             transaction.Rollback();
             return false;
@@ -208,7 +211,7 @@ QString TBoxFieldSet::systemColumn(int fieldId)
 {
     TRecordSet stored(GDatabase);
     stored.OpenSql(u"select FldName from fields where Id=:Id and IsSystem=:IsSystem"_s,
-                   {Param(u"Id"_s, fieldId), Param(u"IsSystem"_s, true)});
+                   { Param(u"Id"_s, fieldId), Param(u"IsSystem"_s, true) });
     if (stored.DataSet()->IsEmpty())
         throw EZqError(u"编号为 %1 的字段不是系统字段, 不能按系统字段写入"_s.arg(fieldId));
     return TFieldSet::CheckIdentifier(stored.DataSet()->Field(0)->AsString());
@@ -217,7 +220,7 @@ QString TBoxFieldSet::systemColumn(int fieldId)
 QList<TBoxFieldSet::TValueColumn> TBoxFieldSet::valueColumns(const RBoxFields &fields, const QString &keyColumn)
 {
     QList<TValueColumn> out;
-    QSet<QString> seen{keyColumn.toLower()};
+    QSet<QString> seen { keyColumn.toLower() };
     for (const RBoxField &e : fields) {
         if (!e.Field.IsPhysic)
             continue;
@@ -226,7 +229,7 @@ QList<TBoxFieldSet::TValueColumn> TBoxFieldSet::valueColumns(const RBoxFields &f
         if (seen.contains(name.toLower()))
             continue;
         seen.insert(name.toLower());
-        out << TValueColumn{name, ParamValue(e)};
+        out << TValueColumn { name, ParamValue(e) };
     }
     return out;
 }
@@ -238,7 +241,7 @@ bool TBoxFieldSet::InsertValues(const QString &tableName, const RBoxFields &fiel
     const QList<TValueColumn> columns = valueColumns(fields, keyColumn);
     QString names = keyColumn;
     QString values = u":"_s + keyColumn;
-    TDBParameters params{Param(keyColumn, key.Value)};
+    TDBParameters params { Param(keyColumn, key.Value) };
     for (const TValueColumn &c : columns) {
         names += u", "_s + c.Name;
         values += u", :"_s + c.Name;

@@ -47,7 +47,8 @@ public:
     static QVariant ParamValue(const RBoxField &entry);
 
 private:
-    struct TValueColumn {
+    struct TValueColumn
+    {
         QString Name;
         QVariant Value;
     };

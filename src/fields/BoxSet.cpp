@@ -20,11 +20,11 @@ bool TBoxSet::CreateBox(int tableId, int &boxId)
     TTransaction transaction(db);
     {
         TRecordSet last(db);
-        last.OpenSql(u"select max(Id) from editbox where Id>=:FirstId"_s, {Param(u"FirstId"_s, FirstBoxId)});
+        last.OpenSql(u"select max(Id) from editbox where Id>=:FirstId"_s, { Param(u"FirstId"_s, FirstBoxId) });
         const TField *maxId = last.DataSet()->Field(0);
         boxId = maxId->IsNull() ? FirstBoxId : maxId->AsInteger() + 1;
     }
-    const bool ok = db->ExecSql(u"insert into editbox(Id)values(:Id)"_s, {Param(u"Id"_s, boxId)}) == 1
+    const bool ok = db->ExecSql(u"insert into editbox(Id)values(:Id)"_s, { Param(u"Id"_s, boxId) }) == 1
         && TBoxFieldSet::AddSystemFields(tableId, boxId);
     if (!ok) {
         transaction.Rollback();
@@ -38,8 +38,8 @@ bool TBoxSet::DeleteBox(int boxId)
 {
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
-    db->ExecSql(u"delete from boxfields where BoxId=:BoxId"_s, {Param(u"BoxId"_s, boxId)});
-    if (db->ExecSql(u"delete from editbox where Id=:BoxId"_s, {Param(u"BoxId"_s, boxId)}) != 1) {
+    db->ExecSql(u"delete from boxfields where BoxId=:BoxId"_s, { Param(u"BoxId"_s, boxId) });
+    if (db->ExecSql(u"delete from editbox where Id=:BoxId"_s, { Param(u"BoxId"_s, boxId) }) != 1) {
         transaction.Rollback();
         return false;
     }

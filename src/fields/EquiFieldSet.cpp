@@ -3,12 +3,12 @@
 TEquiFieldSet::TEquiFieldSet(TDatabase *db)
     : TFieldSet(db)
 {
-    SetTable(RTable{TableId, TableName});
+    SetTable(RTable { TableId, TableName });
 }
 
 int TEquiFieldSet::Open()
 {
-    SetTable(RTable{TableId, TableName});
+    SetTable(RTable { TableId, TableName });
     TFieldSet::Open();
     EnsureSystemField(FieldTypes::Integer, StyleIdName, false, true);
     EnsureSystemField(FieldTypes::Text, StyleNameName, false, false);

@@ -9,23 +9,25 @@
 
 // Type codes of user fields (column FldType of table fields).
 namespace FieldTypes {
-constexpr int Number = 0;  // floating point
-constexpr int Text = 1;    // text of up to 50 characters
-constexpr int Date = 2;    // date and time
-constexpr int Memo = 3;    // long text
+constexpr int Number = 0; // floating point
+constexpr int Text = 1; // text of up to 50 characters
+constexpr int Date = 2; // date and time
+constexpr int Memo = 3; // long text
 constexpr int Boolean = 4; // yes / no
 constexpr int Integer = 5; // whole number
 constexpr int Last = Integer;
 } // namespace FieldTypes
 
 // The data table a field set describes: its number (TabId) and its name.
-struct RTable {
+struct RTable
+{
     int Id = 0;
     QString Name;
 };
 
 // One field definition, a row of table fields.
-struct RField {
+struct RField
+{
     int Id = 0;
     QString FldName;
     int FldType = 0; // a code of FieldTypes
@@ -44,7 +46,8 @@ using RFields = QList<RField>;
 
 // One field placed in a field box, with the positions of its editor and
 // caption and the value it holds in the record being edited.
-struct RBoxField {
+struct RBoxField
+{
     int Id = 0; // key of boxfields; 0 or less for a field not stored in the box yet
     RField Field;
     int PosTop = 0;
@@ -58,14 +61,16 @@ using RBoxFields = QList<RBoxField>;
 // One box as an editing form uses it: the box id, its fields, and the key of
 // the record being edited (the key column in Key.Field.FldName, its value in
 // Key.Value).
-struct REditStyle {
+struct REditStyle
+{
     int Id = 0;
     RBoxFields Fields;
     RBoxField Key;
 };
 
 // A named drop-down list; Items holds the entries, one per line.
-struct RPickItem {
+struct RPickItem
+{
     int Id = 0;
     QString Label;
     QString Items;

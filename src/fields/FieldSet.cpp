@@ -39,8 +39,8 @@ TFieldSet::TFieldSet(TDatabase *db)
     : TQuerySet(db)
 {
     m_checkBox = DeclareCalcField(
-        TFieldType::Boolean, u"CheckBox"_s, [this](std::size_t row) { return QVariant(rowChecked(qint64(row))); },
-        true, u"选择"_s);
+        TFieldType::Boolean, u"CheckBox"_s, [this](std::size_t row) { return QVariant(rowChecked(qint64(row))); }, true,
+        u"选择"_s);
     m_checkBox->SetDisplayValues(u"√;"_s);
     m_id = DeclareField(TFieldType::Integer, u"Id"_s, -1, false);
     m_tabId = DeclareField(TFieldType::Integer, u"TabId"_s, -1, false);
@@ -58,7 +58,7 @@ TFieldSet::TFieldSet(TDatabase *db)
 int TFieldSet::Open()
 {
     return OpenSql(u"select f.* from fields f where f.TabId=:TabId order by f.FldIndex, f.Id"_s,
-                   {Param(u"TabId"_s, m_table.Id)});
+                   { Param(u"TabId"_s, m_table.Id) });
 }
 
 // ---------------------------------------------------------------------------
@@ -211,7 +211,7 @@ bool TFieldSet::Save(RField &field)
         // the column name and the system flag stay as stored: they tie the
         // definition to its column
         TRecordSet stored(db);
-        stored.OpenSql(u"select FldName, FldType, IsSystem from fields where Id=:Id"_s, {Param(u"Id"_s, data.Id)});
+        stored.OpenSql(u"select FldName, FldType, IsSystem from fields where Id=:Id"_s, { Param(u"Id"_s, data.Id) });
         if (!stored.DataSet()->IsEmpty()) {
             const bool system = stored.FieldByName(u"IsSystem"_s)->AsBoolean();
             if (!system && stored.FieldByName(u"FldType"_s)->AsInteger() != data.FldType)
@@ -222,14 +222,14 @@ bool TFieldSet::Save(RField &field)
     } else {
         data.Id = db->NextId(u"fields"_s);
         TRecordSet maxIndex(db);
-        maxIndex.OpenSql(u"select max(FldIndex) from fields where TabId=:TabId"_s, {Param(u"TabId"_s, m_table.Id)});
+        maxIndex.OpenSql(u"select max(FldIndex) from fields where TabId=:TabId"_s, { Param(u"TabId"_s, m_table.Id) });
         data.FldIndex = maxIndex.DataSet()->Field(0)->AsInteger() + 1;
         if (!data.IsSystem) {
             data.FldName = ColumnNameOf(data.Id);
             AddColumn(m_table.Name, data.FldName, data.FldType);
         }
     }
-    const TDBParameters params{
+    const TDBParameters params {
         Param(u"TabId"_s, m_table.Id),
         Param(u"FldName"_s, data.FldName),
         Param(u"FldType"_s, data.FldType),
@@ -279,15 +279,14 @@ bool TFieldSet::Delete(const RField &field)
     // a user field's column is always its own "fld<Id>"; never drop another one
     const QString column = ColumnNameOf(stored.Id);
     if (stored.FldName != column)
-        throw EZqError(
-            u"字段 \"%1\" 的列名 \"%2\" 与它的编号不符, 不能删除"_s.arg(stored.FldLabel, stored.FldName));
+        throw EZqError(u"字段 \"%1\" 的列名 \"%2\" 与它的编号不符, 不能删除"_s.arg(stored.FldLabel, stored.FldName));
 
     TDatabase *db = Database();
     TTransaction transaction(db);
     if (ColumnExists(m_table.Name, column))
         dropColumn(m_table.Name, column);
-    db->ExecSql(u"delete from boxfields where FldId=:FldId"_s, {Param(u"FldId"_s, stored.Id)});
-    db->ExecSql(u"delete from fields where Id=:Id"_s, {Param(u"Id"_s, stored.Id)});
+    db->ExecSql(u"delete from boxfields where FldId=:FldId"_s, { Param(u"FldId"_s, stored.Id) });
+    db->ExecSql(u"delete from fields where Id=:Id"_s, { Param(u"Id"_s, stored.Id) });
     transaction.Commit();
 
     if (ds->Locate(u"Id"_s, stored.Id))
@@ -334,7 +333,7 @@ bool TFieldSet::moveField(const RField &field, int step)
     TTransaction transaction(db);
     TRecordSet rows(db);
     rows.OpenSql(u"select Id, FldIndex from fields where TabId=:TabId order by FldIndex, Id"_s,
-                 {Param(u"TabId"_s, m_table.Id)});
+                 { Param(u"TabId"_s, m_table.Id) });
     const TDataSet *ds = rows.DataSet();
     QList<int> ids;
     QHash<int, int> oldIndex;
@@ -354,7 +353,7 @@ bool TFieldSet::moveField(const RField &field, int step)
         const int index = int(i) + 1;
         if (oldIndex.value(ids[i]) != index)
             db->ExecSql(u"update fields set FldIndex=:FldIndex where Id=:Id"_s,
-                        {Param(u"FldIndex"_s, index), Param(u"Id"_s, ids[i])});
+                        { Param(u"FldIndex"_s, index), Param(u"Id"_s, ids[i]) });
     }
     transaction.Commit();
     return true;

@@ -50,10 +50,10 @@ bool TPickItemSet::SaveAll(RPickItems &items)
             const int id = ds->CellValue(i, 0).toInt();
             if (kept.contains(id))
                 continue;
-            db->ExecSql(u"delete from pickitems where Id=:Id"_s, {Param(u"Id"_s, id)});
+            db->ExecSql(u"delete from pickitems where Id=:Id"_s, { Param(u"Id"_s, id) });
             // a later list may get this id again: no field may point at it then
             db->ExecSql(u"update fields set PickId=:NoList where PickId=:Id"_s,
-                        {Param(u"NoList"_s, QVariant()), Param(u"Id"_s, id)});
+                        { Param(u"NoList"_s, QVariant()), Param(u"Id"_s, id) });
         }
     }
 
@@ -63,13 +63,13 @@ bool TPickItemSet::SaveAll(RPickItems &items)
         int rows = 0;
         if (item.Id < 1) {
             newIds[i] = db->NextId(u"pickitems"_s);
-            rows = db->ExecSql(u"insert into pickitems(Label, Items, Id)values(:Label, :Items, :Id)"_s,
-                               {Param(u"Label"_s, item.Label), Param(u"Items"_s, item.Items),
-                                Param(u"Id"_s, newIds[i])});
+            rows = db->ExecSql(
+                u"insert into pickitems(Label, Items, Id)values(:Label, :Items, :Id)"_s,
+                { Param(u"Label"_s, item.Label), Param(u"Items"_s, item.Items), Param(u"Id"_s, newIds[i]) });
         } else {
-            rows = db->ExecSql(u"update pickitems set Label=:Label, Items=:Items where Id=:Id"_s,
-                               {Param(u"Label"_s, item.Label), Param(u"Items"_s, item.Items),
-                                Param(u"Id"_s, item.Id)});
+            rows = db->ExecSql(
+                u"update pickitems set Label=:Label, Items=:Items where Id=:Id"_s,
+                { Param(u"Label"_s, item.Label), Param(u"Items"_s, item.Items), Param(u"Id"_s, item.Id) });
         }
         if (rows != 1) {
             transaction.Rollback();

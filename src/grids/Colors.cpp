@@ -8,18 +8,18 @@ namespace {
 
 const QHash<QString, QRgb> &namedColours()
 {
-    static const QHash<QString, QRgb> colours{
-        {u"clblack"_s, 0x000000},      {u"clmaroon"_s, 0x800000},    {u"clgreen"_s, 0x008000},
-        {u"clolive"_s, 0x808000},      {u"clnavy"_s, 0x000080},      {u"clpurple"_s, 0x800080},
-        {u"clteal"_s, 0x008080},       {u"clgray"_s, 0x808080},      {u"clgrey"_s, 0x808080},
-        {u"clsilver"_s, 0xC0C0C0},     {u"clred"_s, 0xFF0000},       {u"cllime"_s, 0x00FF00},
-        {u"clyellow"_s, 0xFFFF00},     {u"clblue"_s, 0x0000FF},      {u"clfuchsia"_s, 0xFF00FF},
-        {u"claqua"_s, 0x00FFFF},       {u"clwhite"_s, 0xFFFFFF},     {u"clltgray"_s, 0xC0C0C0},
-        {u"cldkgray"_s, 0x808080},     {u"clmoneygreen"_s, 0xC0DCC0}, {u"clskyblue"_s, 0xA6CAF0},
-        {u"clcream"_s, 0xFFFBF0},      {u"clmedgray"_s, 0xA0A0A4},   {u"clwindow"_s, 0xFFFFFF},
-        {u"clwindowtext"_s, 0x000000}, {u"clbtnface"_s, 0xF0F0F0},   {u"clhighlight"_s, 0x0078D7},
-        {u"clhighlighttext"_s, 0xFFFFFF}, {u"clbtntext"_s, 0x000000}, {u"clgraytext"_s, 0x6D6D6D},
-        {u"clinfobk"_s, 0xFFFFE1},     {u"clinfotext"_s, 0x000000},  {u"clnone"_s, 0x1FFFFFFF},
+    static const QHash<QString, QRgb> colours {
+        { u"clblack"_s, 0x000000 },         { u"clmaroon"_s, 0x800000 },     { u"clgreen"_s, 0x008000 },
+        { u"clolive"_s, 0x808000 },         { u"clnavy"_s, 0x000080 },       { u"clpurple"_s, 0x800080 },
+        { u"clteal"_s, 0x008080 },          { u"clgray"_s, 0x808080 },       { u"clgrey"_s, 0x808080 },
+        { u"clsilver"_s, 0xC0C0C0 },        { u"clred"_s, 0xFF0000 },        { u"cllime"_s, 0x00FF00 },
+        { u"clyellow"_s, 0xFFFF00 },        { u"clblue"_s, 0x0000FF },       { u"clfuchsia"_s, 0xFF00FF },
+        { u"claqua"_s, 0x00FFFF },          { u"clwhite"_s, 0xFFFFFF },      { u"clltgray"_s, 0xC0C0C0 },
+        { u"cldkgray"_s, 0x808080 },        { u"clmoneygreen"_s, 0xC0DCC0 }, { u"clskyblue"_s, 0xA6CAF0 },
+        { u"clcream"_s, 0xFFFBF0 },         { u"clmedgray"_s, 0xA0A0A4 },    { u"clwindow"_s, 0xFFFFFF },
+        { u"clwindowtext"_s, 0x000000 },    { u"clbtnface"_s, 0xF0F0F0 },    { u"clhighlight"_s, 0x0078D7 },
+        { u"clhighlighttext"_s, 0xFFFFFF }, { u"clbtntext"_s, 0x000000 },    { u"clgraytext"_s, 0x6D6D6D },
+        { u"clinfobk"_s, 0xFFFFE1 },        { u"clinfotext"_s, 0x000000 },   { u"clnone"_s, 0x1FFFFFFF },
     };
     return colours;
 }

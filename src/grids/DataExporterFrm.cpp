@@ -1,9 +1,9 @@
 #include "DataExporterFrm.h"
 
-#include "data/ExportWriters.h"
 #include "FileOpener.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "data/ExportWriters.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
 
@@ -20,7 +20,6 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <iterator>
 

@@ -3,14 +3,12 @@
 #include "data/DataSet.h"
 
 #include <QFont>
-
 #include <algorithm>
 #include <numeric>
 
 TDataSetModel::TDataSetModel(QObject *parent)
     : QAbstractTableModel(parent)
-{
-}
+{ }
 
 void TDataSetModel::SetDataSet(TDataSet *ds)
 {

@@ -4,7 +4,6 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
-
 #include <functional>
 #include <vector>
 
@@ -76,7 +75,7 @@ private:
 
     QPointer<TDataSet> m_ds;
     std::vector<int> m_fields;
-    std::vector<int> m_order;   // model row -> data set row (empty: identity)
+    std::vector<int> m_order; // model row -> data set row (empty: identity)
     std::vector<int> m_inverse; // data set row -> model row
     int m_currentRow = -1;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 // Opens an exported or stored file with the desktop's program for its type.

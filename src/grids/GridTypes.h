@@ -2,12 +2,12 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 
 // One grid column as the column chooser sees it: its index in the view, its
 // caption and whether it is shown.
-struct RColItem {
+struct RColItem
+{
     int Index = 0;
     QString Caption;
     bool Visible = true;

@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
-
 #include <functional>
 
 class QLabel;

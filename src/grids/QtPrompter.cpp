@@ -2,10 +2,10 @@
 
 #include "ExecModal.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
-#include <QAbstractButton>
 #include <QMessageBox>
 
 using namespace Qt::StringLiterals;
@@ -48,8 +48,10 @@ int runBox(Prompter::Icon icon, const QString &text, const QString &caption, QMe
 {
     QMessageBox box(boxIcon(icon), boxCaption(caption), displayText(text), buttons, QApplication::activeWindow());
     box.setDefaultButton(def);
-    const std::pair<QMessageBox::StandardButton, QString> names[] = {
-        {QMessageBox::Ok, u"确定"_s}, {QMessageBox::Cancel, u"取消"_s}, {QMessageBox::Yes, u"是"_s}, {QMessageBox::No, u"否"_s}};
+    const std::pair<QMessageBox::StandardButton, QString> names[] = { { QMessageBox::Ok, u"确定"_s },
+                                                                      { QMessageBox::Cancel, u"取消"_s },
+                                                                      { QMessageBox::Yes, u"是"_s },
+                                                                      { QMessageBox::No, u"否"_s } };
     for (const auto &[b, text] : names)
         if (QAbstractButton *button = box.button(b))
             button->setText(text);
@@ -75,8 +77,8 @@ bool QtPrompter::YesNo(Icon icon, const QString &text, const QString &caption)
 
 Prompter::Answer QtPrompter::YesNoCancel(Icon icon, const QString &text, const QString &caption)
 {
-    const int r = runBox(icon, text, caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                         QMessageBox::Yes);
+    const int r
+        = runBox(icon, text, caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (r == QMessageBox::Yes)
         return Answer::Yes;
     if (r == QMessageBox::No)

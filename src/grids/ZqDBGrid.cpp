@@ -3,7 +3,6 @@
 #include "BatchUpdateFrm.h"
 #include "DataSetModel.h"
 #include "ExecModal.h"
-#include "data/ExportWriters.h"
 #include "FileOpener.h"
 #include "FltrDlgFrm.h"
 #include "GridTypes.h"
@@ -11,6 +10,7 @@
 #include "ZqPopupMenu.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "data/ExportWriters.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
 
@@ -76,7 +76,7 @@ void TzqDBGrid::TitleClicked(int column)
         if (m_marks[i].first == column)
             at = i;
     if (at < 0)
-        m_marks.append({column, false});
+        m_marks.append({ column, false });
     else if (!m_marks[at].second)
         m_marks[at].second = true;
     else

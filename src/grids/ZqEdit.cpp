@@ -10,14 +10,13 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QPalette>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QPalette::ColorGroup Groups[] = {QPalette::Active, QPalette::Disabled, QPalette::Inactive};
+constexpr QPalette::ColorGroup Groups[] = { QPalette::Active, QPalette::Disabled, QPalette::Inactive };
 
 bool isDigit(QChar c)
 {
@@ -85,8 +84,7 @@ TzqEdit::TzqEdit(QWidget *parent)
     : QLineEdit(parent)
     , m_colorOnEnter(0x00, 0xFF, 0xFF)
     , m_colorOnReadOnly(Qt::yellow)
-{
-}
+{ }
 
 void TzqEdit::SetColorOnEnter(const QColor &c)
 {

@@ -4,29 +4,29 @@
 #include "DataExporterFrm.h"
 #include "DataSetModel.h"
 #include "ExecModal.h"
-#include "data/ExportWriters.h"
 #include "FileOpener.h"
 #include "GridTypes.h"
 #include "SortFrm.h"
 #include "ZqPopupMenu.h"
-#include "xVisibleFrm.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
+#include "data/ExportWriters.h"
 #include "data/Prompter.h"
 #include "data/RecordSet.h"
 #include "data/ZqLib.h"
+#include "xVisibleFrm.h"
 
 #include <QAbstractButton>
-#include <QFile>
-#include <QRegularExpression>
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -62,8 +62,8 @@ protected:
             const QString text = m_grid->FooterText(c);
             if (text.isEmpty())
                 continue;
-            const QRect r(offset + h->sectionViewportPosition(c) + m_grid->View->frameWidth(), 0,
-                          h->sectionSize(c) - 4, height());
+            const QRect r(offset + h->sectionViewportPosition(c) + m_grid->View->frameWidth(), 0, h->sectionSize(c) - 4,
+                          height());
             p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, text);
         }
     }
@@ -115,8 +115,7 @@ TzqGridcx::TzqGridcx(QWidget *parent)
         connect(a, &QAction::triggered, this, [this, slot] {
             try {
                 (this->*slot)();
-            } catch (const EAbort &) {
-            }
+            } catch (const EAbort &) { }
         });
         return a;
     };
@@ -313,9 +312,9 @@ void TzqGridcx::SetLayout(const QString &layout)
             continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
-            lines.append({line, QString()});
+            lines.append({ line, QString() });
         else
-            lines.append({line.left(eq), line.mid(eq + 1)});
+            lines.append({ line.left(eq), line.mid(eq + 1) });
     }
     const auto valueOf = [&lines](const QString &name, QString &value) {
         for (const auto &[n, v] : lines)
@@ -355,7 +354,7 @@ void TzqGridcx::SetLayout(const QString &layout)
 
 bool TzqGridcx::LoadLayout(int key)
 {
-    GRecordSet->OpenSql(u"select F06 from syscols where F02=:KeyId"_s, {Param(u"KeyId"_s, key)});
+    GRecordSet->OpenSql(u"select F06 from syscols where F02=:KeyId"_s, { Param(u"KeyId"_s, key) });
     const bool found = GRecordSet->RecordCount() > 0;
     SetLayout(found ? GRecordSet->DataSet()->Field(0)->AsString() : QString());
     return found;
@@ -364,13 +363,13 @@ bool TzqGridcx::LoadLayout(int key)
 bool TzqGridcx::SaveLayout(int key)
 {
     const QString text = Layout();
-    GRecordSet->OpenSql(u"select 1 from syscols where F02=:Id"_s, {Param(u"Id"_s, key)});
+    GRecordSet->OpenSql(u"select 1 from syscols where F02=:Id"_s, { Param(u"Id"_s, key) });
     if (GRecordSet->RecordCount() == 1)
         return GDatabase->ExecSql(u"update syscols set F06=:Value where F02=:KeyId"_s,
-                                  {Param(u"Value"_s, text), Param(u"KeyId"_s, key)})
+                                  { Param(u"Value"_s, text), Param(u"KeyId"_s, key) })
             == 1;
     return GDatabase->ExecSql(u"insert into syscols (F02,F06) values (:Id, :S)"_s,
-                              {Param(u"Id"_s, key), Param(u"S"_s, text)})
+                              { Param(u"Id"_s, key), Param(u"S"_s, text) })
         == 1;
 }
 
@@ -441,8 +440,7 @@ void TzqGridcx::syncViewFromCursor()
     if (row >= 0 && row < Model->rowCount()) {
         const int column = std::max(0, View->currentIndex().column());
         const QModelIndex index = Model->index(row, column);
-        View->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                           | QItemSelectionModel::Rows);
+        View->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         View->scrollTo(index);
         Model->SetCurrentRow(row);
     } else {
@@ -459,7 +457,7 @@ void TzqGridcx::TitleClicked(int column)
     // the view's own order, which no layout keeps: ascending, then descending
     m_sortDescending = column == m_sortColumn ? !m_sortDescending : false;
     m_sortColumn = column;
-    Model->SortRows({{column, m_sortDescending}});
+    Model->SortRows({ { column, m_sortDescending } });
     View->horizontalHeader()->setSortIndicatorShown(true);
     View->horizontalHeader()->setSortIndicator(column, m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
@@ -578,7 +576,7 @@ void TzqGridcx::PickColumnsClick()
     GridRights::Check(GridRights::Columns);
     RColItems items;
     for (int c : ColumnsInViewOrder())
-        items.append({c, Model->Field(c)->DisplayLabel(), ColumnVisible(c)});
+        items.append({ c, Model->Field(c)->DisplayLabel(), ColumnVisible(c) });
     TxVisibleFrm dialog(this);
     dialog.SetItems(items);
     if (ExecModal(&dialog) != QDialog::Accepted)
@@ -599,7 +597,7 @@ void TzqGridcx::WriteExport(int format, const QString &path, bool rows)
     QList<Export::TColumn> columns;
     for (int c : ColumnsInViewOrder())
         if (ColumnVisible(c))
-            columns.append({Model->Field(c)->DisplayLabel(), Model->FieldIndex(c)});
+            columns.append({ Model->Field(c)->DisplayLabel(), Model->FieldIndex(c) });
     Export::WriteDataSet(*DataSet(), columns, Export::TFormat(format), path, rows);
 }
 

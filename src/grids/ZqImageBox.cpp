@@ -10,7 +10,6 @@
 #include <QMouseEvent>
 #include <QSize>
 #include <QStyle>
-
 #include <algorithm>
 #include <utility>
 

@@ -11,13 +11,11 @@
 
 TzqLabel::TzqLabel(QWidget *parent)
     : QLabel(parent)
-{
-}
+{ }
 
 TzqLabel::TzqLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
-{
-}
+{ }
 
 void TzqLabel::SetLink(bool on)
 {

@@ -6,10 +6,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
-#include <qdrawutil.h>
-
 #include <algorithm>
 #include <cmath>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -126,8 +125,8 @@ void TzqPhoto::mousePressEvent(QMouseEvent *event)
 
 void TzqPhoto::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click =
-        m_leftPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click
+        = m_leftPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_leftPressed = false;
     event->accept();
     if (click)

@@ -3,15 +3,13 @@
 #include <QAction>
 #include <QList>
 #include <QPoint>
-
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 TzqPopupMenu::TzqPopupMenu(QWidget *parent)
     : QMenu(parent)
-{
-}
+{ }
 
 void TzqPopupMenu::insertAt(QMenu *menu, QAction *action, int position)
 {

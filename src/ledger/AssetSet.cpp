@@ -14,29 +14,29 @@ namespace {
 // What the display copies show to an operator who may not see the value.
 const QString NoRightText = u"无权限"_s;
 
-const QString LedgerColumns =
-    u"select e.*, e.PartNo as PartNo1, e.Manufactory as Manufactory1, e.OriginalValue as OriginalValue1, "
-    u"k.BoxId, k.Code as CataCode, k.Name as CataName, d.Code as UseDeptCode, d.Name as UseDeptName, "
-    u"a.Name as Status, a.IsGood as StatusIsGood, a.ForceColor as StatusColor"_s;
+const QString LedgerColumns
+    = u"select e.*, e.PartNo as PartNo1, e.Manufactory as Manufactory1, e.OriginalValue as OriginalValue1, "
+      u"k.BoxId, k.Code as CataCode, k.Name as CataName, d.Code as UseDeptCode, d.Name as UseDeptName, "
+      u"a.Name as Status, a.IsGood as StatusIsGood, a.ForceColor as StatusColor"_s;
 const QString LedgerTables = u" from (((equipments e left join equicatas k on e.CataId=k.Id) left join department "
                              u"d on e.UseDeptId=d.Id) left join equistatus a on e.StatusId=a.Id) "_s;
 
-const QString UpdateSql =
-    u"update equipments set CataId=:CataId, Code=:Code, EqiName=:EqiName, PartNo=:PartNo, "
-    u"Manufactory=:Manufactory, FactoryDate=:FactoryDate, FactoryCode=:FactoryCode, MainCode=:MainCode, "
-    u"AbcKind=:AbcKind, BuyDate=:BuyDate, UseDate=:UseDate, ChkAcpt=:ChkAcpt, UseDeptId=:UseDeptId, "
-    u"Functionary=:Functionary, Fixplace=:Fixplace, StatusId=:StatusId, FundSource=:FundSource, "
-    u"OriginalValue=:OriginalValue, Remark=:Remark, Kinds=:Kinds, DurableYears=:DurableYears, "
-    u"FinanceType=:FinanceType, DepreciationYears=:DepreciationYears, Addman=:Addman, AddTime=:AddTime "
-    u"where Id=:Id"_s;
-const QString InsertSql =
-    u"insert into equipments(CataId, Code, EqiName, PartNo, Manufactory, FactoryDate, FactoryCode, MainCode, "
-    u"AbcKind, BuyDate, UseDate, ChkAcpt, UseDeptId, Functionary, Fixplace, StatusId, FundSource, "
-    u"OriginalValue, Remark, Kinds, DurableYears, FinanceType, DepreciationYears, Addman, AddTime, Id)"
-    u"values(:CataId, :Code, :EqiName, :PartNo, :Manufactory, :FactoryDate, :FactoryCode, :MainCode, "
-    u":AbcKind, :BuyDate, :UseDate, :ChkAcpt, :UseDeptId, :Functionary, :Fixplace, :StatusId, :FundSource, "
-    u":OriginalValue, :Remark, :Kinds, :DurableYears, :FinanceType, :DepreciationYears, :Addman, :AddTime, "
-    u":Id)"_s;
+const QString UpdateSql
+    = u"update equipments set CataId=:CataId, Code=:Code, EqiName=:EqiName, PartNo=:PartNo, "
+      u"Manufactory=:Manufactory, FactoryDate=:FactoryDate, FactoryCode=:FactoryCode, MainCode=:MainCode, "
+      u"AbcKind=:AbcKind, BuyDate=:BuyDate, UseDate=:UseDate, ChkAcpt=:ChkAcpt, UseDeptId=:UseDeptId, "
+      u"Functionary=:Functionary, Fixplace=:Fixplace, StatusId=:StatusId, FundSource=:FundSource, "
+      u"OriginalValue=:OriginalValue, Remark=:Remark, Kinds=:Kinds, DurableYears=:DurableYears, "
+      u"FinanceType=:FinanceType, DepreciationYears=:DepreciationYears, Addman=:Addman, AddTime=:AddTime "
+      u"where Id=:Id"_s;
+const QString InsertSql
+    = u"insert into equipments(CataId, Code, EqiName, PartNo, Manufactory, FactoryDate, FactoryCode, MainCode, "
+      u"AbcKind, BuyDate, UseDate, ChkAcpt, UseDeptId, Functionary, Fixplace, StatusId, FundSource, "
+      u"OriginalValue, Remark, Kinds, DurableYears, FinanceType, DepreciationYears, Addman, AddTime, Id)"
+      u"values(:CataId, :Code, :EqiName, :PartNo, :Manufactory, :FactoryDate, :FactoryCode, :MainCode, "
+      u":AbcKind, :BuyDate, :UseDate, :ChkAcpt, :UseDeptId, :Functionary, :Fixplace, :StatusId, :FundSource, "
+      u":OriginalValue, :Remark, :Kinds, :DurableYears, :FinanceType, :DepreciationYears, :Addman, :AddTime, "
+      u":Id)"_s;
 
 void replaceFirst(QString &text, const QString &what, const QString &with)
 {
@@ -61,38 +61,38 @@ QVariant dateOrNull(const QDateTime &dt)
 // The 26 values of the update and insert statements, in statement order.
 TDBParameters saveParams(const TAssetData &d, int id)
 {
-    return {Param(u"CataId"_s, keyOrNull(d.CataId)),
-            Param(u"Code"_s, d.Code.isEmpty() ? QVariant() : QVariant(d.Code)),
-            Param(u"EqiName"_s, d.EqiName),
-            Param(u"PartNo"_s, d.PartNo),
-            Param(u"Manufactory"_s, d.Manufactory),
-            Param(u"FactoryDate"_s, d.FactoryDate),
-            Param(u"FactoryCode"_s, d.FactoryCode),
-            Param(u"MainCode"_s, d.MainCode),
-            Param(u"AbcKind"_s, d.AbcKind),
-            Param(u"BuyDate"_s, d.BuyDate),
-            Param(u"UseDate"_s, d.UseDate),
-            Param(u"ChkAcpt"_s, d.ChkAcpt),
-            Param(u"UseDeptId"_s, keyOrNull(d.UseDeptId)),
-            Param(u"Functionary"_s, d.Functionary),
-            Param(u"Fixplace"_s, d.FixPlace),
-            Param(u"StatusId"_s, d.Status.Id),
-            Param(u"FundSource"_s, d.FundSource),
-            Param(u"OriginalValue"_s, d.OriginalValue),
-            Param(u"Remark"_s, d.Remark),
-            Param(u"Kinds"_s, d.Kinds),
-            Param(u"DurableYears"_s, d.DurableYears),
-            Param(u"FinanceType"_s, d.FinanceType),
-            Param(u"DepreciationYears"_s, d.DepreciationYears),
-            Param(u"Addman"_s, d.Addman),
-            Param(u"AddTime"_s, dateOrNull(d.AddTime)),
-            Param(u"Id"_s, id)};
+    return { Param(u"CataId"_s, keyOrNull(d.CataId)),
+             Param(u"Code"_s, d.Code.isEmpty() ? QVariant() : QVariant(d.Code)),
+             Param(u"EqiName"_s, d.EqiName),
+             Param(u"PartNo"_s, d.PartNo),
+             Param(u"Manufactory"_s, d.Manufactory),
+             Param(u"FactoryDate"_s, d.FactoryDate),
+             Param(u"FactoryCode"_s, d.FactoryCode),
+             Param(u"MainCode"_s, d.MainCode),
+             Param(u"AbcKind"_s, d.AbcKind),
+             Param(u"BuyDate"_s, d.BuyDate),
+             Param(u"UseDate"_s, d.UseDate),
+             Param(u"ChkAcpt"_s, d.ChkAcpt),
+             Param(u"UseDeptId"_s, keyOrNull(d.UseDeptId)),
+             Param(u"Functionary"_s, d.Functionary),
+             Param(u"Fixplace"_s, d.FixPlace),
+             Param(u"StatusId"_s, d.Status.Id),
+             Param(u"FundSource"_s, d.FundSource),
+             Param(u"OriginalValue"_s, d.OriginalValue),
+             Param(u"Remark"_s, d.Remark),
+             Param(u"Kinds"_s, d.Kinds),
+             Param(u"DurableYears"_s, d.DurableYears),
+             Param(u"FinanceType"_s, d.FinanceType),
+             Param(u"DepreciationYears"_s, d.DepreciationYears),
+             Param(u"Addman"_s, d.Addman),
+             Param(u"AddTime"_s, dateOrNull(d.AddTime)),
+             Param(u"Id"_s, id) };
 }
 
 bool idTaken(int id)
 {
     TRecordSet probe;
-    probe.OpenSql(u"select count(*) from equipments where Id=:Id"_s, {Param(u"Id"_s, id)});
+    probe.OpenSql(u"select count(*) from equipments where Id=:Id"_s, { Param(u"Id"_s, id) });
     return probe.DataSet()->Field(0)->AsInteger() > 0;
 }
 
@@ -353,8 +353,8 @@ bool TAssetSet::DeleteData(int id)
     try {
         TTransaction transaction(db);
         for (const QString &sql : dependants)
-            db->ExecSql(sql, {Param(u"EqiId"_s, id)});
-        const int rows = db->ExecSql(u"delete from equipments where Id=:Id"_s, {Param(u"Id"_s, id)});
+            db->ExecSql(sql, { Param(u"EqiId"_s, id) });
+        const int rows = db->ExecSql(u"delete from equipments where Id=:Id"_s, { Param(u"Id"_s, id) });
         transaction.Commit();
         return rows == 1;
     } catch (const EZqError &e) {

@@ -8,12 +8,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 
 // One piece of equipment as it travels between windows and the ledger.
 // Nullable dates and numbers are variants (null for empty).
-struct TAssetData {
+struct TAssetData
+{
     int Id = 0; // 0 or less: not saved yet
     QString Code;
     QString EqiName;

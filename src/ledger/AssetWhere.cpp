@@ -1,7 +1,6 @@
 #include "AssetWhere.h"
 
 #include <QStringList>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -48,7 +47,7 @@ TAssetWhere::TAssetWhere()
     BuyDate2Fld = AddField(T::DateTime, u"BuyDate2"_s, true);
     RemarkFld = AddFieldDef(T::WideString, u"Remark"_s, 50, true, u"备注"_s);
     FinanceTypeFld = AddFieldDef(T::WideString, u"FinanceType"_s, 50, true, u"财务类别"_s);
-    TField **spare[] = {&Str1Fld, &Str2Fld, &Str3Fld, &Str4Fld, &Str5Fld, &Str6Fld};
+    TField **spare[] = { &Str1Fld, &Str2Fld, &Str3Fld, &Str4Fld, &Str5Fld, &Str6Fld };
     for (int i = 0; i < 6; ++i)
         *spare[i] = AddFieldDef(T::WideString, u"Str%1"_s.arg(i + 1), 50, true, u"字符型%1"_s.arg(i + 1));
     KeywordFld = AddFieldDef(T::WideString, u"Keyword"_s, 50, true);
@@ -148,10 +147,10 @@ void TAssetWhere::AddConditions(TConditionBuilder &c) const
     c.DateTo(u"BuyDate"_s, BuyDate2Fld);
     c.Contains(u"Remark"_s, RemarkFld);
     c.Equal(u"FinanceType"_s, FinanceTypeFld);
-    const TField *spare[] = {Str1Fld, Str2Fld, Str3Fld, Str4Fld, Str5Fld, Str6Fld};
+    const TField *spare[] = { Str1Fld, Str2Fld, Str3Fld, Str4Fld, Str5Fld, Str6Fld };
     for (int i = 0; i < 6; ++i)
         c.Equal(u"Str%1"_s.arg(i + 1), spare[i]);
-    c.Keyword({u"e.Code"_s, u"e.EqiName"_s, u"e.PartNo"_s, u"e.Manufactory"_s, u"e.Remark"_s}, KeywordFld);
+    c.Keyword({ u"e.Code"_s, u"e.EqiName"_s, u"e.PartNo"_s, u"e.Manufactory"_s, u"e.Remark"_s }, KeywordFld);
     if (!TezhongIfFld->IsNull()) {
         if (TezhongIfFld->AsBoolean())
             c.Raw(u" and e.Id in (select AssetId from tezhongs)"_s);

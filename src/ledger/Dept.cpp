@@ -13,9 +13,9 @@ const QString SaveFailed = u"保存失败, 没有返回成功值."_s;
 
 TDBParameters deptParams(const TDeptData &d)
 {
-    return {Param(u"Code"_s, d.Code),       Param(u"Name"_s, d.Name),       Param(u"Linkman"_s, d.Linkman),
-            Param(u"LinkTel"_s, d.LinkTel), Param(u"Address"_s, d.Address), Param(u"Note"_s, d.Note),
-            Param(u"SlfId"_s, d.SlfId),     Param(u"PrtId"_s, d.PrtId),     Param(u"Id"_s, d.Id)};
+    return { Param(u"Code"_s, d.Code),       Param(u"Name"_s, d.Name),       Param(u"Linkman"_s, d.Linkman),
+             Param(u"LinkTel"_s, d.LinkTel), Param(u"Address"_s, d.Address), Param(u"Note"_s, d.Note),
+             Param(u"SlfId"_s, d.SlfId),     Param(u"PrtId"_s, d.PrtId),     Param(u"Id"_s, d.Id) };
 }
 
 } // namespace
@@ -63,7 +63,7 @@ void CodeNamesOf(const TQuerySet &set, const TField *code, const TField *name, R
     const TDataSet::TBookmark here = ds->GetBookmark();
     ds->DisableControls();
     for (ds->First(); !ds->Eof(); ds->Next())
-        stats << RStat{code->AsString(), name->AsString()};
+        stats << RStat { code->AsString(), name->AsString() };
     if (ds->BookmarkValid(here))
         ds->GotoBookmark(here);
     ds->EnableControls();

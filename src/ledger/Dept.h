@@ -7,7 +7,8 @@
 
 // One department (table department). Code and the two position numbers follow
 // from the place in the tree; Id never changes.
-struct TDeptData {
+struct TDeptData
+{
     int Id = 0;
     QString Code;
     QString Name;
@@ -21,7 +22,8 @@ struct TDeptData {
 using TDeptDatas = QList<TDeptData>;
 
 // Code and name of a department or category: the row headings of statistics.
-struct RStat {
+struct RStat
+{
     QString Code;
     QString Name;
 };

@@ -14,9 +14,9 @@ const QString SaveFailed = u"保存失败, 没有返回成功值."_s;
 
 TDBParameters cataParams(const TEquiCataData &c)
 {
-    return {Param(u"Code"_s, c.Code),   Param(u"Name"_s, c.Name),   Param(u"Note"_s, c.Note),
-            Param(u"SlfId"_s, c.SlfId), Param(u"PrtId"_s, c.PrtId), Param(u"BoxId"_s, c.BoxId),
-            Param(u"Id"_s, c.Id)};
+    return { Param(u"Code"_s, c.Code),   Param(u"Name"_s, c.Name),   Param(u"Note"_s, c.Note),
+             Param(u"SlfId"_s, c.SlfId), Param(u"PrtId"_s, c.PrtId), Param(u"BoxId"_s, c.BoxId),
+             Param(u"Id"_s, c.Id) };
 }
 
 void check(bool ok)
@@ -32,7 +32,7 @@ bool boxExists(TDatabase *db, int boxId)
     if (boxId <= 0)
         return false;
     TRecordSet set(db);
-    set.OpenSql(u"select count(*) from editbox where Id=:Id"_s, {Param(u"Id"_s, boxId)});
+    set.OpenSql(u"select count(*) from editbox where Id=:Id"_s, { Param(u"Id"_s, boxId) });
     return set.DataSet()->Field(0)->AsInteger() > 0;
 }
 
@@ -104,13 +104,13 @@ bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
         set.OpenSql(u"select Id, BoxId from equicatas where Id not in(%1)"_s.arg(keep));
         TDataSet *ds = set.DataSet();
         for (ds->First(); !ds->Eof(); ds->Next())
-            removed << std::pair{ds->Field(0)->AsInteger(), ds->Field(1)->AsInteger()};
+            removed << std::pair { ds->Field(0)->AsInteger(), ds->Field(1)->AsInteger() };
     }
     for (const auto &[id, boxId] : removed) {
         if (boxExists(db, boxId))
             check(TBoxSet::DeleteBox(boxId));
-        db->ExecSql(u"update equipments set CataId=null where CataId=:Id"_s, {Param(u"Id"_s, id)});
-        check(db->ExecSql(u"delete from equicatas where Id=:Id"_s, {Param(u"Id"_s, id)}) == 1);
+        db->ExecSql(u"update equipments set CataId=null where CataId=:Id"_s, { Param(u"Id"_s, id) });
+        check(db->ExecSql(u"delete from equicatas where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1);
     }
 
     int nextId = db->NextId(u"equicatas"_s);

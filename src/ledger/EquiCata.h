@@ -8,7 +8,8 @@
 
 // One equipment category (table equicatas): a tree like the departments, each
 // category owning a field box of the extension table (BoxId).
-struct TEquiCataData {
+struct TEquiCataData
+{
     int Id = 0;
     QString Code;
     QString Name;

@@ -198,8 +198,8 @@ bool TEquikindSet::SaveAll(TEquikindDatas &kinds)
         } else {
             sql = u"update equikinds set KindName=:KindName, KindNote=:KindNote where Id=:Id"_s;
         }
-        const TDBParameters params{Param(u"KindName"_s, k.KindName), Param(u"KindNote"_s, k.KindNote),
-                                   Param(u"Id"_s, k.Id)};
+        const TDBParameters params { Param(u"KindName"_s, k.KindName), Param(u"KindNote"_s, k.KindNote),
+                                     Param(u"Id"_s, k.Id) };
         if (db->ExecSql(sql, params) != 1)
             return false; // the guard rolls back
         keep += u", "_s + QString::number(k.Id);

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // One equipment mark ("设备标识"). Equipment carries marks by name.
-struct TEquikindData {
+struct TEquikindData
+{
     int Id = 0; // 0: not saved yet
     QString KindName;
     QString KindNote;

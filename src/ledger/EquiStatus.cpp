@@ -86,7 +86,7 @@ RStats TEquiStatusSet::CodeNames() const
 {
     RStats out;
     for (const TEquiStateData &d : AllRows())
-        out << RStat{QString::number(d.IdValue()), d.Name};
+        out << RStat { QString::number(d.IdValue()), d.Name };
     return out;
 }
 
@@ -202,8 +202,8 @@ bool TEquiStatusSet::SaveAll(REquiStatus &statuses)
             id = ++maxId;
             sql = u"insert into equistatus( Name, IsGood, ForceColor,Id)values(:Name,:IsGood,:ForceColor,:Id)"_s;
         }
-        const TDBParameters params{Param(u"Name"_s, s.Name), Param(u"IsGood"_s, s.IsGood),
-                                   Param(u"ForceColor"_s, s.ForceColor), Param(u"Id"_s, id)};
+        const TDBParameters params { Param(u"Name"_s, s.Name), Param(u"IsGood"_s, s.IsGood),
+                                     Param(u"ForceColor"_s, s.ForceColor), Param(u"Id"_s, id) };
         if (db->ExecSql(sql, params) != 1)
             return false; // the guard rolls back
         s.Id = id;

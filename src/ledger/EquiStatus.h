@@ -8,7 +8,8 @@
 #include <QVariant>
 
 // One equipment status as it travels between windows and record sets.
-struct TEquiStateData {
+struct TEquiStateData
+{
     QVariant Id; // integer; null for none
     QString Name;
     bool IsGood = false;

@@ -1,7 +1,7 @@
 #include "TreeCodes.h"
 
-#include "data/Errors.h"
 #include "data/Database.h"
+#include "data/Errors.h"
 #include "data/ZqLib.h"
 
 #include <QHash>

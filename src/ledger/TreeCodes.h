@@ -13,7 +13,8 @@ class TDatabase;
 
 // Position of one node: its number in the whole tree (1 upwards in display
 // order), its parent's number (0 at top level) and its path code.
-struct TTreePosition {
+struct TTreePosition
+{
     int SlfId = 0;
     int PrtId = 0;
     QString Code;

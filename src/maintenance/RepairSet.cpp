@@ -95,7 +95,7 @@ TConditionBuilder TRepairWhere::Conditions()
     c.Contains(u"r.RepairFactory"_s, RepairFactoryFld);
     c.Contains(u"r.Handman"_s, HandmanFld);
     c.Contains(u"r.Acpman"_s, AcpmanFld);
-    c.Keyword({u"r.Trouble"_s, u"r.RepairDetails"_s, u"r.Remark"_s}, KeywordFld);
+    c.Keyword({ u"r.Trouble"_s, u"r.RepairDetails"_s, u"r.Remark"_s }, KeywordFld);
     const QString finish = IsFinishFld->AsString();
     if (finish == u"已完成"_s)
         c.Raw(u" and (not r.FinishDate is null)"_s);
@@ -121,7 +121,7 @@ QString TRepairWhere::KindRestriction(int kind) const
 
 QStringList TRepairSet::SourceKindNames()
 {
-    return {u"点检问题"_s, u"定期保养"_s, u"检修计划"_s, u"临修申请"_s, u"事故维修"_s, u"其他维修"_s};
+    return { u"点检问题"_s, u"定期保养"_s, u"检修计划"_s, u"临修申请"_s, u"事故维修"_s, u"其他维修"_s };
 }
 
 TRepairSet::TRepairSet(TDatabase *db)

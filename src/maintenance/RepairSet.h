@@ -8,11 +8,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <memory>
 
 // One spare-part line of a repair order (table repairspt).
-struct TRepairsptData {
+struct TRepairsptData
+{
     int Id = 0;
     int RepairId = 0;
     int PartId = 0;
@@ -21,7 +21,8 @@ using TRepairsptDatas = QList<TRepairsptData>;
 
 // One repair order with its source (what it was raised from) and the
 // equipment reached through that source. Id 0 or less: never saved.
-struct TRepairData {
+struct TRepairData
+{
     int SourceKind = 0; // 0 to 5, see TRepairSet::SourceKindNames
     QString SourceName;
     int SourceId = 0; // key of the source record

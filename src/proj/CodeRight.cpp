@@ -103,14 +103,14 @@ bool SaveCodeRights(const TCodeRightDatas &rights)
             db->ExecSql(u"insert into coderight( LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, "
                         u"FactoryVisible, DayEdit, ChangeHint ) values (:LoginId,:IsFree,:Prefix,:ValueVisible,"
                         u":PartnoVisible,:FactoryVisible,:DayEdit,:ChangeHint)"_s,
-                        {Param(u"LoginId"_s, r.LoginId), Param(u"IsFree"_s, r.IsFree), Param(u"Prefix"_s, r.Prefix),
-                         Param(u"ValueVisible"_s, r.ValueVisible), Param(u"PartnoVisible"_s, r.PartnoVisible),
-                         Param(u"FactoryVisible"_s, r.FactoryVisible), Param(u"DayEdit"_s, r.DayEdit),
-                         Param(u"ChangeHint"_s, r.ChangeHint)});
+                        { Param(u"LoginId"_s, r.LoginId), Param(u"IsFree"_s, r.IsFree), Param(u"Prefix"_s, r.Prefix),
+                          Param(u"ValueVisible"_s, r.ValueVisible), Param(u"PartnoVisible"_s, r.PartnoVisible),
+                          Param(u"FactoryVisible"_s, r.FactoryVisible), Param(u"DayEdit"_s, r.DayEdit),
+                          Param(u"ChangeHint"_s, r.ChangeHint) });
             for (const TDeptData &d : r.Depts)
-                db->ExecSql(u"insert into deptrights(Id, OperatorId, DeptId)values(:Id,:OperatorId,:DeptId)"_s,
-                            {Param(u"Id"_s, ++deptRightId), Param(u"OperatorId"_s, r.LoginId),
-                             Param(u"DeptId"_s, d.Id)});
+                db->ExecSql(
+                    u"insert into deptrights(Id, OperatorId, DeptId)values(:Id,:OperatorId,:DeptId)"_s,
+                    { Param(u"Id"_s, ++deptRightId), Param(u"OperatorId"_s, r.LoginId), Param(u"DeptId"_s, d.Id) });
         }
         transaction.Commit();
         return true;

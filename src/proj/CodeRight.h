@@ -12,7 +12,8 @@ class TOperator;
 // equipment used by the listed departments and their sub-departments (empty:
 // every department), and whether the value, the model and the maker show.
 // Postfix, BeginInt, EndInt, Digit and Notes are carried but not applied.
-struct TCodeRightData {
+struct TCodeRightData
+{
     QString LoginId;
     bool IsFree = false; // the editor's choice "不限制"
     QString Prefix;

@@ -32,17 +32,21 @@ void LoadCompany(TCompany &company)
 
 bool CompanyExists(const TCompany &company)
 {
-    GRecordSet->OpenSql(u"select 1 from Company where Id=:Id"_s, {Param(u"Id"_s, company.Id)});
+    GRecordSet->OpenSql(u"select 1 from Company where Id=:Id"_s, { Param(u"Id"_s, company.Id) });
     return GRecordSet->RecordCount() == 1;
 }
 
 void SaveCompany(const TCompany &company)
 {
-    const TDBParameters params{Param(u"CompanyName"_s, company.CompanyName), Param(u"Manager"_s, company.Manager),
-                               Param(u"Tel"_s, company.Tel),                 Param(u"Fax"_s, company.Fax),
-                               Param(u"Address"_s, company.Address),         Param(u"Zip"_s, company.Zip),
-                               Param(u"Profile"_s, company.Profile),         Param(u"Updated"_s, company.Updated),
-                               Param(u"Id"_s, company.Id)};
+    const TDBParameters params { Param(u"CompanyName"_s, company.CompanyName),
+                                 Param(u"Manager"_s, company.Manager),
+                                 Param(u"Tel"_s, company.Tel),
+                                 Param(u"Fax"_s, company.Fax),
+                                 Param(u"Address"_s, company.Address),
+                                 Param(u"Zip"_s, company.Zip),
+                                 Param(u"Profile"_s, company.Profile),
+                                 Param(u"Updated"_s, company.Updated),
+                                 Param(u"Id"_s, company.Id) };
     if (CompanyExists(company))
         GDatabase->ExecCommand(u"update Company set CompanyName=:CompanyName,Manager=:Manager,Tel=:Tel,Fax=:Fax,"
                                u"Address=:Address,Zip=:Zip,Profile=:Profile,Updated=:Updated where Id=:Id"_s,

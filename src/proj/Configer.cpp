@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -31,8 +30,7 @@ class TConfigFile
 public:
     TConfigFile()
         : m_settings(TConfiger::ConfigPath(), QSettings::IniFormat)
-    {
-    }
+    { }
     ~TConfigFile() { Flush(); }
     QSettings &operator*() { return m_settings; }
     QSettings *operator->() { return &m_settings; }
@@ -179,8 +177,7 @@ std::optional<std::pair<QString, int>> TConfiger::ResolveAlias(const QString &na
             continue;
         // "host,port" or "host"; a list value arrives split by the settings
         const QVariant v = s.value(key);
-        const QStringList parts =
-            v.typeId() == QMetaType::QStringList ? v.toStringList() : v.toString().split(u',');
+        const QStringList parts = v.typeId() == QMetaType::QStringList ? v.toStringList() : v.toString().split(u',');
         const QString host = parts.value(0).trimmed();
         bool ok = false;
         const int port = parts.value(1).trimmed().toInt(&ok);

@@ -14,7 +14,8 @@ enum TCataFlag { cfPrecise = 1, cfMeasuring = 2, cfPower = 4 };
 
 enum TSiteKind { skHall, skBuilding, skYard };
 
-struct TDeptDef {
+struct TDeptDef
+{
     int Depth;
     QString Name;
     QString Site;
@@ -24,7 +25,8 @@ struct TDeptDef {
 
 // A model bought under a category: names, models and makers to choose from,
 // the price range and the usual life in years.
-struct TModel {
+struct TModel
+{
     QString Name;
     QStringList PartNos;
     QStringList Makers;
@@ -33,19 +35,21 @@ struct TModel {
     int Durable = 10;
 };
 
-struct TCataDef {
+struct TCataDef
+{
     int Depth = 0;
     QString Name;
     QString Note;
-    QString Prefix;  // top level: prefix of the equipment codes
+    QString Prefix; // top level: prefix of the equipment codes
     QString Finance; // top level: finance category of its equipment
-    int Weight = 0;  // categories that hold equipment: their share of it
+    int Weight = 0; // categories that hold equipment: their share of it
     int Flags = 0;
     QStringList Depts; // departments using it (repeated names weigh more)
     QList<TModel> Models;
 };
 
-struct TFault {
+struct TFault
+{
     QString Trouble;
     QString Details;
 };

@@ -1,7 +1,6 @@
 #include "DemoData.h"
 
 #include "DemoCatalog.h"
-
 #include "data/DataSet.h"
 #include "data/Database.h"
 #include "data/Field.h"
@@ -15,7 +14,6 @@
 #include <QStringList>
 #include <QTime>
 #include <QVariant>
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -57,8 +55,7 @@ class TRandom
 public:
     explicit TRandom(unsigned seed)
         : m_gen(seed)
-    {
-    }
+    { }
 
     int Int(int lo, int hi)
     {
@@ -74,11 +71,7 @@ public:
     }
     bool Chance(double p) { return Real(0.0, 1.0) < p; }
 
-    template <typename T>
-    const T &Pick(const QList<T> &list)
-    {
-        return list.at(Int(0, int(list.size()) - 1));
-    }
+    template<typename T> const T &Pick(const QList<T> &list) { return list.at(Int(0, int(list.size()) - 1)); }
 
     // Index of the weight that was hit.
     int Weighted(std::initializer_list<int> weights)
@@ -119,11 +112,13 @@ private:
 
 QString PersonName(TRandom &r)
 {
-    static const QString surnames =
-        u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤"_s;
-    static const QString singles = u"伟芳娜敏静丽强磊军洋勇艳杰娟涛明超霞平刚辉鹏华飞鑫波斌宇浩凯健俊帆帅旭宁龙林欢阳建亮成佳颖琳雪倩婷"_s;
+    static const QString surnames
+        = u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤"_s;
+    static const QString singles
+        = u"伟芳娜敏静丽强磊军洋勇艳杰娟涛明超霞平刚辉鹏华飞鑫波斌宇浩凯健俊帆帅旭宁龙林欢阳建亮成佳颖琳雪倩婷"_s;
     static const QString firsts = u"建志国海晓小文德永玉春金明宏俊立红丽雪新振佳子思雨家世光天学秀桂"_s;
-    static const QString seconds = u"国华明军平峰强伟东林涛斌辉杰勇刚成龙波亮红英芳萍霞燕琳婷敏静娟丹宇航鹏飞超磊鑫浩兰"_s;
+    static const QString seconds
+        = u"国华明军平峰强伟东林涛斌辉杰勇刚成龙波亮红英芳萍霞燕琳婷敏静娟丹宇航鹏飞超磊鑫浩兰"_s;
     // Common surnames come up more often: the smaller of two draws.
     const int a = r.Int(0, int(surnames.size()) - 1);
     const int b = r.Int(0, int(surnames.size()) - 1);
@@ -166,11 +161,11 @@ double RoundValue(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
-
 // ---------------------------------------------------------------------------
 // What is generated
 
-struct TDept {
+struct TDept
+{
     int Id = 0;
     QString Name;
     bool Leaf = false;
@@ -178,7 +173,8 @@ struct TDept {
     QStringList Places;
 };
 
-struct TLeaf {
+struct TLeaf
+{
     int CataId = 0;
     QString Prefix;
     QString Finance;
@@ -188,7 +184,8 @@ struct TLeaf {
 };
 
 // A written piece of equipment as its requests and repairs need it.
-struct TEqui {
+struct TEqui
+{
     int Id = 0;
     int Dept = 0;
     const QList<int> *Depts = nullptr;
@@ -201,7 +198,8 @@ struct TEqui {
     QString Maker;
 };
 
-struct TMoveRec {
+struct TMoveRec
+{
     qint64 Order = 0;
     int AssetId = 0;
     QDate MoveDate;
@@ -211,7 +209,8 @@ struct TMoveRec {
     QDateTime BillTime, CheckTime;
 };
 
-struct TStateRec {
+struct TStateRec
+{
     qint64 Order = 0;
     int AssetId = 0;
     QDate ChgDate;
@@ -220,7 +219,8 @@ struct TStateRec {
     QDateTime BillTime, CheckTime;
 };
 
-struct TDiscardRec {
+struct TDiscardRec
+{
     qint64 Order = 0;
     int AssetId = 0;
     QDate DisDate;
@@ -229,7 +229,8 @@ struct TDiscardRec {
     QDateTime BillTime, CheckTime;
 };
 
-struct TRepairRec {
+struct TRepairRec
+{
     qint64 Order = 0;
     int AssetId = 0;
     bool ViaApp = false;
@@ -249,8 +250,7 @@ public:
         , m_log(log)
         , m_rand(options.Seed)
         , m_hist(options.Seed ^ 0x5bd1e995u)
-    {
-    }
+    { }
 
     int Run();
 
@@ -292,7 +292,7 @@ private:
     TRandom m_rand; // everything of the ledger
     TRandom m_hist; // requests and repairs, so the ledger is the same with or without them
 
-    int m_status[sxCount] = {1, 2, 3, 4, 5, 6, 7};
+    int m_status[sxCount] = { 1, 2, 3, 4, 5, 6, 7 };
     QList<TDept> m_depts;
     QHash<QString, int> m_deptIndex;
     QList<int> m_leafDepts;
@@ -337,13 +337,13 @@ QString TDemoWriter::uniqueName()
 
 int TDemoWriter::Run()
 {
-    m_imported = {u"马扎克"_s,   u"牧野机床"_s,   u"发那科"_s,   u"通快"_s,     u"蔡司"_s,
-                  u"海克斯康"_s, u"三丰"_s,       u"斯派克"_s,   u"赛默飞世尔"_s, u"英斯特朗"_s,
-                  u"泰克"_s,     u"是德科技"_s,   u"安川电机"_s, u"ABB"_s,      u"阿特拉斯·科普柯"_s,
-                  u"林德叉车"_s, u"格兰富"_s,     u"康明斯"_s,   u"寿力"_s,     u"西门子"_s};
-    m_contractors = {u"杭州恒力机电设备维修有限公司"_s, u"浙江远大机床维修服务有限公司"_s,
-                     u"上海精工设备技术服务有限公司"_s, u"宁波华通电气安装工程有限公司"_s,
-                     u"杭州特种设备检测维修中心"_s};
+    m_imported
+        = { u"马扎克"_s,          u"牧野机床"_s,   u"发那科"_s,   u"通快"_s,   u"蔡司"_s,     u"海克斯康"_s, u"三丰"_s,
+            u"斯派克"_s,          u"赛默飞世尔"_s, u"英斯特朗"_s, u"泰克"_s,   u"是德科技"_s, u"安川电机"_s, u"ABB"_s,
+            u"阿特拉斯·科普柯"_s, u"林德叉车"_s,   u"格兰富"_s,   u"康明斯"_s, u"寿力"_s,     u"西门子"_s };
+    m_contractors
+        = { u"杭州恒力机电设备维修有限公司"_s, u"浙江远大机床维修服务有限公司"_s, u"上海精工设备技术服务有限公司"_s,
+            u"宁波华通电气安装工程有限公司"_s, u"杭州特种设备检测维修中心"_s };
     m_faults = Faults();
 
     TTransaction t(&m_db);
@@ -366,8 +366,8 @@ int TDemoWriter::Run()
 
 void TDemoWriter::loadStatuses()
 {
-    static const QString names[sxCount] = {u"在用"_s, u"备用"_s,   u"闲置"_s, u"封存"_s,
-                                           u"维修"_s, u"待报废"_s, u"报废"_s};
+    static const QString names[sxCount]
+        = { u"在用"_s, u"备用"_s, u"闲置"_s, u"封存"_s, u"维修"_s, u"待报废"_s, u"报废"_s };
     TRecordSet set(&m_db);
     set.OpenSql(u"select Id, Name from equistatus"_s);
     TDataSet *ds = set.DataSet();
@@ -384,10 +384,10 @@ void TDemoWriter::writeDepartments()
     const int slfBase = scalar(u"select max(SlfId) from department"_s);
     auto cmd = m_db.CreateCommand(
         u"insert into department(Code,Name,Linkman,LinkTel,Address,[Note],SlfId,PrtId,Id)values(:Code,:Name,:Linkman,:LinkTel,:Address,:Note,:SlfId,:PrtId,:Id)"_s);
-    static const QStringList areas = {u"A区"_s, u"B区"_s, u"C区"_s, u"D区"_s, u"E区"_s, u"F区"_s};
+    static const QStringList areas = { u"A区"_s, u"B区"_s, u"C区"_s, u"D区"_s, u"E区"_s, u"F区"_s };
     const QList<TDeptDef> defs = DeptDefs();
-    QList<int> slfOf;      // position numbers of the open ancestors, by depth
-    QStringList codeOf;    // their codes
+    QList<int> slfOf; // position numbers of the open ancestors, by depth
+    QStringList codeOf; // their codes
     for (qsizetype i = 0; i < defs.size(); ++i) {
         const TDeptDef &d = defs.at(i);
         const int slf = slfBase + int(i) + 1;
@@ -542,16 +542,11 @@ void TDemoWriter::writeCategories()
 void TDemoWriter::writeKinds()
 {
     static const QString kinds[kdCount][2] = {
-        {u"关键设备"_s, u"停机将直接影响生产和交付"_s},
-        {u"特种设备"_s, u"须按规定定期检验"_s},
-        {u"进口设备"_s, u"国外进口,备件采购周期长"_s},
-        {u"精密设备"_s, u"对环境和精度有特殊要求"_s},
-        {u"计量器具"_s, u"须按周期检定或校准"_s},
-        {u"大型设备"_s, u"原值100万元以上"_s},
-        {u"数控设备"_s, u"数控机床和自动化加工设备"_s},
-        {u"动力设备"_s, u"供电、供气、供水等动力设备"_s},
-        {u"节能设备"_s, u"列入节能改造计划"_s},
-        {u"环保设备"_s, u"污染治理和环境监测设备"_s},
+        { u"关键设备"_s, u"停机将直接影响生产和交付"_s }, { u"特种设备"_s, u"须按规定定期检验"_s },
+        { u"进口设备"_s, u"国外进口,备件采购周期长"_s },  { u"精密设备"_s, u"对环境和精度有特殊要求"_s },
+        { u"计量器具"_s, u"须按周期检定或校准"_s },       { u"大型设备"_s, u"原值100万元以上"_s },
+        { u"数控设备"_s, u"数控机床和自动化加工设备"_s }, { u"动力设备"_s, u"供电、供气、供水等动力设备"_s },
+        { u"节能设备"_s, u"列入节能改造计划"_s },         { u"环保设备"_s, u"污染治理和环境监测设备"_s },
     };
     const int idBase = scalar(u"select max(Id) from equikinds"_s);
     auto cmd = m_db.CreateCommand(u"insert into equikinds( KindName, KindNote, Id)values(:KindName,:KindNote,:Id)"_s);
@@ -571,8 +566,7 @@ void TDemoWriter::fillPickLists()
     QStringList staff;
     for (const TDept &d : std::as_const(m_depts))
         staff << d.People;
-    auto cmd = m_db.CreateCommand(
-        u"update keyvalue set Vstr=:Vstr where KeyId=:KeyId and (Vstr is null or Vstr='')"_s);
+    auto cmd = m_db.CreateCommand(u"update keyvalue set Vstr=:Vstr where KeyId=:KeyId and (Vstr is null or Vstr='')"_s);
     cmd->SetParam(u"Vstr"_s, staff.join(QChar(u'\n')));
     cmd->SetParam(u"KeyId"_s, 114);
     cmd->Execute();
@@ -594,8 +588,8 @@ QString TDemoWriter::kindsOf(const TLeaf &leaf, const TModel &model, const QStri
     if (leaf.Flags & cfMeasuring)
         on[kdMeasuring] = m_rand.Chance(0.8);
     on[kdLarge] = value >= 1000000.0;
-    on[kdNumeric] = model.Name.contains(u"数控"_s) || model.Name.contains(u"加工中心"_s)
-        || model.Name.contains(u"机器人"_s);
+    on[kdNumeric]
+        = model.Name.contains(u"数控"_s) || model.Name.contains(u"加工中心"_s) || model.Name.contains(u"机器人"_s);
     on[kdPower] = (leaf.Flags & cfPower) != 0;
     if ((leaf.Flags & cfPower) || model.Name == u"变频器"_s)
         on[kdSaving] = m_rand.Chance(0.15);
@@ -618,11 +612,11 @@ int TDemoWriter::writeEquipment()
     auto cmd = m_db.CreateCommand(
         u"insert into equipments(Id, CataId, Code, EqiName, PartNo, Manufactory, FactoryDate, FactoryCode, MainCode, AbcKind, BuyDate, UseDate, ChkAcpt, UseDeptId, Functionary, Fixplace, StatusId, FundSource, OriginalValue, Remark, Kinds, DurableYears, FinanceType, DepreciationYears, Addman, AddTime)values(:Id, :CataId, :Code, :EqiName, :PartNo, :Manufactory, :FactoryDate, :FactoryCode, :MainCode, :AbcKind, :BuyDate, :UseDate, :ChkAcpt, :UseDeptId, :Functionary, :Fixplace, :StatusId, :FundSource, :OriginalValue, :Remark, :Kinds, :DurableYears, :FinanceType, :DepreciationYears, :Addman, :AddTime)"_s);
 
-    static const QStringList acceptance = {u"合格"_s, u"基本合格"_s, u"不合格"_s};
-    static const QStringList funds = {u"自有资金"_s, u"财政拨款"_s, u"银行贷款"_s, u"融资租赁"_s, u"捐赠"_s};
-    static const QStringList remarks = {u"随机资料齐全"_s,        u"附件清单见档案室"_s,   u"已加装安全防护罩"_s,
-                                        u"列入年度大修计划"_s,    u"节能改造后投入使用"_s, u"设备铭牌已更换"_s,
-                                        u"保修期内,故障联系厂家"_s, u"由原二分厂划转"_s,     u"精度复检合格"_s};
+    static const QStringList acceptance = { u"合格"_s, u"基本合格"_s, u"不合格"_s };
+    static const QStringList funds = { u"自有资金"_s, u"财政拨款"_s, u"银行贷款"_s, u"融资租赁"_s, u"捐赠"_s };
+    static const QStringList remarks = { u"随机资料齐全"_s,          u"附件清单见档案室"_s,   u"已加装安全防护罩"_s,
+                                         u"列入年度大修计划"_s,      u"节能改造后投入使用"_s, u"设备铭牌已更换"_s,
+                                         u"保修期内,故障联系厂家"_s, u"由原二分厂划转"_s,     u"精度复检合格"_s };
     const QString sa = u"sa"_s;
     const qint64 first = FirstBuyDay.toJulianDay();
     const qint64 last = LastBuyDay.toJulianDay();
@@ -660,15 +654,15 @@ int TDemoWriter::writeEquipment()
             abcIndex = abcIndex == 1 ? (m_rand.Chance(0.5) ? 0 : 2) : 1;
         const QString abc = abcIndex == 0 ? u"A"_s : (abcIndex == 1 ? u"B"_s : u"C"_s);
 
-        int status = m_rand.Weighted({84, 4, 3, 2, 3, 2, 2});
+        int status = m_rand.Weighted({ 84, 4, 3, 2, 3, 2, 2 });
         if (buyDate.year() <= 2014 && m_rand.Chance(0.12))
             status = m_rand.Chance(0.6) ? sxScrapped : sxToScrap;
 
         const int factoryYear = factoryDate.year() % 100;
         const QChar letter(char16_t(u'A' + m_rand.Int(0, 25)));
         const int serial = m_rand.Int(0, 999999);
-        const QString factoryCode =
-            u"%1%2%3"_s.arg(letter).arg(factoryYear, 2, 10, QChar(u'0')).arg(serial, 6, 10, QChar(u'0'));
+        const QString factoryCode
+            = u"%1%2%3"_s.arg(letter).arg(factoryYear, 2, 10, QChar(u'0')).arg(serial, 6, 10, QChar(u'0'));
         QString mainCode;
         if (m_rand.Chance(0.25))
             mainCode = u"ZJ-%1"_s.arg(m_rand.Int(10000, 99999));
@@ -676,8 +670,8 @@ int TDemoWriter::writeEquipment()
         if (buyDate.year() >= 2026 && m_rand.Chance(0.3))
             check = u"未验收"_s;
         else
-            check = acceptance.at(m_rand.Weighted({90, 8, 2}));
-        const QString &fund = funds.at(m_rand.Weighted({75, 8, 10, 5, 2}));
+            check = acceptance.at(m_rand.Weighted({ 90, 8, 2 }));
+        const QString &fund = funds.at(m_rand.Weighted({ 75, 8, 10, 5, 2 }));
         QString remark;
         if (m_rand.Chance(0.12))
             remark = m_rand.Pick(remarks);
@@ -765,10 +759,10 @@ QDateTime TDemoWriter::approvalTime(const QDateTime &bill)
 
 void TDemoWriter::planHistory(const TEqui &e)
 {
-    static const QStringList idleReasons = {u"生产任务调整,暂停使用"_s, u"产品换型,设备暂不使用"_s,
-                                            u"工艺变更后闲置"_s, u"长期停用,按规定封存"_s};
-    static const QStringList pendingReasons = {u"设备故障,申请停机维修"_s, u"订单减少,申请转为闲置"_s,
-                                               u"生产线调整,转为备用"_s};
+    static const QStringList idleReasons
+        = { u"生产任务调整,暂停使用"_s, u"产品换型,设备暂不使用"_s, u"工艺变更后闲置"_s, u"长期停用,按规定封存"_s };
+    static const QStringList pendingReasons
+        = { u"设备故障,申请停机维修"_s, u"订单减少,申请转为闲置"_s, u"生产线调整,转为备用"_s };
     TRandom &r = m_hist;
     const QDate from = e.UseDate.addDays(30);
     if (from > HistoryEnd)
@@ -843,8 +837,7 @@ void TDemoWriter::planHistory(const TEqui &e)
     }
 }
 
-void TDemoWriter::addState(const TEqui &e, const QDate &day, int from, int to, bool approved,
-                           const QString &remarks)
+void TDemoWriter::addState(const TEqui &e, const QDate &day, int from, int to, bool approved, const QString &remarks)
 {
     TStateRec s;
     s.AssetId = e.Id;
@@ -864,9 +857,9 @@ void TDemoWriter::addState(const TEqui &e, const QDate &day, int from, int to, b
 
 void TDemoWriter::addMove(const TEqui &e, const QDate &day, bool approved)
 {
-    static const QStringList reasons = {u"生产线调整"_s,   u"产能平衡调配"_s, u"车间合并"_s,
-                                        u"工艺布局调整"_s, u"闲置设备调剂使用"_s, u"人员岗位变动"_s};
-    static const QStringList notes = {u"随机附件一并移交"_s, u"已办理交接手续"_s, u"调入后重新安装调试"_s};
+    static const QStringList reasons = { u"生产线调整"_s,   u"产能平衡调配"_s,     u"车间合并"_s,
+                                         u"工艺布局调整"_s, u"闲置设备调剂使用"_s, u"人员岗位变动"_s };
+    static const QStringList notes = { u"随机附件一并移交"_s, u"已办理交接手续"_s, u"调入后重新安装调试"_s };
     TRandom &r = m_hist;
     const int other = otherDept(*e.Depts, e.Dept);
     const TDept &target = m_depts.at(other);
@@ -907,10 +900,10 @@ void TDemoWriter::addMove(const TEqui &e, const QDate &day, bool approved)
 
 void TDemoWriter::addDiscard(const TEqui &e, const QDate &day, bool approved)
 {
-    static const QStringList kinds = {u"变卖处置"_s, u"拆解回收"_s, u"作价转让"_s, u"报废处置"_s};
-    static const QStringList reasons = {u"超过使用年限"_s, u"技术落后,能耗高"_s, u"损坏严重,无修复价值"_s,
-                                        u"安全性能不达标"_s, u"维修费用超过重置成本"_s};
-    static const QStringList notes = {u"残值已入账"_s, u"拆下的可用备件已入库"_s, u"经设备管理委员会审议"_s};
+    static const QStringList kinds = { u"变卖处置"_s, u"拆解回收"_s, u"作价转让"_s, u"报废处置"_s };
+    static const QStringList reasons = { u"超过使用年限"_s, u"技术落后,能耗高"_s, u"损坏严重,无修复价值"_s,
+                                         u"安全性能不达标"_s, u"维修费用超过重置成本"_s };
+    static const QStringList notes = { u"残值已入账"_s, u"拆下的可用备件已入库"_s, u"经设备管理委员会审议"_s };
     TRandom &r = m_hist;
     TDiscardRec d;
     d.AssetId = e.Id;
@@ -933,10 +926,10 @@ void TDemoWriter::addDiscard(const TEqui &e, const QDate &day, bool approved)
 
 void TDemoWriter::addRepair(const TEqui &e, const QDate &day, bool finished)
 {
-    static const QStringList classes = {u"小修"_s, u"中修"_s, u"项修"_s, u"大修"_s};
-    static const double classFactor[] = {1.0, 2.5, 3.0, 6.0};
-    static const QStringList notes = {u"更换的备件已入账"_s, u"运行一周后复查"_s, u"建议纳入下次大修"_s,
-                                      u"属保修期内免费维修"_s};
+    static const QStringList classes = { u"小修"_s, u"中修"_s, u"项修"_s, u"大修"_s };
+    static const double classFactor[] = { 1.0, 2.5, 3.0, 6.0 };
+    static const QStringList notes
+        = { u"更换的备件已入账"_s, u"运行一周后复查"_s, u"建议纳入下次大修"_s, u"属保修期内免费维修"_s };
     TRandom &r = m_hist;
     TRepairRec p;
     p.AssetId = e.Id;
@@ -953,10 +946,10 @@ void TDemoWriter::addRepair(const TEqui &e, const QDate &day, bool finished)
         p.Details = u"检查调整后恢复正常"_s;
     }
     p.Handman = e.Person;
-    const int cls = r.Weighted({60, 25, 10, 5});
+    const int cls = r.Weighted({ 60, 25, 10, 5 });
     p.Class = classes.at(cls);
 
-    const int who = r.Weighted({60, 25, 15});
+    const int who = r.Weighted({ 60, 25, 15 });
     if (who == 0) {
         const bool electric = e.Prefix == u"DQ"_s || e.Prefix == u"IT"_s;
         p.Factory = electric ? u"本厂电修班"_s : u"本厂机修班"_s;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class TDatabase;
@@ -10,7 +9,8 @@ class TDatabase;
 // tree, a category tree, kinds, statuses, and pieces of equipment with Chinese
 // names, codes, dates and values, plus some transfers, status changes,
 // discards and repair orders for a first look.
-struct TDemoOptions {
+struct TDemoOptions
+{
     int Equipment = 3000;
     unsigned Seed = 20261213;
     // Also the change requests and repairs (off for pure ledger benchmarks).
@@ -19,5 +19,4 @@ struct TDemoOptions {
 
 // Answers the number of pieces of equipment written. Progress lines go to the
 // log function when given.
-int FillDemoData(TDatabase &db, const TDemoOptions &options,
-                 const std::function<void(const QString &)> &log = {});
+int FillDemoData(TDatabase &db, const TDemoOptions &options, const std::function<void(const QString &)> &log = {});

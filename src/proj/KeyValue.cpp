@@ -27,7 +27,7 @@ void TKeyValue2::EnsureKey(int key)
         if (DataSet()->Locate(u"KeyId"_s, key))
             return;
         Close();
-        Database()->ExecSql(u"insert into keyvalue(KeyId) values (:KeyId)"_s, {Param(u"KeyId"_s, key)});
+        Database()->ExecSql(u"insert into keyvalue(KeyId) values (:KeyId)"_s, { Param(u"KeyId"_s, key) });
     }
     // the insert went through, so the row is there after a reload
     openCache();
@@ -70,11 +70,11 @@ bool TKeyValue2::SetBool(int key, bool value)
 bool TKeyValue2::WriteValues(int key, const QString &text, int i, double f, bool b)
 {
     EnsureKey(key);
-    const TDBParameters params{Param(u"Vstr"_s, text), Param(u"Vint"_s, i), Param(u"Vfloat"_s, f),
-                               Param(u"Vbool"_s, b), Param(u"KeyId"_s, key)};
-    bool ok = Database()->ExecSql(
-                  u"update keyvalue set Vstr=:Vstr, Vint=:Vint, Vfloat=:Vfloat, Vbool=:Vbool where KeyId=:KeyId"_s,
-                  params)
+    const TDBParameters params { Param(u"Vstr"_s, text), Param(u"Vint"_s, i), Param(u"Vfloat"_s, f),
+                                 Param(u"Vbool"_s, b), Param(u"KeyId"_s, key) };
+    bool ok
+        = Database()->ExecSql(
+              u"update keyvalue set Vstr=:Vstr, Vint=:Vint, Vfloat=:Vfloat, Vbool=:Vbool where KeyId=:KeyId"_s, params)
         == 1;
     if (!ok)
         ok = Database()->ExecSql(u"insert into keyvalue(Vstr, Vint, Vfloat, Vbool, KeyId)values(:Vstr, :Vint, "

@@ -10,21 +10,28 @@ TOperator *CurrentOperator = nullptr;
 
 const QList<TRightItem> &RightItems()
 {
-    static const QList<TRightItem> items{
-        {u"设备.分类"_s, 199},        {u"设备.增加"_s, 118},         {u"设备.修改"_s, 119},
-        {u"设备.删除"_s, 120},        {u"设备.打印"_s, 159},         {u"设备.导入"_s, 121},
-        {u"设备权限控制"_s, 110},     {u"设备.记事.查阅"_s, 136},    {u"设备.记事.编辑"_s, 127},
-        {u"设备扩展.自定义"_s, 216},  {u"维修工单.查阅"_s, 132},     {u"维修工单.制单"_s, 103},
-        {u"维修工单.审核"_s, 141},    {u"维修工单.打印"_s, 189},     {u"设备调拨.查阅"_s, 203},
-        {u"设备调拨.修改"_s, 204},    {u"设备调拨.审核"_s, 206},     {u"设备调拨.打印"_s, 205},
-        {u"设备报废.查阅"_s, 211},    {u"设备报废.修改"_s, 212},     {u"设备报废.审核"_s, 214},
-        {u"设备报废.打印"_s, 213},    {u"设备状态.查阅"_s, 207},     {u"设备状态.修改"_s, 208},
-        {u"设备状态.审核"_s, 210},    {u"设备状态.打印"_s, 209},     {u"部门设置"_s, 108},
-        {u"统计查阅权限"_s, 109},     {u"清除数据"_s, 0},            {u"备份设置"_s, 9},
-        {u"选项设置"_s, 1},           {u"文档菜单设置权限"_s, 7},    {u"公司信息设置"_s, 10000},
-        {u"操作员及权限管理"_s, 100001}, {u"打印"_s, 10002},         {u"打印设计"_s, 10003},
-        {u"数据导出"_s, 10004},       {u"列选择"_s, 10008},          {u"列样式保存"_s, 10006},
-        {u"备份设置"_s, 10005},       {u"工具菜单设置"_s, 10007},
+    static const QList<TRightItem> items {
+        { u"设备.分类"_s, 199 },      { u"设备.增加"_s, 118 },
+        { u"设备.修改"_s, 119 },      { u"设备.删除"_s, 120 },
+        { u"设备.打印"_s, 159 },      { u"设备.导入"_s, 121 },
+        { u"设备权限控制"_s, 110 },   { u"设备.记事.查阅"_s, 136 },
+        { u"设备.记事.编辑"_s, 127 }, { u"设备扩展.自定义"_s, 216 },
+        { u"维修工单.查阅"_s, 132 },  { u"维修工单.制单"_s, 103 },
+        { u"维修工单.审核"_s, 141 },  { u"维修工单.打印"_s, 189 },
+        { u"设备调拨.查阅"_s, 203 },  { u"设备调拨.修改"_s, 204 },
+        { u"设备调拨.审核"_s, 206 },  { u"设备调拨.打印"_s, 205 },
+        { u"设备报废.查阅"_s, 211 },  { u"设备报废.修改"_s, 212 },
+        { u"设备报废.审核"_s, 214 },  { u"设备报废.打印"_s, 213 },
+        { u"设备状态.查阅"_s, 207 },  { u"设备状态.修改"_s, 208 },
+        { u"设备状态.审核"_s, 210 },  { u"设备状态.打印"_s, 209 },
+        { u"部门设置"_s, 108 },       { u"统计查阅权限"_s, 109 },
+        { u"清除数据"_s, 0 },         { u"备份设置"_s, 9 },
+        { u"选项设置"_s, 1 },         { u"文档菜单设置权限"_s, 7 },
+        { u"公司信息设置"_s, 10000 }, { u"操作员及权限管理"_s, 100001 },
+        { u"打印"_s, 10002 },         { u"打印设计"_s, 10003 },
+        { u"数据导出"_s, 10004 },     { u"列选择"_s, 10008 },
+        { u"列样式保存"_s, 10006 },   { u"备份设置"_s, 10005 },
+        { u"工具菜单设置"_s, 10007 },
     };
     return items;
 }
@@ -60,10 +67,10 @@ void readRow(TOperator &op, TDataSet *ds)
 bool TOperator::LoadOperator(const QString &loginId)
 {
     const QString columns = u"select LoginId,[Password],Name,Contact,[Note],Rights from operator where "_s;
-    GRecordSet->OpenSql(columns + u"LoginId=:LoginId"_s, {Param(u"LoginId"_s, loginId)});
+    GRecordSet->OpenSql(columns + u"LoginId=:LoginId"_s, { Param(u"LoginId"_s, loginId) });
     if (GRecordSet->RecordCount() != 1) {
         // engines compare texts case-sensitively; the login name is not
-        GRecordSet->OpenSql(columns + u"lower(LoginId)=lower(:LoginId)"_s, {Param(u"LoginId"_s, loginId)});
+        GRecordSet->OpenSql(columns + u"lower(LoginId)=lower(:LoginId)"_s, { Param(u"LoginId"_s, loginId) });
         if (GRecordSet->RecordCount() != 1)
             return false;
     }
@@ -95,7 +102,7 @@ void TOperator::SetPassword(const QString &password)
 {
     const QString hash = ZqPassword::Hash(password);
     GDatabase->ExecSql(u"update operator set [Password]=:Password where LoginId=:LoginId"_s,
-                       {Param(u"Password"_s, hash), Param(u"LoginId"_s, LoginId)});
+                       { Param(u"Password"_s, hash), Param(u"LoginId"_s, LoginId) });
     Password = hash;
 }
 
@@ -132,8 +139,8 @@ void TOperatorSet::AddOperator(const QString &loginId, const QString &password, 
     const QString hash = ZqPassword::Hash(password);
     Database()->ExecCommand(u"insert into operator(LoginId,[Password],Name,Contact,[Note],Rights)values(:LoginId,"
                             u":Password,:Name,:Contact,:Note,:Rights)"_s,
-                            {Param(u"LoginId"_s, loginId), Param(u"Password"_s, hash), Param(u"Name"_s, name),
-                             Param(u"Contact"_s, contact), Param(u"Note"_s, note), Param(u"Rights"_s, rights)});
+                            { Param(u"LoginId"_s, loginId), Param(u"Password"_s, hash), Param(u"Name"_s, name),
+                              Param(u"Contact"_s, contact), Param(u"Note"_s, note), Param(u"Rights"_s, rights) });
     TDataSet *ds = DataSet();
     ds->Append();
     UserIdField->SetAsString(loginId);
@@ -148,8 +155,8 @@ void TOperatorSet::AddOperator(const QString &loginId, const QString &password, 
 void TOperatorSet::UpdateOperator(const QString &loginId, const QString &password, const QString &rights,
                                   const QString &note, const QString &contact, const QString &name)
 {
-    TDBParameters params{Param(u"Name"_s, name), Param(u"Contact"_s, contact), Param(u"Note"_s, note),
-                         Param(u"Rights"_s, rights), Param(u"LoginId"_s, loginId)};
+    TDBParameters params { Param(u"Name"_s, name), Param(u"Contact"_s, contact), Param(u"Note"_s, note),
+                           Param(u"Rights"_s, rights), Param(u"LoginId"_s, loginId) };
     QString hash;
     if (password.isEmpty()) {
         Database()->ExecCommand(
@@ -177,7 +184,7 @@ void TOperatorSet::UpdateOperator(const QString &loginId, const QString &passwor
 
 void TOperatorSet::DeleteOperator(const QString &loginId)
 {
-    Database()->ExecCommand(u"delete from operator where LoginId=:LoginId"_s, {Param(u"LoginId"_s, loginId)});
+    Database()->ExecCommand(u"delete from operator where LoginId=:LoginId"_s, { Param(u"LoginId"_s, loginId) });
     if (DataSet()->Locate(u"LoginId"_s, loginId))
         DataSet()->Delete();
 }

@@ -6,7 +6,8 @@
 #include <QString>
 
 // One right the operator editor offers: its name and number.
-struct TRightItem {
+struct TRightItem
+{
     QString Name;
     int Number;
 };
@@ -18,15 +19,14 @@ const QList<TRightItem> &RightItems();
 // Right numbers the commands check.
 namespace Rights {
 constexpr int Classify = 199, AssetAdd = 118, AssetEdit = 119, AssetDelete = 120, AssetPrint = 159, AssetImport = 121,
-              CodeRight = 110, NoteView = 136, NoteEdit = 127, ExtCustomize = 216, RepairView = 132,
-              RepairWrite = 103, RepairCheck = 141, RepairPrint = 189, MoveView = 203, MoveEdit = 204,
-              MoveCheck = 206, MovePrint = 205, DiscardView = 211, DiscardEdit = 212, DiscardCheck = 214,
-              DiscardPrint = 213, StateView = 207, StateEdit = 208, StateCheck = 210, StatePrint = 209, Depts = 108,
-              Statistics = 109, ClearData = 0, Backup = 9, Options = 1, DocMenu = 7, Company = 10000,
-              Operators = 100001, Print = 10002, PrintDesign = 10003, Export = 10004, Columns = 10008,
-              SaveLayout = 10006, BackupSettings = 10005, ToolMenu = 10007, AccidentEdit = 128, Accidents = 135,
-              AccidentPrint = 155, Rentals = 156, RentEdit = 157, RentPrint = 158, TezhongSave = 163,
-              TezhongDelete = 164, TezhongOpen = 165;
+              CodeRight = 110, NoteView = 136, NoteEdit = 127, ExtCustomize = 216, RepairView = 132, RepairWrite = 103,
+              RepairCheck = 141, RepairPrint = 189, MoveView = 203, MoveEdit = 204, MoveCheck = 206, MovePrint = 205,
+              DiscardView = 211, DiscardEdit = 212, DiscardCheck = 214, DiscardPrint = 213, StateView = 207,
+              StateEdit = 208, StateCheck = 210, StatePrint = 209, Depts = 108, Statistics = 109, ClearData = 0,
+              Backup = 9, Options = 1, DocMenu = 7, Company = 10000, Operators = 100001, Print = 10002,
+              PrintDesign = 10003, Export = 10004, Columns = 10008, SaveLayout = 10006, BackupSettings = 10005,
+              ToolMenu = 10007, AccidentEdit = 128, Accidents = 135, AccidentPrint = 155, Rentals = 156, RentEdit = 157,
+              RentPrint = 158, TezhongSave = 163, TezhongDelete = 164, TezhongOpen = 165;
 }
 
 // The rights text: every number enclosed in commas (",199,,118,").

@@ -38,6 +38,6 @@ void TOptions::SaveAll()
     for (int i = 0; i < ds->RecordCount(); ++i) {
         // the row's position is its key: rows are numbered 0, 1, 2 ... without gaps
         Database()->ExecCommand(u"update options set List=:List where [Key]=:Id"_s,
-                                {Param(u"List"_s, ds->CellValue(i, list)), Param(u"Id"_s, i)});
+                                { Param(u"List"_s, ds->CellValue(i, list)), Param(u"Id"_s, i) });
     }
 }

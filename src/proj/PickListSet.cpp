@@ -9,24 +9,24 @@ TPickListSet *GPickLists = nullptr;
 
 const QStringList &PickListGroups()
 {
-    static const QStringList groups{u"设备台账"_s, u"公共"_s};
+    static const QStringList groups { u"设备台账"_s, u"公共"_s };
     return groups;
 }
 
 const QList<TPickListItem> &PickListItems()
 {
-    static const QList<TPickListItem> items{
-        {PickListSlot::FundSource, u"设备台账"_s, u"资金来源"_s},
-        {PickListSlot::AbcClass, u"设备台账"_s, u"ABC分类"_s},
-        {PickListSlot::AcceptState, u"设备台账"_s, u"验收状态"_s},
-        {PickListSlot::DocKind, u"设备台账"_s, u"文档类别"_s},
-        {PickListSlot::AttachKind, u"设备台账"_s, u"附件分类"_s},
-        {PickListSlot::RepairKind, u"设备台账"_s, u"维修类别"_s},
-        {PickListSlot::RepairVendor, u"设备台账"_s, u"维修厂家"_s},
-        {PickListSlot::AccidentGrade, u"设备台账"_s, u"事故级别"_s},
-        {PickListSlot::AccidentNature, u"设备台账"_s, u"事故性质"_s},
-        {PickListSlot::Unit, u"公共"_s, u"计量单位"_s},
-        {PickListSlot::Employee, u"公共"_s, u"职工"_s},
+    static const QList<TPickListItem> items {
+        { PickListSlot::FundSource, u"设备台账"_s, u"资金来源"_s },
+        { PickListSlot::AbcClass, u"设备台账"_s, u"ABC分类"_s },
+        { PickListSlot::AcceptState, u"设备台账"_s, u"验收状态"_s },
+        { PickListSlot::DocKind, u"设备台账"_s, u"文档类别"_s },
+        { PickListSlot::AttachKind, u"设备台账"_s, u"附件分类"_s },
+        { PickListSlot::RepairKind, u"设备台账"_s, u"维修类别"_s },
+        { PickListSlot::RepairVendor, u"设备台账"_s, u"维修厂家"_s },
+        { PickListSlot::AccidentGrade, u"设备台账"_s, u"事故级别"_s },
+        { PickListSlot::AccidentNature, u"设备台账"_s, u"事故性质"_s },
+        { PickListSlot::Unit, u"公共"_s, u"计量单位"_s },
+        { PickListSlot::Employee, u"公共"_s, u"职工"_s },
     };
     return items;
 }
@@ -67,8 +67,7 @@ bool SavePickLists(TKeyValue2 &store, const QList<std::pair<int, QString>> &list
     const auto reread = [&store] {
         try {
             store.Refresh();
-        } catch (const EZqError &) {
-        }
+        } catch (const EZqError &) { }
     };
     try {
         TTransaction transaction(store.Database());
@@ -125,7 +124,7 @@ void TPickListSet::SetCount(int count)
         for (int i = have; i < count; ++i) {
             ++key;
             db->ExecCommand(u"insert into options([Key], List) values (:Key, :List)"_s,
-                            {Param(u"Key"_s, key), Param(u"List"_s, QVariant(QMetaType(QMetaType::QString)))});
+                            { Param(u"Key"_s, key), Param(u"List"_s, QVariant(QMetaType(QMetaType::QString))) });
             keys << key;
         }
         transaction.Commit();

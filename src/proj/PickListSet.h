@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <utility>
 
 class TKeyValue2;
@@ -13,23 +12,24 @@ class TKeyValue2;
 // Slots of the key-value store that hold the users' drop-down lists, one
 // entry per line.
 namespace PickListSlot {
-constexpr int FundSource = 101;     // 资金来源
-constexpr int AcceptState = 102;    // 验收状态
-constexpr int DocKind = 103;        // 文档类别
-constexpr int RepairKind = 104;     // 维修类别
-constexpr int RepairVendor = 105;   // 维修厂家
-constexpr int Unit = 106;           // 计量单位
-constexpr int AttachKind = 108;     // 附件分类
-constexpr int AccidentGrade = 110;  // 事故级别
+constexpr int FundSource = 101; // 资金来源
+constexpr int AcceptState = 102; // 验收状态
+constexpr int DocKind = 103; // 文档类别
+constexpr int RepairKind = 104; // 维修类别
+constexpr int RepairVendor = 105; // 维修厂家
+constexpr int Unit = 106; // 计量单位
+constexpr int AttachKind = 108; // 附件分类
+constexpr int AccidentGrade = 110; // 事故级别
 constexpr int AccidentNature = 111; // 事故性质
-constexpr int Employee = 114;       // 职工
-constexpr int AbcClass = 122;       // ABC分类
+constexpr int Employee = 114; // 职工
+constexpr int AbcClass = 122; // ABC分类
 constexpr int InspectionType = 123; // 特种设备检验类别 (not edited in the pick-list dialog)
 } // namespace PickListSlot
 
 // One list the pick-list dialog edits: its slot, the group it is shown
 // under and its name.
-struct TPickListItem {
+struct TPickListItem
+{
     int Key;
     QString Group;
     QString Name;

@@ -5,8 +5,8 @@
 #include "Configer.h"
 #include "KeyValue.h"
 #include "Operator.h"
-#include "PickListSet.h"
 #include "Options.h"
+#include "PickListSet.h"
 
 #include <QLocale>
 

@@ -2,10 +2,10 @@
 
 #include "data/Database.h"
 #include "data/Errors.h"
-#include "data/RecordSet.h"
-#include "data/Schema.h"
 #include "data/ExportWriters.h"
 #include "data/GridLayout.h"
+#include "data/RecordSet.h"
+#include "data/Schema.h"
 #include "ledger/AssetSet.h"
 #include "proj/CodeRight.h"
 #include "proj/DemoData.h"
@@ -218,7 +218,7 @@ int Operator(Context &ctx)
                 return 2;
             }
             GDatabase->ExecSql(u"update operator set Rights=:Rights where LoginId=:LoginId"_s,
-                               {Param(u"Rights"_s, rights), Param(u"LoginId"_s, existing.LoginId)});
+                               { Param(u"Rights"_s, rights), Param(u"LoginId"_s, existing.LoginId) });
             *ctx.out << u"已设置操作员 %1 的权限: %2\n"_s.arg(existing.LoginId, rights);
             return 0;
         }
@@ -237,10 +237,10 @@ int Export(Context &ctx)
     const QString keyword = TakeOption(args, u"--keyword"_s);
     QString login = TakeOption(args, u"--operator"_s);
     const bool ledger = args.removeAll(u"--ledger"_s) > 0;
-    const QMap<QString, Export::TFormat> formats{{u"txt"_s, Export::TFormat::Text},
-                                                 {u"csv"_s, Export::TFormat::Csv},
-                                                 {u"html"_s, Export::TFormat::Html},
-                                                 {u"xlsx"_s, Export::TFormat::Excel}};
+    const QMap<QString, Export::TFormat> formats { { u"txt"_s, Export::TFormat::Text },
+                                                   { u"csv"_s, Export::TFormat::Csv },
+                                                   { u"html"_s, Export::TFormat::Html },
+                                                   { u"xlsx"_s, Export::TFormat::Excel } };
     if (!ledger || !args.isEmpty() || out.isEmpty() || !formats.contains(format))
         return Usage(*ctx.err);
     if (login.isEmpty())
@@ -265,7 +265,8 @@ int Export(Context &ctx)
             QList<int> texts;
             for (int i = 0; i < ds->FieldCount(); ++i) {
                 const TField *f = ds->Field(i);
-                if (!f->Calculated() && (f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::String))
+                if (!f->Calculated()
+                    && (f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::String))
                     texts << i;
             }
             ds->SetFilter(ds->MakeContainsFilter(texts, keyword));
@@ -276,7 +277,7 @@ int Export(Context &ctx)
         const QString layout = GRecordSet->RecordCount() > 0 ? GRecordSet->DataSet()->Field(0)->AsString() : QString();
         QList<Export::TColumn> columns;
         for (int f : LayoutVisibleFields(*ds, layout))
-            columns.append({ds->Field(f)->DisplayLabel(), f});
+            columns.append({ ds->Field(f)->DisplayLabel(), f });
         Export::WriteDataSet(*ds, columns, formats.value(format), out);
         *ctx.out << u"已导出 %1 台设备到 %2 (操作员 %3)。\n"_s.arg(ds->RecordCount()).arg(out, op.LoginId);
     } catch (const EZqError &e) {

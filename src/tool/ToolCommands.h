@@ -7,9 +7,10 @@
 // 0 done, 1 failed, 2 wrong use.
 namespace Tool {
 
-struct Context {
-    QStringList args;      // the command's own arguments
-    QString connection;    // the chosen database's connection string
+struct Context
+{
+    QStringList args; // the command's own arguments
+    QString connection; // the chosen database's connection string
     bool sqliteFile = false;
     QTextStream *out;
     QTextStream *err;

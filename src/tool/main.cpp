@@ -8,7 +8,6 @@
 #include "proj/ZqProj.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +21,7 @@ int main(int argc, char **argv)
 
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString home = Tool::TakeOption(args, u"--home"_s);
-    ZqPaths::InitDataFolder(home.isEmpty() ? QStringList() : QStringList{u"--home"_s, home});
+    ZqPaths::InitDataFolder(home.isEmpty() ? QStringList() : QStringList { u"--home"_s, home });
     const QString sqlite = Tool::TakeOption(args, u"--sqlite"_s);
     const QString connection = Tool::TakeOption(args, u"--connection"_s);
     if (!sqlite.isEmpty() && !connection.isEmpty()) {

@@ -1,9 +1,8 @@
 #include "data/ClientDataSet.h"
 #include "data/Errors.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -20,16 +19,17 @@ public:
         Value = AddField(TFieldType::Float, u"Value"_s, true, u"原值"_s);
         BuyDate = AddField(TFieldType::DateTime, u"BuyDate"_s, true, u"购置日期"_s);
         CreateDataSet();
-        const struct {
+        const struct
+        {
             int id;
             const char16_t *code;
             double value;
             QDate date;
         } rows[] = {
-            {1, u"B-02", 300.5, QDate(2020, 1, 5)},
-            {2, u"A-01", 100, QDate(2021, 3, 1)},
-            {3, u"C-07", 250, QDate(2020, 1, 5)},
-            {4, u"A-03", 50.25, QDate()},
+            { 1, u"B-02", 300.5, QDate(2020, 1, 5) },
+            { 2, u"A-01", 100, QDate(2021, 3, 1) },
+            { 3, u"C-07", 250, QDate(2020, 1, 5) },
+            { 4, u"A-03", 50.25, QDate() },
         };
         for (const auto &r : rows) {
             DataSet()->Append();
@@ -57,10 +57,11 @@ public:
 TEST(ClientDataSet, AddFieldDefKeepsSizesUpTo140)
 {
     TZqClientDataSet set;
-    struct Case {
+    struct Case
+    {
         int size;
         int expected;
-    } cases[] = {{250, 140}, {140, 140}, {50, 50}, {21, 21}, {20, 20}, {10, 20}, {0, 20}};
+    } cases[] = { { 250, 140 }, { 140, 140 }, { 50, 50 }, { 21, 21 }, { 20, 20 }, { 10, 20 }, { 0, 20 } };
     int n = 0;
     for (const Case &c : cases) {
         TField *f = set.AddFieldDef(TFieldType::WideString, u"F%1"_s.arg(n++), c.size, true);
@@ -73,13 +74,13 @@ TEST(ClientDataSet, SortTextOrdersByFieldsAndDirection)
 {
     Ledger l;
     l.DataSet()->SetSortText(u"Code ASC"_s);
-    EXPECT_EQ(l.Ids(), (QList<int>{2, 4, 1, 3}));
+    EXPECT_EQ(l.Ids(), (QList<int> { 2, 4, 1, 3 }));
     l.DataSet()->SetSortText(u"BuyDate DESC,Code ASC"_s);
-    EXPECT_EQ(l.Ids(), (QList<int>{2, 1, 3, 4})); // nulls last when descending
+    EXPECT_EQ(l.Ids(), (QList<int> { 2, 1, 3, 4 })); // nulls last when descending
     l.DataSet()->SetSortText(u"buydate,value desc"_s);
-    EXPECT_EQ(l.Ids(), (QList<int>{4, 1, 3, 2}));
+    EXPECT_EQ(l.Ids(), (QList<int> { 4, 1, 3, 2 }));
     l.DataSet()->SetSortText(QString());
-    EXPECT_EQ(l.Ids(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(l.Ids(), (QList<int> { 1, 2, 3, 4 }));
     EXPECT_THROW(l.DataSet()->SetSortText(u"Nosuch DESC"_s), EZqError);
 }
 
@@ -91,7 +92,7 @@ TEST(ClientDataSet, FilterIsAPredicateAndKeepsTheCursorRow)
     const int value = l.Value->Index();
     ds->SetFilter([ds, value](qint64 row) { return ds->RowValue(row, value).toDouble() >= 100; });
     ds->SetFiltered(true);
-    EXPECT_EQ(l.Ids(), (QList<int>{1, 2, 3}));
+    EXPECT_EQ(l.Ids(), (QList<int> { 1, 2, 3 }));
     EXPECT_EQ(l.Id->AsInteger(), 3);
     EXPECT_FALSE(ds->Locate(u"Id"_s, 4));
     ds->SetFiltered(false);
@@ -107,7 +108,7 @@ TEST(ClientDataSet, LocateOptionsAndBookmarks)
     EXPECT_EQ(l.Id->AsInteger(), 2);
     EXPECT_TRUE(ds->Locate(u"Code"_s, u"C-"_s, TDataSet::loPartialKey));
     EXPECT_EQ(l.Id->AsInteger(), 3);
-    EXPECT_TRUE(ds->Locate(u"Code;Id"_s, {u"A-03"_s, 4}));
+    EXPECT_TRUE(ds->Locate(u"Code;Id"_s, { u"A-03"_s, 4 }));
     EXPECT_TRUE(ds->Locate(u"BuyDate"_s, QVariant()));
     EXPECT_EQ(l.Id->AsInteger(), 4);
 
@@ -142,7 +143,7 @@ TEST(ClientDataSet, EditPostCancelDeleteAndNavigation)
     EXPECT_TRUE(ds->Eof());
     ds->Locate(u"Id"_s, 2);
     ds->Delete();
-    EXPECT_EQ(l.Ids(), (QList<int>{1, 3, 4}));
+    EXPECT_EQ(l.Ids(), (QList<int> { 1, 3, 4 }));
     EXPECT_EQ(l.Id->AsInteger(), 3); // the cursor moves to the next row
 
     // moving away posts a pending edit
@@ -192,11 +193,12 @@ TEST(ClientDataSet, CalculatedFieldsFollowTheRow)
 {
     Ledger l;
     TDataSet *ds = l.DataSet();
-    QSet<int> chosen{2, 4};
+    QSet<int> chosen { 2, 4 };
     const int id = l.Id->Index();
-    TField *check = ds->AddCalcField(TFieldType::Boolean, u"CheckBox"_s, [&](std::size_t row) {
-        return QVariant(chosen.contains(ds->RowValue(qint64(row), id).toInt()));
-    }, true, u"选择"_s);
+    TField *check = ds->AddCalcField(
+        TFieldType::Boolean, u"CheckBox"_s,
+        [&](std::size_t row) { return QVariant(chosen.contains(ds->RowValue(qint64(row), id).toInt())); }, true,
+        u"选择"_s);
     check->SetDisplayValues(u"√;"_s);
     // adding a field closed the set: fill it again
     ds->CreateDataSet();
@@ -287,8 +289,11 @@ TEST(ClientDataSet, ContainsFilterFindsTextsInsideOneCellOnly)
     TField *b = set.AddFieldDef(TFieldType::WideString, u"B"_s, 50, true);
     set.CreateDataSet();
     TDataSet *ds = set.DataSet();
-    const QList<std::pair<QVariant, QVariant>> rows{
-        {u"ab"_s, u"Xy"_s}, {QVariant(), u"cd"_s}, {u"数控车床"_s, QVariant()}, {u"AB-01"_s, u"zz"_s}, {u""_s, u"车"_s}};
+    const QList<std::pair<QVariant, QVariant>> rows { { u"ab"_s, u"Xy"_s },
+                                                      { QVariant(), u"cd"_s },
+                                                      { u"数控车床"_s, QVariant() },
+                                                      { u"AB-01"_s, u"zz"_s },
+                                                      { u""_s, u"车"_s } };
     for (const auto &[va, vb] : rows) {
         ds->Append();
         a->SetValue(va);
@@ -296,19 +301,20 @@ TEST(ClientDataSet, ContainsFilterFindsTextsInsideOneCellOnly)
         ds->Post();
     }
     const auto ids = [&](const QString &text) {
-        ds->SetFilter(ds->MakeContainsFilter({0, 1}, text));
+        ds->SetFilter(ds->MakeContainsFilter({ 0, 1 }, text));
         ds->SetFiltered(true);
         QList<int> out;
         for (int i = 0; i < ds->RecordCount(); ++i)
             out << int(ds->PhysicalRow(i));
         return out;
     };
-    const struct {
+    const struct
+    {
         const char16_t *text;
         QList<int> rows;
     } cases[] = {
-        {u"ab", {0, 3}}, {u"AB", {0, 3}}, {u"bX", {}}, // never across two cells
-        {u"yc", {}},     {u"车", {2, 4}}, {u"控车", {2}}, {u"-0", {3}}, {u"Z", {3}}, {u"xyz", {}},
+        { u"ab", { 0, 3 } }, { u"AB", { 0, 3 } }, { u"bX", {} }, // never across two cells
+        { u"yc", {} },       { u"车", { 2, 4 } }, { u"控车", { 2 } }, { u"-0", { 3 } }, { u"Z", { 3 } }, { u"xyz", {} },
     };
     for (const auto &c : cases)
         EXPECT_EQ(ids(QString::fromUtf16(c.text)), c.rows) << QString::fromUtf16(c.text).toStdString();
@@ -318,7 +324,7 @@ TEST(ClientDataSet, ContainsFilterFindsTextsInsideOneCellOnly)
     ds->Edit();
     a->SetAsString(u"a much longer text with 车"_s);
     ds->Post();
-    EXPECT_EQ(ids(u"车"_s), (QList<int>{0, 2, 4}));
-    EXPECT_EQ(ids(u"ab"_s), (QList<int>{3}));
-    EXPECT_EQ(ids(u"É"_s), QList<int>{}); // a cased letter outside ASCII takes the full comparison
+    EXPECT_EQ(ids(u"车"_s), (QList<int> { 0, 2, 4 }));
+    EXPECT_EQ(ids(u"ab"_s), (QList<int> { 3 }));
+    EXPECT_EQ(ids(u"É"_s), QList<int> {}); // a cased letter outside ASCII takes the full comparison
 }

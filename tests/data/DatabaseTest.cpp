@@ -1,7 +1,6 @@
-#include "support/TestDb.h"
-
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "support/TestDb.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,8 +15,8 @@ protected:
     {
         DbTest::SetUp();
         db->ExecCommand(u"create table probe (Id integer not null primary key, Name varchar(50), Note text, "
-                        u"Amount double, Flag boolean, Stamp datetime, Data blob)"_s.replace(
-                            u"double"_s, IsPg() ? u"double precision"_s : u"double"_s)
+                        u"Amount double, Flag boolean, Stamp datetime, Data blob)"_s
+                            .replace(u"double"_s, IsPg() ? u"double precision"_s : u"double"_s)
                             .replace(u"datetime"_s, IsPg() ? u"timestamp(0)"_s : u"datetime"_s)
                             .replace(u"blob"_s, IsPg() ? u"bytea"_s : u"blob"_s));
     }
@@ -32,15 +31,15 @@ TEST_P(DatabaseTest, BindsChineseTextNullsDatesAndBlobsByName)
     const int rows = db->ExecSql(
         u"insert into probe (Id, Name, Note, Amount, Flag, Stamp, Data) values (:Id, :Name, :Note, :Amount, :Flag, "
         u":Stamp, :Data)"_s,
-        {Param(u"Id"_s, 1), Param(u"Name"_s, u"数控车床 'CK6150' \"精密\""_s), Param(u"Note"_s, QVariant()),
-         Param(u"Amount"_s, 1234567.89), Param(u"Flag"_s, true), Param(u"Stamp"_s, stamp)},
-        {BlobParam(u"Data"_s, bytes)});
+        { Param(u"Id"_s, 1), Param(u"Name"_s, u"数控车床 'CK6150' \"精密\""_s), Param(u"Note"_s, QVariant()),
+          Param(u"Amount"_s, 1234567.89), Param(u"Flag"_s, true), Param(u"Stamp"_s, stamp) },
+        { BlobParam(u"Data"_s, bytes) });
     EXPECT_EQ(rows, 1);
 
     TQuerySet set(db);
-    ASSERT_EQ(set.OpenSql(u"select * from probe where Name=:Name"_s,
-                          {Param(u"Name"_s, u"数控车床 'CK6150' \"精密\""_s)}),
-              1);
+    ASSERT_EQ(
+        set.OpenSql(u"select * from probe where Name=:Name"_s, { Param(u"Name"_s, u"数控车床 'CK6150' \"精密\""_s) }),
+        1);
     TDataSet *ds = set.DataSet();
     EXPECT_EQ(ds->FieldByName(u"name"_s)->AsString(), u"数控车床 'CK6150' \"精密\""_s);
     EXPECT_TRUE(ds->FieldByName(u"Note"_s)->IsNull());
@@ -58,7 +57,7 @@ TEST_P(DatabaseTest, BlobParamReadsTheWholeStream)
     QBuffer buffer(&payload);
     buffer.open(QIODevice::ReadOnly);
     buffer.seek(10); // the position of the caller's stream does not matter
-    db->ExecSql(u"insert into probe (Id, Data) values (1, :Data)"_s, {}, {BlobParam(u"Data"_s, &buffer)});
+    db->ExecSql(u"insert into probe (Id, Data) values (1, :Data)"_s, {}, { BlobParam(u"Data"_s, &buffer) });
     EXPECT_EQ(Scalar(u"select Data from probe"_s).toByteArray(), payload);
     EXPECT_EQ(buffer.pos(), 10);
 }
@@ -66,19 +65,22 @@ TEST_P(DatabaseTest, BlobParamReadsTheWholeStream)
 TEST_P(DatabaseTest, RowsAffectedCountsMatchesOnly)
 {
     for (int i = 1; i <= 3; ++i)
-        db->ExecSql(u"insert into probe (Id, Name) values (:Id, :Name)"_s, {Param(u"Id"_s, i), Param(u"Name"_s, u"甲"_s)});
-    EXPECT_EQ(db->ExecSql(u"update probe set Name=:Name where Id>=:Id"_s, {Param(u"Name"_s, u"乙"_s), Param(u"Id"_s, 2)}),
-              2);
-    EXPECT_EQ(db->ExecSql(u"update probe set Name=:Name where Id=:Id"_s, {Param(u"Name"_s, u"丙"_s), Param(u"Id"_s, 99)}),
-              0);
+        db->ExecSql(u"insert into probe (Id, Name) values (:Id, :Name)"_s,
+                    { Param(u"Id"_s, i), Param(u"Name"_s, u"甲"_s) });
+    EXPECT_EQ(
+        db->ExecSql(u"update probe set Name=:Name where Id>=:Id"_s, { Param(u"Name"_s, u"乙"_s), Param(u"Id"_s, 2) }),
+        2);
+    EXPECT_EQ(
+        db->ExecSql(u"update probe set Name=:Name where Id=:Id"_s, { Param(u"Name"_s, u"丙"_s), Param(u"Id"_s, 99) }),
+        0);
     EXPECT_EQ(db->ExecSql(u"delete from probe"_s), 3);
 }
 
 TEST_P(DatabaseTest, ARepeatedParameterAndAParameterInsideALiteral)
 {
     db->ExecSql(u"insert into probe (Id, Name, Note) values (:Id, :Name, ':Name stays text')"_s,
-                {Param(u"Id"_s, 7), Param(u"Name"_s, u"x"_s)});
-    EXPECT_EQ(Scalar(u"select Note from probe where Id=:Id or Id=:Id"_s, {Param(u"Id"_s, 7)}).toString(),
+                { Param(u"Id"_s, 7), Param(u"Name"_s, u"x"_s) });
+    EXPECT_EQ(Scalar(u"select Note from probe where Id=:Id or Id=:Id"_s, { Param(u"Id"_s, 7) }).toString(),
               u":Name stays text"_s);
 }
 
@@ -86,14 +88,14 @@ TEST_P(DatabaseTest, StatementErrorsCarryTheEngineMessageAndTheStatement)
 {
     const QString bad = u"update probe set Nosuch=1 where Id=:Id"_s;
     try {
-        db->ExecSql(bad, {Param(u"Id"_s, 1)});
+        db->ExecSql(bad, { Param(u"Id"_s, 1) });
         FAIL() << "no error";
     } catch (const EDatabaseError &e) {
         EXPECT_TRUE(e.Message().endsWith(u"\r\n"_s + bad)) << e.what();
         EXPECT_GT(e.Message().size(), bad.size() + 2);
     }
     // a value that no placeholder uses, and a placeholder without a value
-    EXPECT_THROW(db->ExecSql(u"delete from probe where Id=:Id"_s, {Param(u"Id"_s, 1), Param(u"Other"_s, 2)}),
+    EXPECT_THROW(db->ExecSql(u"delete from probe where Id=:Id"_s, { Param(u"Id"_s, 1), Param(u"Other"_s, 2) }),
                  EDatabaseError);
     EXPECT_THROW(db->ExecSql(u"delete from probe where Id=:Id"_s), EDatabaseError);
 }
@@ -105,7 +107,8 @@ TEST_P(DatabaseTest, OpenSqlWithAMisspeltColumnShowsTheStatementOnceThenFails)
     EXPECT_THROW(set.OpenSql(sql), EDatabaseError);
     ASSERT_EQ(prompter->Entries().size(), 1);
     const QString text = prompter->Entries().front().text;
-    EXPECT_TRUE(text.startsWith(u"\r\nSQL语句错误,原文如下:\r\n"_s + sql + u"\r\n\r\n错误提示:\r\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"\r\nSQL语句错误,原文如下:\r\n"_s + sql + u"\r\n\r\n错误提示:\r\n"_s))
+        << text.toStdString();
     EXPECT_TRUE(text.endsWith(u"\t"_s));
     EXPECT_FALSE(set.Active());
     EXPECT_THROW(set.DataSet()->First(), EZqError);
@@ -196,7 +199,7 @@ TEST_P(DatabaseTest, RefreshAtReturnsToTheSameKey)
 {
     for (int i = 1; i <= 5; ++i)
         db->ExecSql(u"insert into probe (Id, Name) values (:Id, :Name)"_s,
-                    {Param(u"Id"_s, i), Param(u"Name"_s, QString::number(i))});
+                    { Param(u"Id"_s, i), Param(u"Name"_s, QString::number(i)) });
     TQuerySet set(db);
     TField *id = set.DeclareField(TFieldType::Integer, u"Id"_s, -1, false);
     set.DeclareField(TFieldType::WideString, u"Name"_s, 50, true);
@@ -217,7 +220,7 @@ TEST_P(DatabaseTest, JoinValuesAndTheSharedScalarSet)
     EXPECT_EQ(TRecordSet(db).JoinValues(nullptr, u","_s), QString());
     for (int i = 1; i <= 3; ++i)
         db->ExecSql(u"insert into probe (Id, Name) values (:Id, :Name)"_s,
-                    {Param(u"Id"_s, i), Param(u"Name"_s, u"名%1"_s.arg(i))});
+                    { Param(u"Id"_s, i), Param(u"Name"_s, u"名%1"_s.arg(i)) });
     TRecordSet set(db);
     set.OpenSql(u"select Name from probe order by Id"_s);
     EXPECT_EQ(set.JoinValues(set.DataSet()->Field(0), u"、"_s), u"名1、名2、名3"_s);
@@ -225,7 +228,7 @@ TEST_P(DatabaseTest, JoinValuesAndTheSharedScalarSet)
 
     GRecordSet->OpenSql(u"select max(Id) from probe"_s);
     EXPECT_EQ(GRecordSet->DataSet()->Field(0)->AsInteger(), 3);
-    GRecordSet->OpenSql(u"select min(Id), count(*) from probe where Id>:Id"_s, {Param(u"Id"_s, 1)});
+    GRecordSet->OpenSql(u"select min(Id), count(*) from probe where Id>:Id"_s, { Param(u"Id"_s, 1) });
     EXPECT_EQ(GRecordSet->DataSet()->FieldCount(), 2);
     EXPECT_EQ(GRecordSet->DataSet()->Field(1)->AsInteger(), 2);
     EXPECT_EQ(db->NextId(u"probe"_s), 4);
@@ -246,11 +249,11 @@ TEST_P(DatabaseTest, BracketQuotingTopAndLikeAreAdaptedToTheEngine)
     db->ExecSql(u"insert into probe (Id, Name) values (1, 'Alpha')"_s);
     db->ExecSql(u"insert into probe (Id, Name) values (2, 'alphabet')"_s);
     db->ExecSql(u"insert into probe (Id, Name) values (3, 'beta')"_s);
-    EXPECT_EQ(Scalar(u"select count(*) from probe where Name like :P"_s, {Param(u"P"_s, u"ALPHA%"_s)}).toInt(), 2);
+    EXPECT_EQ(Scalar(u"select count(*) from probe where Name like :P"_s, { Param(u"P"_s, u"ALPHA%"_s) }).toInt(), 2);
     TRecordSet set(db);
     EXPECT_EQ(set.OpenSql(u"select top 2 Id from probe order by Id desc"_s), 2);
     EXPECT_EQ(set.DataSet()->Field(0)->AsInteger(), 3);
-    EXPECT_EQ(Scalar(u"select [Key] from options where [Key]=:K"_s, {Param(u"K"_s, 30)}).toInt(), 30);
+    EXPECT_EQ(Scalar(u"select [Key] from options where [Key]=:K"_s, { Param(u"K"_s, 30) }).toInt(), 30);
 }
 
 ZQ_INSTANTIATE_ENGINES(DatabaseTest);
@@ -259,18 +262,19 @@ ZQ_INSTANTIATE_ENGINES(DatabaseTest);
 
 TEST(ConnectionString, ValuesAreReadUpToTheNextSemicolon)
 {
-    struct Case {
+    struct Case
+    {
         const char16_t *conn;
         const char16_t *key;
         const char16_t *value;
     } cases[] = {
-        {u"Provider=SQLite;Data Source=/tmp/a.db;", u"Provider", u"SQLite"},
-        {u"Provider=SQLite;Data Source=/tmp/a.db;", u"Data Source", u"/tmp/a.db"},
-        {u"Provider=PostgreSQL", u"Provider", u""}, // no closing semicolon
-        {u"Provider=PostgreSQL;Data Source=db1;Port=5433;Initial Catalog=zq;User ID=u;Password=p;", u"Port", u"5433"},
-        {u"Provider=PostgreSQL;Data Source=db1;", u"Password", u""}, // absent
-        {u"provider=SQLite;", u"Provider", u""},                       // keys are case-sensitive
-        {u"Provider=;Data Source=x;", u"Provider", u""},
+        { u"Provider=SQLite;Data Source=/tmp/a.db;", u"Provider", u"SQLite" },
+        { u"Provider=SQLite;Data Source=/tmp/a.db;", u"Data Source", u"/tmp/a.db" },
+        { u"Provider=PostgreSQL", u"Provider", u"" }, // no closing semicolon
+        { u"Provider=PostgreSQL;Data Source=db1;Port=5433;Initial Catalog=zq;User ID=u;Password=p;", u"Port", u"5433" },
+        { u"Provider=PostgreSQL;Data Source=db1;", u"Password", u"" }, // absent
+        { u"provider=SQLite;", u"Provider", u"" }, // keys are case-sensitive
+        { u"Provider=;Data Source=x;", u"Provider", u"" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(TDatabase::ConnectionValueOf(QString::fromUtf16(c.conn), QString::fromUtf16(c.key)),
@@ -281,15 +285,16 @@ TEST(ConnectionString, ValuesAreReadUpToTheNextSemicolon)
 TEST(ConnectionString, OnlyTheExactSqliteProviderIsTheEmbeddedEngine)
 {
     ScriptedPrompter prompter;
-    struct Case {
+    struct Case
+    {
         const char16_t *conn;
         bool server;
     } cases[] = {
-        {u"Provider=SQLite;Data Source=/nonexistent/x.db;", false},
-        {u"Provider=sqlite;Data Source=/nonexistent/x.db;", true},
-        {u"Provider=PostgreSQL;Data Source=127.0.0.1;", true},
-        {u"Provider=Microsoft.Jet.OLEDB.4.0;", true},
-        {u"Provider=SQLite", true}, // no semicolon: the provider reads empty
+        { u"Provider=SQLite;Data Source=/nonexistent/x.db;", false },
+        { u"Provider=sqlite;Data Source=/nonexistent/x.db;", true },
+        { u"Provider=PostgreSQL;Data Source=127.0.0.1;", true },
+        { u"Provider=Microsoft.Jet.OLEDB.4.0;", true },
+        { u"Provider=SQLite", true }, // no semicolon: the provider reads empty
     };
     for (const Case &c : cases) {
         TDatabase db;

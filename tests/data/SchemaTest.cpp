@@ -1,8 +1,8 @@
-#include "support/TestDb.h"
+#include "data/Schema.h"
 
 #include "data/Errors.h"
 #include "data/RecordSet.h"
-#include "data/Schema.h"
+#include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,8 +30,8 @@ TEST_P(SchemaTest, CreatesEveryTableOnceAndRefusesATakenDatabase)
     TSchema::Create(db);
     EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
     const QStringList tables = db.Tables();
-    for (const char16_t *name : {u"equipments", u"department", u"equicatas", u"options", u"keyvalue", u"operator",
-                                 u"moves", u"repairs", u"syscols", u"equipmentsx", u"company"})
+    for (const char16_t *name : { u"equipments", u"department", u"equicatas", u"options", u"keyvalue", u"operator",
+                                  u"moves", u"repairs", u"syscols", u"equipmentsx", u"company" })
         EXPECT_TRUE(db.TableExists(QString::fromUtf16(name))) << QString::fromUtf16(name).toStdString();
 
     TRecordSet set(&db);

@@ -1,6 +1,7 @@
+#include "data/ZqLib.h"
+
 #include "data/DateUtils.h"
 #include "data/ScriptedPrompter.h"
-#include "data/ZqLib.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(ZqLib, MessagesCarryTheirMargins)
 
 TEST(ZqLib, ScrambleIsItsOwnInverseAndKeepsTheLength)
 {
-    const QString texts[] = {u""_s, u"a"_s, u"sa"_s, u"P@ssw0rd!2024"_s, u"0123456789abcdefghij"_s, u"密码"_s};
+    const QString texts[] = { u""_s, u"a"_s, u"sa"_s, u"P@ssw0rd!2024"_s, u"0123456789abcdefghij"_s, u"密码"_s };
     for (const QString &t : texts) {
         const QString s = Scramble(t);
         EXPECT_EQ(s.size(), t.size());
@@ -45,13 +46,14 @@ TEST(ZqLib, RepeatChar)
 TEST(ZqLib, WeekRunsFromSundayToSaturdayKeepingTheTime)
 {
     const QTime t(14, 30);
-    struct Case {
+    struct Case
+    {
         QDate day, start;
     } cases[] = {
-        {QDate(2024, 5, 5), QDate(2024, 5, 5)},  // a Sunday
-        {QDate(2024, 5, 11), QDate(2024, 5, 5)}, // a Saturday
-        {QDate(2024, 5, 8), QDate(2024, 5, 5)},  // a Wednesday
-        {QDate(2024, 1, 2), QDate(2023, 12, 31)},
+        { QDate(2024, 5, 5), QDate(2024, 5, 5) }, // a Sunday
+        { QDate(2024, 5, 11), QDate(2024, 5, 5) }, // a Saturday
+        { QDate(2024, 5, 8), QDate(2024, 5, 5) }, // a Wednesday
+        { QDate(2024, 1, 2), QDate(2023, 12, 31) },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(WeekStart(QDateTime(c.day, t)), QDateTime(c.start, t)) << c.day.toString().toStdString();
@@ -78,19 +80,20 @@ TEST(ZqDate, FixedFormatsWhateverTheLocale)
     EXPECT_EQ(ZqDate::DateTimeToStr(QDateTime(QDate(2024, 5, 1), QTime(0, 0))), u"2024-05-01"_s);
     QLocale::setDefault(QLocale::c());
 
-    struct Case {
+    struct Case
+    {
         const char *text;
         bool ok;
         QDateTime value;
     } cases[] = {
-        {"2024-05-01", true, QDateTime(QDate(2024, 5, 1), QTime(0, 0))},
-        {"2024-05-01 08:05:09", true, dt},
-        {"2024-05-01T08:05:09.250", true, QDateTime(QDate(2024, 5, 1), QTime(8, 5, 9, 250))},
-        {"2024/05/01 08:05", true, QDateTime(QDate(2024, 5, 1), QTime(8, 5))},
-        {"2024-02-30", false, {}},
-        {"01/05/2024", false, {}},
-        {"2024-05-01 25:00:00", false, {}},
-        {"", false, {}},
+        { "2024-05-01", true, QDateTime(QDate(2024, 5, 1), QTime(0, 0)) },
+        { "2024-05-01 08:05:09", true, dt },
+        { "2024-05-01T08:05:09.250", true, QDateTime(QDate(2024, 5, 1), QTime(8, 5, 9, 250)) },
+        { "2024/05/01 08:05", true, QDateTime(QDate(2024, 5, 1), QTime(8, 5)) },
+        { "2024-02-30", false, {} },
+        { "01/05/2024", false, {} },
+        { "2024-05-01 25:00:00", false, {} },
+        { "", false, {} },
     };
     for (const Case &c : cases) {
         ZqDate::Packed p;
@@ -104,17 +107,18 @@ TEST(ZqDate, FixedFormatsWhateverTheLocale)
 TEST(ZqLib, CutToWidthCountsCharactersAsTheDatabaseDoes)
 {
     const QString emoji = QString::fromUcs4(U"😀");
-    const struct {
+    const struct
+    {
         QString text;
         int width;
         QString cut;
         bool changed;
     } cases[] = {
-        {u"设备管理"_s, 2, u"设备"_s, true},
-        {u"abc"_s, 3, u"abc"_s, false},
-        {u"abc"_s, 5, u"abc"_s, false},
-        {emoji + emoji + u"x"_s, 2, emoji + emoji, true}, // a pair is one character, never split
-        {QString(), 0, QString(), false},
+        { u"设备管理"_s, 2, u"设备"_s, true },
+        { u"abc"_s, 3, u"abc"_s, false },
+        { u"abc"_s, 5, u"abc"_s, false },
+        { emoji + emoji + u"x"_s, 2, emoji + emoji, true }, // a pair is one character, never split
+        { QString(), 0, QString(), false },
     };
     for (const auto &c : cases) {
         QString t = c.text;

@@ -1,5 +1,3 @@
-#include "support/TestDb.h"
-
 #include "data/DateUtils.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
@@ -7,6 +5,7 @@
 #include "fields/BoxSet.h"
 #include "fields/EquiFieldSet.h"
 #include "fields/PickItemSet.h"
+#include "support/TestDb.h"
 
 #include <QDateTime>
 #include <QList>
@@ -42,10 +41,7 @@ QString Normal(const QVariant &v)
 class FieldsTest : public DbTest
 {
 protected:
-    bool HasColumn(const QString &name) const
-    {
-        return db->Connection().record(u"equipmentsx"_s).indexOf(name) >= 0;
-    }
+    bool HasColumn(const QString &name) const { return db->Connection().record(u"equipmentsx"_s).indexOf(name) >= 0; }
     int ColumnCount() const { return db->Connection().record(u"equipmentsx"_s).count(); }
     int Count(const QString &sql, const TDBParameters &params = {}) { return Scalar(sql, params).toInt(); }
     // Ids of the extension's fields in their order.
@@ -68,18 +64,19 @@ protected:
 
 TEST_P(FieldsTest, AddingAUserFieldCreatesAColumnOfItsKind)
 {
-    struct Case {
+    struct Case
+    {
         int type;
         QVariant value;
         int readType; // what the column's values read back as
     };
-    const QList<Case> cases{
-        {FieldTypes::Number, 12.5, QMetaType::Double},
-        {FieldTypes::Text, u"东区机房"_s, QMetaType::QString},
-        {FieldTypes::Date, QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10)), QMetaType::QDateTime},
-        {FieldTypes::Memo, u"第一行\r\n第二行"_s, QMetaType::QString},
-        {FieldTypes::Boolean, true, QMetaType::Bool},
-        {FieldTypes::Integer, 42, QMetaType::Int},
+    const QList<Case> cases {
+        { FieldTypes::Number, 12.5, QMetaType::Double },
+        { FieldTypes::Text, u"东区机房"_s, QMetaType::QString },
+        { FieldTypes::Date, QDateTime(QDate(2024, 3, 5), QTime(8, 9, 10)), QMetaType::QDateTime },
+        { FieldTypes::Memo, u"第一行\r\n第二行"_s, QMetaType::QString },
+        { FieldTypes::Boolean, true, QMetaType::Bool },
+        { FieldTypes::Integer, 42, QMetaType::Int },
     };
     TEquiFieldSet set(db);
     ASSERT_EQ(set.Open(), 3);
@@ -97,24 +94,24 @@ TEST_P(FieldsTest, AddingAUserFieldCreatesAColumnOfItsKind)
         EXPECT_EQ(set.AsData().FldName, f.FldName);
         EXPECT_EQ(set.AsData().FldIndex, f.FldIndex);
 
-        const TDBParameters key{Param(u"AssetId"_s, 100 + i)};
+        const TDBParameters key { Param(u"AssetId"_s, 100 + i) };
         db->ExecSql(u"insert into equipmentsx (AssetId, %1) values (:AssetId, :Value)"_s.arg(f.FldName),
-                    {Param(u"AssetId"_s, 100 + i), Param(u"Value"_s, c.value)});
+                    { Param(u"AssetId"_s, 100 + i), Param(u"Value"_s, c.value) });
         const QVariant back = Scalar(u"select %1 from equipmentsx where AssetId=:AssetId"_s.arg(f.FldName), key);
         EXPECT_EQ(back.typeId(), c.readType);
         EXPECT_EQ(Normal(back), Normal(c.value));
     }
     EXPECT_EQ(set.RecordCount(), 3 + int(cases.size()));
-    EXPECT_EQ(Count(u"select count(*) from fields where TabId=1 and IsSystem=:IsSystem"_s,
-                    {Param(u"IsSystem"_s, false)}),
-              int(cases.size()));
+    EXPECT_EQ(
+        Count(u"select count(*) from fields where TabId=1 and IsSystem=:IsSystem"_s, { Param(u"IsSystem"_s, false) }),
+        int(cases.size()));
 }
 
 TEST_P(FieldsTest, SystemFieldsAreAddedWithoutColumnsAndTheFirstUserFieldIsOne)
 {
     db->ExecSql(u"delete from fields"_s);
     TFieldSet plain(db);
-    plain.SetTable(RTable{1, u"equipmentsx"_s});
+    plain.SetTable(RTable { 1, u"equipmentsx"_s });
     ASSERT_EQ(plain.Open(), 0);
     RField first = UserField(u"出厂编号"_s, FieldTypes::Text);
     ASSERT_TRUE(plain.Save(first));
@@ -127,14 +124,15 @@ TEST_P(FieldsTest, SystemFieldsAreAddedWithoutColumnsAndTheFirstUserFieldIsOne)
     ASSERT_EQ(set.Open(), 4);
     EXPECT_EQ(ColumnCount(), columns);
     EXPECT_FALSE(HasColumn(u"StyleName"_s));
-    struct Expected {
+    struct Expected
+    {
         QString name;
         int type;
         bool physic;
     };
-    const QList<Expected> expected{{u"StyleId"_s, FieldTypes::Integer, true},
-                                   {u"StyleName"_s, FieldTypes::Text, false},
-                                   {u"BoxId"_s, FieldTypes::Integer, false}};
+    const QList<Expected> expected { { u"StyleId"_s, FieldTypes::Integer, true },
+                                     { u"StyleName"_s, FieldTypes::Text, false },
+                                     { u"BoxId"_s, FieldTypes::Integer, false } };
     for (int i = 0; i < expected.size(); ++i) {
         const RField f = SystemField(set, expected[i].name);
         EXPECT_EQ(f.Id, 2 + i);
@@ -163,14 +161,14 @@ TEST_P(FieldsTest, ChangingAFieldKeepsItsColumnAndRefusesANewType)
     changed.PickId = -1;
     ASSERT_TRUE(set.Save(changed));
     EXPECT_EQ(changed.FldName, f.FldName);
-    EXPECT_EQ(Scalar(u"select FldLabel from fields where Id=:Id"_s, {Param(u"Id"_s, f.Id)}).toString(),
+    EXPECT_EQ(Scalar(u"select FldLabel from fields where Id=:Id"_s, { Param(u"Id"_s, f.Id) }).toString(),
               u"额定功率"_s);
-    EXPECT_EQ(Scalar(u"select FldName from fields where Id=:Id"_s, {Param(u"Id"_s, f.Id)}).toString(), f.FldName);
-    EXPECT_TRUE(Scalar(u"select PickId from fields where Id=:Id"_s, {Param(u"Id"_s, f.Id)}).isNull());
+    EXPECT_EQ(Scalar(u"select FldName from fields where Id=:Id"_s, { Param(u"Id"_s, f.Id) }).toString(), f.FldName);
+    EXPECT_TRUE(Scalar(u"select PickId from fields where Id=:Id"_s, { Param(u"Id"_s, f.Id) }).isNull());
 
     changed.FldType = FieldTypes::Number;
     EXPECT_THROW(set.Save(changed), EZqError);
-    EXPECT_EQ(Count(u"select FldType from fields where Id=:Id"_s, {Param(u"Id"_s, f.Id)}), FieldTypes::Text);
+    EXPECT_EQ(Count(u"select FldType from fields where Id=:Id"_s, { Param(u"Id"_s, f.Id) }), FieldTypes::Text);
     EXPECT_FALSE(db->InTransaction());
 
     RField missing = UserField(u"不存在"_s, FieldTypes::Text);
@@ -207,7 +205,7 @@ TEST_P(FieldsTest, DeletingAUserFieldDropsItsColumnWithTheValues)
     set.Open();
     RField f = UserField(u"功率"_s, FieldTypes::Number);
     ASSERT_TRUE(set.Save(f));
-    db->ExecSql(u"insert into equipmentsx (AssetId, StyleId, fld4) values (1, 2, :V)"_s, {Param(u"V"_s, 12.5)});
+    db->ExecSql(u"insert into equipmentsx (AssetId, StyleId, fld4) values (1, 2, :V)"_s, { Param(u"V"_s, 12.5) });
     db->ExecSql(u"insert into boxfields (Id, BoxId, FldId, PosTop, PosLeft, LabelTop, LabelLeft) "
                 u"values (1, 101, 4, 10, 10, 10, 10)"_s);
 
@@ -254,9 +252,17 @@ TEST_P(FieldsTest, SchemaStatementsRefuseAnyNameButTheFieldsOwn)
     TEquiFieldSet set(db);
     set.Open();
     const int columns = ColumnCount();
-    const QStringList badColumns{u"StyleId"_s, u"fld"_s,   u"fld0"_s,  u"fld07"_s, u"fld+7"_s, u"FLD7"_s,
-                                 u" fld7"_s,   u"fld-1"_s, u"fld7x"_s, u"fld7 integer, AssetId2"_s,
-                                 u"fld7; drop table fields"_s};
+    const QStringList badColumns { u"StyleId"_s,
+                                   u"fld"_s,
+                                   u"fld0"_s,
+                                   u"fld07"_s,
+                                   u"fld+7"_s,
+                                   u"FLD7"_s,
+                                   u" fld7"_s,
+                                   u"fld-1"_s,
+                                   u"fld7x"_s,
+                                   u"fld7 integer, AssetId2"_s,
+                                   u"fld7; drop table fields"_s };
     for (const QString &name : badColumns)
         EXPECT_THROW(set.AddColumn(u"equipmentsx"_s, name, FieldTypes::Integer), EZqError) << name.toStdString();
     EXPECT_THROW(set.AddColumn(u"equipmentsx; drop table fields"_s, u"fld7"_s, FieldTypes::Integer), EZqError);
@@ -272,7 +278,7 @@ TEST_P(FieldsTest, SchemaStatementsRefuseAnyNameButTheFieldsOwn)
     // a definition naming another field's column never drops that column
     db->ExecSql(u"insert into fields (Id, TabId, FldName, FldType, FldLabel, FldIndex, IsSystem, IsPhysic, IsVisible) "
                 u"values (9, 1, 'fld7', 5, '冒名', 9, :No, :Yes, :Yes)"_s,
-                {Param(u"No"_s, false), Param(u"Yes"_s, true)});
+                { Param(u"No"_s, false), Param(u"Yes"_s, true) });
     set.Open();
     RField impostor;
     impostor.Id = 9;
@@ -290,19 +296,18 @@ TEST_P(FieldsTest, MovingSwapsWithTheNeighbourAndStopsAtTheEnds)
     ASSERT_TRUE(set.Save(b));
     ASSERT_EQ(b.Id, 5);
 
-    struct Case {
+    struct Case
+    {
         bool up;
         int id;
         bool moved;
         QList<int> order;
     };
-    const QList<Case> cases{
-        {true, 1, false, {1, 2, 3, 4, 5}}, // the first cannot go up
-        {false, 5, false, {1, 2, 3, 4, 5}}, // the last cannot go down
-        {true, 5, true, {1, 2, 3, 5, 4}},
-        {false, 1, true, {2, 1, 3, 4, 5}},
-        {false, 3, true, {1, 2, 4, 3, 5}},
-        {true, 42, false, {1, 2, 3, 4, 5}}, // not a field of the table
+    const QList<Case> cases {
+        { true, 1, false, { 1, 2, 3, 4, 5 } }, // the first cannot go up
+        { false, 5, false, { 1, 2, 3, 4, 5 } }, // the last cannot go down
+        { true, 5, true, { 1, 2, 3, 5, 4 } },   { false, 1, true, { 2, 1, 3, 4, 5 } },
+        { false, 3, true, { 1, 2, 4, 3, 5 } },  { true, 42, false, { 1, 2, 3, 4, 5 } }, // not a field of the table
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
@@ -320,7 +325,7 @@ TEST_P(FieldsTest, MovingSwapsWithTheNeighbourAndStopsAtTheEnds)
     set.Open();
     ASSERT_TRUE(set.Delete(a));
     ASSERT_TRUE(set.MoveUp(b));
-    EXPECT_EQ(FieldOrder(), (QList<int>{1, 2, 5, 3}));
+    EXPECT_EQ(FieldOrder(), (QList<int> { 1, 2, 5, 3 }));
     set.RefreshAt(set.IdFld());
     set.DataSet()->Last();
     EXPECT_EQ(set.IdFld()->AsInteger(), 3);
@@ -358,14 +363,14 @@ TEST_P(FieldsTest, CheckedFieldsAreTheTickedRowsInRowOrder)
     TEquiFieldSet set(db);
     set.Open();
     RFields user;
-    for (const QString &label : {u"甲"_s, u"乙"_s, u"丙"_s}) {
+    for (const QString &label : { u"甲"_s, u"乙"_s, u"丙"_s }) {
         RField f = UserField(label, FieldTypes::Text);
         ASSERT_TRUE(set.Save(f));
         user << f;
     }
     RField outsider;
     outsider.Id = 99;
-    set.SetCheckedFields({user[2], user[0], outsider, user[2]});
+    set.SetCheckedFields({ user[2], user[0], outsider, user[2] });
     EXPECT_EQ(set.CheckedIds(), u",6,,4,"_s);
 
     ASSERT_TRUE(set.DataSet()->Locate(u"Id"_s, 5));
@@ -373,7 +378,7 @@ TEST_P(FieldsTest, CheckedFieldsAreTheTickedRowsInRowOrder)
     QList<int> ids;
     for (const RField &f : checked)
         ids << f.Id;
-    EXPECT_EQ(ids, (QList<int>{1, 2, 3, 4, 6}));
+    EXPECT_EQ(ids, (QList<int> { 1, 2, 3, 4, 6 }));
     EXPECT_EQ(checked[3].FldLabel, u"甲"_s);
     EXPECT_EQ(set.IdFld()->AsInteger(), 5); // the cursor stays
 
@@ -390,10 +395,10 @@ TEST_P(FieldsTest, BoxesGetIdsFrom101AndTheSystemFields)
     EXPECT_EQ(first, 101);
     EXPECT_EQ(second, 102);
     EXPECT_FALSE(db->InTransaction());
-    for (int box : {first, second}) {
+    for (int box : { first, second }) {
         EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B and PosTop=10 and PosLeft=10 "
                         u"and LabelTop=10 and LabelLeft=10"_s,
-                        {Param(u"B"_s, box)}),
+                        { Param(u"B"_s, box) }),
                   3);
     }
     const RBoxFields fields = TBoxFieldSet::LoadBox(1, first, true);
@@ -413,11 +418,12 @@ TEST_P(FieldsTest, BoxesGetIdsFrom101AndTheSystemFields)
 
 TEST_P(FieldsTest, ABoxMadeInsideATransactionGoesWithIt)
 {
-    struct Case {
+    struct Case
+    {
         bool commit;
         int expectedRows;
     };
-    for (const Case &c : {Case{false, 0}, Case{true, 1}}) {
+    for (const Case &c : { Case { false, 0 }, Case { true, 1 } }) {
         SCOPED_TRACE(c.commit);
         db->BeginTrans();
         int box = 0;
@@ -436,7 +442,7 @@ TEST_P(FieldsTest, ABoxMadeInsideATransactionGoesWithIt)
 
 TEST_P(FieldsTest, SavingABoxKeepsInsertsAndRemovesItsRows)
 {
-    RPickItems lists{{0, u"颜色"_s, u"红\r\n绿"_s}};
+    RPickItems lists { { 0, u"颜色"_s, u"红\r\n绿"_s } };
     ASSERT_TRUE(TPickItemSet::SaveAll(lists));
     TEquiFieldSet set(db);
     set.Open();
@@ -458,16 +464,16 @@ TEST_P(FieldsTest, SavingABoxKeepsInsertsAndRemovesItsRows)
     RBoxField added;
     added.Field = colour;
     added.PosTop = added.PosLeft = added.LabelTop = added.LabelLeft = 10;
-    ASSERT_TRUE(TBoxFieldSet::SaveBoxFields(box, {kept, added}));
+    ASSERT_TRUE(TBoxFieldSet::SaveBoxFields(box, { kept, added }));
 
-    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B"_s, {Param(u"B"_s, box)}), 2);
-    EXPECT_EQ(Count(u"select Id from boxfields where BoxId=:B and FldId=1"_s, {Param(u"B"_s, box)}), kept.Id);
+    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B"_s, { Param(u"B"_s, box) }), 2);
+    EXPECT_EQ(Count(u"select Id from boxfields where BoxId=:B and FldId=1"_s, { Param(u"B"_s, box) }), kept.Id);
     EXPECT_EQ(Count(u"select PosTop + PosLeft * 10 + LabelTop * 100 + LabelLeft * 1000 "
                     u"from boxfields where Id=:Id"_s,
-                    {Param(u"Id"_s, kept.Id)}),
+                    { Param(u"Id"_s, kept.Id) }),
               20 + 300 + 4000 + 50000);
     EXPECT_EQ(Count(u"select Id from boxfields where BoxId=:B and FldId=:F"_s,
-                    {Param(u"B"_s, box), Param(u"F"_s, colour.Id)}),
+                    { Param(u"B"_s, box), Param(u"F"_s, colour.Id) }),
               7); // six rows of two boxes before it
     const RBoxFields shown = TBoxFieldSet::LoadBox(1, box, false);
     ASSERT_EQ(shown.size(), 1);
@@ -478,29 +484,30 @@ TEST_P(FieldsTest, SavingABoxKeepsInsertsAndRemovesItsRows)
     // an entry whose row is gone: nothing of the save stays
     RBoxField lost = kept;
     lost.Id = 500;
-    EXPECT_FALSE(TBoxFieldSet::SaveBoxFields(box, {lost}));
-    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B"_s, {Param(u"B"_s, box)}), 2);
+    EXPECT_FALSE(TBoxFieldSet::SaveBoxFields(box, { lost }));
+    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B"_s, { Param(u"B"_s, box) }), 2);
 
     ASSERT_TRUE(TBoxFieldSet::SaveBoxFields(box, {}));
-    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B"_s, {Param(u"B"_s, box)}), 0);
-    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B"_s, {Param(u"B"_s, other)}), 3);
+    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B"_s, { Param(u"B"_s, box) }), 0);
+    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:B"_s, { Param(u"B"_s, other) }), 3);
     EXPECT_FALSE(db->InTransaction());
 }
 
 TEST(BoxFieldValues, EmptyTextsBecomeNullExceptForTexts)
 {
-    struct Case {
+    struct Case
+    {
         int type;
         QVariant value;
         bool null;
     };
-    const QList<Case> cases{
-        {FieldTypes::Number, u""_s, true},        {FieldTypes::Date, u""_s, true},
-        {FieldTypes::Boolean, u""_s, true},       {FieldTypes::Integer, u""_s, true},
-        {FieldTypes::Text, u""_s, false},         {FieldTypes::Memo, u""_s, false},
-        {FieldTypes::Date, QDateTime(), true},    {FieldTypes::Number, QVariant(), true},
-        {FieldTypes::Number, 0, false},           {FieldTypes::Boolean, false, false},
-        {FieldTypes::Integer, u" 5"_s, false},    {FieldTypes::Text, QVariant(), true},
+    const QList<Case> cases {
+        { FieldTypes::Number, u""_s, true },     { FieldTypes::Date, u""_s, true },
+        { FieldTypes::Boolean, u""_s, true },    { FieldTypes::Integer, u""_s, true },
+        { FieldTypes::Text, u""_s, false },      { FieldTypes::Memo, u""_s, false },
+        { FieldTypes::Date, QDateTime(), true }, { FieldTypes::Number, QVariant(), true },
+        { FieldTypes::Number, 0, false },        { FieldTypes::Boolean, false, false },
+        { FieldTypes::Integer, u" 5"_s, false }, { FieldTypes::Text, QVariant(), true },
     };
     for (const Case &c : cases) {
         RBoxField e;
@@ -518,8 +525,8 @@ TEST_P(FieldsTest, RecordValuesAreWrittenByFieldIdWithEmptyTextsAsNull)
 {
     TEquiFieldSet set(db);
     set.Open();
-    const QList<int> types{FieldTypes::Number, FieldTypes::Text, FieldTypes::Date,
-                           FieldTypes::Boolean, FieldTypes::Integer, FieldTypes::Memo};
+    const QList<int> types { FieldTypes::Number,  FieldTypes::Text,    FieldTypes::Date,
+                             FieldTypes::Boolean, FieldTypes::Integer, FieldTypes::Memo };
     RBoxFields entries;
     for (int type : types) {
         RBoxField e;
@@ -545,16 +552,16 @@ TEST_P(FieldsTest, RecordValuesAreWrittenByFieldIdWithEmptyTextsAsNull)
     EXPECT_EQ(Count(u"select count(*) from equipmentsx where AssetId=7 and fld4 is null and fld6 is null "
                     u"and fld7 is null and fld8 is null and StyleId is null"_s),
               1);
-    EXPECT_EQ(Count(u"select count(*) from equipmentsx where AssetId=7 and fld5=:E and fld9=:E"_s,
-                    {Param(u"E"_s, u""_s)}),
-              1);
+    EXPECT_EQ(
+        Count(u"select count(*) from equipmentsx where AssetId=7 and fld5=:E and fld9=:E"_s, { Param(u"E"_s, u""_s) }),
+        1);
 
     const QDateTime when(QDate(2023, 12, 31), QTime(23, 59, 58));
-    const QVariantList values{12.5, u"它's \"引号\""_s, when, true, 3, u"第一行\r\n第二行"_s, 2, u"样式一"_s};
+    const QVariantList values { 12.5, u"它's \"引号\""_s, when, true, 3, u"第一行\r\n第二行"_s, 2, u"样式一"_s };
     for (int i = 0; i < entries.size(); ++i)
         entries[i].Value = values[i];
     ASSERT_TRUE(TBoxFieldSet::UpdateValues(u"equipmentsx"_s, entries, key));
-    const QStringList columns{u"fld4"_s, u"fld5"_s, u"fld6"_s, u"fld7"_s, u"fld8"_s, u"fld9"_s, u"StyleId"_s};
+    const QStringList columns { u"fld4"_s, u"fld5"_s, u"fld6"_s, u"fld7"_s, u"fld8"_s, u"fld9"_s, u"StyleId"_s };
     for (int i = 0; i < columns.size(); ++i) {
         SCOPED_TRACE(columns[i].toStdString());
         EXPECT_EQ(Normal(Scalar(u"select %1 from equipmentsx where AssetId=7"_s.arg(columns[i]))), Normal(values[i]));
@@ -562,11 +569,11 @@ TEST_P(FieldsTest, RecordValuesAreWrittenByFieldIdWithEmptyTextsAsNull)
 
     key.Value = 8; // no such record
     EXPECT_FALSE(TBoxFieldSet::UpdateValues(u"equipmentsx"_s, entries, key));
-    EXPECT_FALSE(TBoxFieldSet::UpdateValues(u"equipmentsx"_s, {styleName}, key)); // nothing physical
+    EXPECT_FALSE(TBoxFieldSet::UpdateValues(u"equipmentsx"_s, { styleName }, key)); // nothing physical
 
     RBoxField forged = entries[0]; // a user field passed off as a system field
     forged.Field.IsSystem = true;
-    EXPECT_THROW(TBoxFieldSet::UpdateValues(u"equipmentsx"_s, {forged}, key), EZqError);
+    EXPECT_THROW(TBoxFieldSet::UpdateValues(u"equipmentsx"_s, { forged }, key), EZqError);
     EXPECT_THROW(TBoxFieldSet::InsertValues(u"equipmentsx where 1=1"_s, entries, key), EZqError);
     RBoxField badKey = key;
     badKey.Field.FldName = u"AssetId=AssetId or 1"_s;
@@ -577,7 +584,7 @@ TEST_P(FieldsTest, RecordValuesAreWrittenByFieldIdWithEmptyTextsAsNull)
 TEST_P(FieldsTest, PickItemsRoundTrip)
 {
     ASSERT_TRUE(TPickItemSet::LoadAll().isEmpty());
-    RPickItems items{{0, u"颜色"_s, u"红\r\n绿\r\n蓝"_s}, {0, u"产地"_s, u"上海"_s}};
+    RPickItems items { { 0, u"颜色"_s, u"红\r\n绿\r\n蓝"_s }, { 0, u"产地"_s, u"上海"_s } };
     ASSERT_TRUE(TPickItemSet::SaveAll(items));
     EXPECT_EQ(items[0].Id, 1);
     EXPECT_EQ(items[1].Id, 2);
@@ -599,15 +606,15 @@ TEST_P(FieldsTest, PickItemsRoundTrip)
     colour.PickId = 1;
     ASSERT_TRUE(set.Save(colour));
 
-    RPickItems next{items[1], {0, u"品牌"_s, QString()}};
+    RPickItems next { items[1], { 0, u"品牌"_s, QString() } };
     next[0].Items = u"上海\r\n北京"_s;
     ASSERT_TRUE(TPickItemSet::SaveAll(next));
     EXPECT_EQ(next[1].Id, 3);
     EXPECT_TRUE(same(TPickItemSet::LoadAll(), next));
-    EXPECT_TRUE(Scalar(u"select PickId from fields where Id=:Id"_s, {Param(u"Id"_s, colour.Id)}).isNull());
+    EXPECT_TRUE(Scalar(u"select PickId from fields where Id=:Id"_s, { Param(u"Id"_s, colour.Id) }).isNull());
 
     // an entry whose list is gone: nothing changes, no id is handed out
-    RPickItems broken{{0, u"新的项目"_s, QString()}, {40, u"已删除"_s, QString()}};
+    RPickItems broken { { 0, u"新的项目"_s, QString() }, { 40, u"已删除"_s, QString() } };
     EXPECT_FALSE(TPickItemSet::SaveAll(broken));
     EXPECT_EQ(broken[0].Id, 0);
     EXPECT_TRUE(same(TPickItemSet::LoadAll(), next));

@@ -1,5 +1,3 @@
-#include "support/TestDb.h"
-
 #include "data/CustomWhere.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
@@ -7,12 +5,12 @@
 #include "ledger/AssetWhere.h"
 #include "proj/CodeRight.h"
 #include "proj/Operator.h"
+#include "support/TestDb.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
 #include <QTime>
-
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -36,16 +34,39 @@ QList<int> IdsOf(const TAssetSet &set)
 // Every member of a record as text, for whole-record comparisons.
 QString Describe(const TAssetData &d)
 {
-    const auto date = [](const QVariant &v) {
-        return v.isNull() ? u"-"_s : v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
-    };
-    return QStringList{QString::number(d.Id), d.Code, d.EqiName, d.PartNo, d.Manufactory, date(d.FactoryDate),
-                       d.FactoryCode, d.MainCode, d.AbcKind, d.CataId.toString(), d.CataName, date(d.BuyDate),
-                       date(d.UseDate), d.ChkAcpt, d.UseDeptId.toString(), d.UseDeptName, d.Functionary, d.FixPlace,
-                       d.Status.Id.toString(), d.Status.Name, d.Status.IsGood ? u"完好"_s : u"不完好"_s,
-                       d.Status.ForceColor, d.FundSource, QString::number(d.OriginalValue.toDouble(), 'f', 2),
-                       d.Remark, d.DurableYears.toString(), d.FinanceType, d.DepreciationYears.toString(), d.Kinds,
-                       d.Addman, date(QVariant(d.AddTime))}
+    const auto date
+        = [](const QVariant &v) { return v.isNull() ? u"-"_s : v.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s); };
+    return QStringList { QString::number(d.Id),
+                         d.Code,
+                         d.EqiName,
+                         d.PartNo,
+                         d.Manufactory,
+                         date(d.FactoryDate),
+                         d.FactoryCode,
+                         d.MainCode,
+                         d.AbcKind,
+                         d.CataId.toString(),
+                         d.CataName,
+                         date(d.BuyDate),
+                         date(d.UseDate),
+                         d.ChkAcpt,
+                         d.UseDeptId.toString(),
+                         d.UseDeptName,
+                         d.Functionary,
+                         d.FixPlace,
+                         d.Status.Id.toString(),
+                         d.Status.Name,
+                         d.Status.IsGood ? u"完好"_s : u"不完好"_s,
+                         d.Status.ForceColor,
+                         d.FundSource,
+                         QString::number(d.OriginalValue.toDouble(), 'f', 2),
+                         d.Remark,
+                         d.DurableYears.toString(),
+                         d.FinanceType,
+                         d.DepreciationYears.toString(),
+                         d.Kinds,
+                         d.Addman,
+                         date(QVariant(d.AddTime)) }
         .join(u'|');
 }
 
@@ -57,9 +78,9 @@ QString Describe(const TCodeRightData &r)
     for (const TDeptData &d : r.Depts)
         depts << u"%1:%2:%3"_s.arg(d.Id).arg(d.Code, d.Name);
     QString flags;
-    for (bool b : {r.IsFree, r.ValueVisible, r.PartnoVisible, r.FactoryVisible, r.DayEdit, r.ChangeHint})
+    for (bool b : { r.IsFree, r.ValueVisible, r.PartnoVisible, r.FactoryVisible, r.DayEdit, r.ChangeHint })
         flags += b ? u'1' : u'0';
-    return QStringList{r.LoginId, r.Prefix, flags, depts.join(u',')}.join(u'|');
+    return QStringList { r.LoginId, r.Prefix, flags, depts.join(u',') }.join(u'|');
 }
 
 QStringList Describe(const TCodeRightDatas &list)
@@ -106,15 +127,15 @@ protected:
     }
     void AddDept(int id, const QString &code, const QString &name)
     {
-        Insert(u"department"_s, {Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name)});
+        Insert(u"department"_s, { Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name) });
     }
     void AddCata(int id, const QString &code, const QString &name)
     {
-        Insert(u"equicatas"_s, {Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name)});
+        Insert(u"equicatas"_s, { Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name) });
     }
     void AddOperator(const QString &loginId)
     {
-        Insert(u"[operator]"_s, {Param(u"LoginId"_s, loginId), Param(u"Name"_s, loginId)});
+        Insert(u"[operator]"_s, { Param(u"LoginId"_s, loginId), Param(u"Name"_s, loginId) });
     }
     int Count(const QString &sql, const TDBParameters &params = {}) { return Scalar(sql, params).toInt(); }
 
@@ -132,29 +153,43 @@ protected:
         AddCata(5, u"11.2."_s, u"动力"_s);
         const auto P = [](const char16_t *name, const QVariant &v) { return Param(QString::fromUtf16(name), v); };
         Insert(u"equipments"_s,
-               {P(u"Id", 1), P(u"Code", u"A01"_s), P(u"EqiName", u"车床"_s), P(u"PartNo", u"CA6140"_s),
-                P(u"Manufactory", u"沈阳机床厂"_s), P(u"MainCode", u"M-100"_s), P(u"CataId", 1), P(u"UseDeptId", 1),
-                P(u"StatusId", 1), P(u"Kinds", u"数控\r\n特种设备"_s), P(u"BuyDate", QDate(2024, 5, 1)),
-                P(u"ChkAcpt", u"合格"_s), P(u"FundSource", u"自有资金"_s), P(u"Str1", u"甲"_s),
-                P(u"OriginalValue", 52000.5)});
+               { P(u"Id", 1), P(u"Code", u"A01"_s), P(u"EqiName", u"车床"_s), P(u"PartNo", u"CA6140"_s),
+                 P(u"Manufactory", u"沈阳机床厂"_s), P(u"MainCode", u"M-100"_s), P(u"CataId", 1), P(u"UseDeptId", 1),
+                 P(u"StatusId", 1), P(u"Kinds", u"数控\r\n特种设备"_s), P(u"BuyDate", QDate(2024, 5, 1)),
+                 P(u"ChkAcpt", u"合格"_s), P(u"FundSource", u"自有资金"_s), P(u"Str1", u"甲"_s),
+                 P(u"OriginalValue", 52000.5) });
         Insert(u"equipments"_s,
-               {P(u"Id", 2), P(u"Code", u"A02"_s), P(u"EqiName", u"数控铣床"_s), P(u"PartNo", u"X5032"_s),
-                P(u"Manufactory", u"北京第一机床厂"_s), P(u"MainCode", u"M-200"_s), P(u"CataId", 2),
-                P(u"UseDeptId", 2), P(u"StatusId", 5), P(u"Kinds", u"数控"_s), P(u"BuyDate", QDate(2024, 5, 2)),
-                P(u"ChkAcpt", u"不合格"_s), P(u"FundSource", u"自有"_s), P(u"Str1", u"乙"_s),
-                P(u"Remark", u"主轴异响"_s), P(u"Fixplace", u"二号厂房"_s), P(u"FactoryCode", u"SN-778"_s),
-                P(u"Functionary", u"王工"_s), P(u"FinanceType", u"固定资产"_s), P(u"OriginalValue", 8000.0)});
+               { P(u"Id", 2),
+                 P(u"Code", u"A02"_s),
+                 P(u"EqiName", u"数控铣床"_s),
+                 P(u"PartNo", u"X5032"_s),
+                 P(u"Manufactory", u"北京第一机床厂"_s),
+                 P(u"MainCode", u"M-200"_s),
+                 P(u"CataId", 2),
+                 P(u"UseDeptId", 2),
+                 P(u"StatusId", 5),
+                 P(u"Kinds", u"数控"_s),
+                 P(u"BuyDate", QDate(2024, 5, 2)),
+                 P(u"ChkAcpt", u"不合格"_s),
+                 P(u"FundSource", u"自有"_s),
+                 P(u"Str1", u"乙"_s),
+                 P(u"Remark", u"主轴异响"_s),
+                 P(u"Fixplace", u"二号厂房"_s),
+                 P(u"FactoryCode", u"SN-778"_s),
+                 P(u"Functionary", u"王工"_s),
+                 P(u"FinanceType", u"固定资产"_s),
+                 P(u"OriginalValue", 8000.0) });
         Insert(u"equipments"_s,
-               {P(u"Id", 3), P(u"Code", u"B01"_s), P(u"EqiName", u"钻床"_s), P(u"PartNo", u"Z3050"_s),
-                P(u"Manufactory", u"中捷"_s), P(u"CataId", 3), P(u"UseDeptId", 3), P(u"StatusId", 2),
-                P(u"BuyDate", QDate(2024, 4, 30)), P(u"ChkAcpt", u"合格"_s), P(u"FundSource", u"拨款"_s)});
+               { P(u"Id", 3), P(u"Code", u"B01"_s), P(u"EqiName", u"钻床"_s), P(u"PartNo", u"Z3050"_s),
+                 P(u"Manufactory", u"中捷"_s), P(u"CataId", 3), P(u"UseDeptId", 3), P(u"StatusId", 2),
+                 P(u"BuyDate", QDate(2024, 4, 30)), P(u"ChkAcpt", u"合格"_s), P(u"FundSource", u"拨款"_s) });
         Insert(u"equipments"_s,
-               {P(u"Id", 4), P(u"EqiName", u"叉车"_s), P(u"PartNo", u"CPD30"_s), P(u"Manufactory", u"合力"_s),
-                P(u"CataId", 4), P(u"UseDeptId", 4), P(u"StatusId", 1), P(u"Kinds", u"特种设备"_s)});
+               { P(u"Id", 4), P(u"EqiName", u"叉车"_s), P(u"PartNo", u"CPD30"_s), P(u"Manufactory", u"合力"_s),
+                 P(u"CataId", 4), P(u"UseDeptId", 4), P(u"StatusId", 1), P(u"Kinds", u"特种设备"_s) });
         Insert(u"equipments"_s,
-               {P(u"Id", 5), P(u"Code", u"C05"_s), P(u"EqiName", u"空压机"_s), P(u"PartNo", u"GA37"_s),
-                P(u"Manufactory", u"阿特拉斯"_s), P(u"CataId", 5), P(u"BuyDate", QDate(2024, 5, 1))});
-        Insert(u"tezhongs"_s, {Param(u"AssetId"_s, 4)});
+               { P(u"Id", 5), P(u"Code", u"C05"_s), P(u"EqiName", u"空压机"_s), P(u"PartNo", u"GA37"_s),
+                 P(u"Manufactory", u"阿特拉斯"_s), P(u"CataId", 5), P(u"BuyDate", QDate(2024, 5, 1)) });
+        Insert(u"tezhongs"_s, { Param(u"AssetId"_s, 4) });
     }
 
     // The ids the ledger lists for the given filter and access record.
@@ -189,7 +224,7 @@ TEST_P(AssetTest, WithoutCriteriaTheLedgerStatementListsEveryRow)
               u"a.Name as Status, a.IsGood as StatusIsGood, a.ForceColor as StatusColor from (((equipments e left "
               u"join equicatas k on e.CataId=k.Id) left join department d on e.UseDeptId=d.Id) left join "
               u"equistatus a on e.StatusId=a.Id) where 1=1  order by e.Id"_s);
-    EXPECT_EQ(IdsOf(set), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(IdsOf(set), (QList<int> { 1, 2, 3, 4, 5 }));
 
     // the joined names and the status display of the list
     TDataSet *ds = set.DataSet();
@@ -211,57 +246,72 @@ TEST_P(AssetTest, EveryCriterionNarrowsTheLedgerAsItShould)
 {
     AddLedger();
     using W = TAssetWhere;
-    const struct {
+    const struct
+    {
         const char *what;
         std::function<void(W &)> set;
         QList<int> ids;
     } cases[] = {
-        {"category prefix keeps longer siblings apart", [](W &w) { w.CataCodeFld->SetAsString(u"1.2."_s); },
-         {1, 2, 3}},
-        {"department prefix", [](W &w) { w.DeptCodeFld->SetAsString(u"1."_s); }, {1, 2}},
-        {"code contains", [](W &w) { w.CodeFld->SetAsString(u"A0"_s); }, {1, 2}},
-        {"name contains", [](W &w) { w.EqiNameFld->SetAsString(u"床"_s); }, {1, 2, 3}},
-        {"model contains", [](W &w) { w.PartNoFld->SetAsString(u"50"_s); }, {2, 3}},
-        {"host number contains", [](W &w) { w.MainCodeFld->SetAsString(u"M-"_s); }, {1, 2}},
-        {"acceptance is equal", [](W &w) { w.ChkAcptFld->SetAsString(u"合格"_s); }, {1, 3}},
-        {"status name is equal", [](W &w) { w.StateNameFld->SetAsString(u"在用"_s); }, {1, 4}},
-        {"status list",
-         [](W &w) {
-             w.SetStatus({{QVariant(1), u"在用"_s, true, QString()}, {QVariant(5), u"维修"_s, false, QString()}});
-         },
-         {1, 2, 4}},
-        {"one mark contained", [](W &w) { w.KindNameFld->SetAsString(u"特种"_s); }, {1, 4}},
-        {"two marks or'ed", [](W &w) { w.SetKinds({{1, u"数控"_s, {}}, {2, u"特种设备"_s, {}}}); }, {1, 2, 4}},
-        {"a mark inside a longer one", [](W &w) { w.SetKinds({{1, u"特种"_s, {}}}); }, {1, 4}},
-        {"id list", [](W &w) { w.SetAssetIds({5, 2}); }, {2, 5}},
-        {"place contains", [](W &w) { w.FixPlaceFld->SetAsString(u"厂房"_s); }, {2}},
-        {"maker contains", [](W &w) { w.ManufactoryFld->SetAsString(u"机床厂"_s); }, {1, 2}},
-        {"serial number contains", [](W &w) { w.FactoryCodeFld->SetAsString(u"778"_s); }, {2}},
-        {"source of funds is equal", [](W &w) { w.FundSourceFld->SetAsString(u"自有"_s); }, {2}},
-        {"operator is equal", [](W &w) { w.FunctionaryFld->SetAsString(u"王工"_s); }, {2}},
-        {"remark contains", [](W &w) { w.RemarkFld->SetAsString(u"异响"_s); }, {2}},
-        {"finance type is equal", [](W &w) { w.FinanceTypeFld->SetAsString(u"固定资产"_s); }, {2}},
-        {"spare text is equal", [](W &w) { w.Str1Fld->SetAsString(u"甲"_s); }, {1}},
-        {"bought on one day",
-         [](W &w) {
-             w.BuyDate1Fld->SetAsDateTime(Day(2024, 5, 1));
-             w.BuyDate2Fld->SetAsDateTime(Day(2024, 5, 1));
-         },
-         {1, 5}},
-        {"bought from a day", [](W &w) { w.BuyDate1Fld->SetAsDateTime(Day(2024, 5, 1)); }, {1, 2, 5}},
-        {"bought up to a day", [](W &w) { w.BuyDate2Fld->SetAsDateTime(Day(2024, 5, 1)); }, {1, 3, 5}},
-        {"id 0 matches nothing", [](W &w) { w.AstIdFld->SetAsInteger(0); }, {}},
-        {"one id", [](W &w) { w.AstIdFld->SetAsInteger(3); }, {3}},
-        {"with inspection records", [](W &w) { w.TezhongIfFld->SetAsBoolean(true); }, {4}},
-        {"without inspection records", [](W &w) { w.TezhongIfFld->SetAsBoolean(false); }, {1, 2, 3, 5}},
-        {"quotes in a text stay text", [](W &w) { w.CodeFld->SetAsString(u"' or 1=1 --"_s); }, {}},
-        {"quotes in a name stay text", [](W &w) { w.EqiNameFld->SetAsString(u"床' or '1'='1"_s); }, {}},
-        {"criteria are joined by and",
-         [](W &w) {
-             w.CataCodeFld->SetAsString(u"1.2."_s);
-             w.StateNameFld->SetAsString(u"在用"_s);
-         },
-         {1}},
+        { "category prefix keeps longer siblings apart",
+          [](W &w) { w.CataCodeFld->SetAsString(u"1.2."_s); },
+          { 1, 2, 3 } },
+        { "department prefix", [](W &w) { w.DeptCodeFld->SetAsString(u"1."_s); }, { 1, 2 } },
+        { "code contains", [](W &w) { w.CodeFld->SetAsString(u"A0"_s); }, { 1, 2 } },
+        { "name contains", [](W &w) { w.EqiNameFld->SetAsString(u"床"_s); }, { 1, 2, 3 } },
+        { "model contains", [](W &w) { w.PartNoFld->SetAsString(u"50"_s); }, { 2, 3 } },
+        { "host number contains", [](W &w) { w.MainCodeFld->SetAsString(u"M-"_s); }, { 1, 2 } },
+        { "acceptance is equal", [](W &w) { w.ChkAcptFld->SetAsString(u"合格"_s); }, { 1, 3 } },
+        { "status name is equal", [](W &w) { w.StateNameFld->SetAsString(u"在用"_s); }, { 1, 4 } },
+        { "status list",
+          [](W &w) {
+              w.SetStatus(
+                  { { QVariant(1), u"在用"_s, true, QString() }, { QVariant(5), u"维修"_s, false, QString() } });
+          },
+          { 1, 2, 4 } },
+        { "one mark contained", [](W &w) { w.KindNameFld->SetAsString(u"特种"_s); }, { 1, 4 } },
+        { "two marks or'ed",
+          [](W &w) {
+              w.SetKinds({ { 1, u"数控"_s, {} }, { 2, u"特种设备"_s, {} } });
+          },
+          { 1, 2, 4 } },
+        { "a mark inside a longer one",
+          [](W &w) {
+              w.SetKinds({ { 1, u"特种"_s, {} } });
+          },
+          { 1, 4 } },
+        { "id list",
+          [](W &w) {
+              w.SetAssetIds({ 5, 2 });
+          },
+          { 2, 5 } },
+        { "place contains", [](W &w) { w.FixPlaceFld->SetAsString(u"厂房"_s); }, { 2 } },
+        { "maker contains", [](W &w) { w.ManufactoryFld->SetAsString(u"机床厂"_s); }, { 1, 2 } },
+        { "serial number contains", [](W &w) { w.FactoryCodeFld->SetAsString(u"778"_s); }, { 2 } },
+        { "source of funds is equal", [](W &w) { w.FundSourceFld->SetAsString(u"自有"_s); }, { 2 } },
+        { "operator is equal", [](W &w) { w.FunctionaryFld->SetAsString(u"王工"_s); }, { 2 } },
+        { "remark contains", [](W &w) { w.RemarkFld->SetAsString(u"异响"_s); }, { 2 } },
+        { "finance type is equal", [](W &w) { w.FinanceTypeFld->SetAsString(u"固定资产"_s); }, { 2 } },
+        { "spare text is equal", [](W &w) { w.Str1Fld->SetAsString(u"甲"_s); }, { 1 } },
+        { "bought on one day",
+          [](W &w) {
+              w.BuyDate1Fld->SetAsDateTime(Day(2024, 5, 1));
+              w.BuyDate2Fld->SetAsDateTime(Day(2024, 5, 1));
+          },
+          { 1, 5 } },
+        { "bought from a day", [](W &w) { w.BuyDate1Fld->SetAsDateTime(Day(2024, 5, 1)); }, { 1, 2, 5 } },
+        { "bought up to a day", [](W &w) { w.BuyDate2Fld->SetAsDateTime(Day(2024, 5, 1)); }, { 1, 3, 5 } },
+        { "id 0 matches nothing", [](W &w) { w.AstIdFld->SetAsInteger(0); }, {} },
+        { "one id", [](W &w) { w.AstIdFld->SetAsInteger(3); }, { 3 } },
+        { "with inspection records", [](W &w) { w.TezhongIfFld->SetAsBoolean(true); }, { 4 } },
+        { "without inspection records", [](W &w) { w.TezhongIfFld->SetAsBoolean(false); }, { 1, 2, 3, 5 } },
+        { "quotes in a text stay text", [](W &w) { w.CodeFld->SetAsString(u"' or 1=1 --"_s); }, {} },
+        { "quotes in a name stay text", [](W &w) { w.EqiNameFld->SetAsString(u"床' or '1'='1"_s); }, {} },
+        { "criteria are joined by and",
+          [](W &w) {
+              w.CataCodeFld->SetAsString(u"1.2."_s);
+              w.StateNameFld->SetAsString(u"在用"_s);
+          },
+          { 1 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -272,20 +322,22 @@ TEST_P(AssetTest, EveryCriterionNarrowsTheLedgerAsItShould)
 
 TEST_P(AssetTest, KeywordSearchesFiveColumns)
 {
-    const struct {
+    const struct
+    {
         int id;
         const char16_t *column;
         const char16_t *text;
-    } rows[] = {{1, u"Code", u"KW-1"},       {2, u"EqiName", u"泵KW"}, {3, u"PartNo", u"KW100"},
-                {4, u"Manufactory", u"KW厂"}, {5, u"Remark", u"含KW的"}, {6, u"MainCode", u"KW"},
-                {7, u"FactoryCode", u"KW"}};
+    } rows[] = { { 1, u"Code", u"KW-1" },        { 2, u"EqiName", u"泵KW" },  { 3, u"PartNo", u"KW100" },
+                 { 4, u"Manufactory", u"KW厂" }, { 5, u"Remark", u"含KW的" }, { 6, u"MainCode", u"KW" },
+                 { 7, u"FactoryCode", u"KW" } };
     for (const auto &r : rows)
         Insert(u"equipments"_s,
-               {Param(u"Id"_s, r.id), Param(QString::fromUtf16(r.column), QString::fromUtf16(r.text))});
-    const struct {
+               { Param(u"Id"_s, r.id), Param(QString::fromUtf16(r.column), QString::fromUtf16(r.text)) });
+    const struct
+    {
         QString keyword;
         QList<int> ids;
-    } cases[] = {{u"KW"_s, {1, 2, 3, 4, 5}}, {u"kw"_s, {1, 2, 3, 4, 5}}, {u"' or 1=1 --"_s, {}}};
+    } cases[] = { { u"KW"_s, { 1, 2, 3, 4, 5 } }, { u"kw"_s, { 1, 2, 3, 4, 5 } }, { u"' or 1=1 --"_s, {} } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keyword.toStdString());
         EXPECT_EQ(Listed([&](TAssetWhere &w) { w.KeywordFld->SetAsString(c.keyword); }, right), c.ids);
@@ -303,15 +355,15 @@ TEST_P(AssetTest, ConditionsFollowTheirFixedOrder)
     w.BuyDate1Fld->SetAsDateTime(Day(2024, 1, 1));
     w.CataCodeFld->SetAsString(u"1."_s);
     w.DeptCodeFld->SetAsString(u"1."_s);
-    w.SetStatus({{QVariant(1), u"在用"_s, true, QString()}});
+    w.SetStatus({ { QVariant(1), u"在用"_s, true, QString() } });
     w.CodeFld->SetAsString(u"A"_s);
     w.AstIdFld->SetAsInteger(1);
     set.Open();
     const QString sql = set.SqlText();
-    const QStringList fragments{u"where 1=1  and e.Id=:"_s,     u" and e.Code like :"_s,
-                                u" and StatusId in (1) and"_s,   u" and d.Code like :"_s,
-                                u" and k.Code like :"_s,         u" and BuyDate>=:"_s,
-                                u" and (e.Code like :"_s,        u" and e.Id in (select AssetId from tezhongs)"_s};
+    const QStringList fragments { u"where 1=1  and e.Id=:"_s,    u" and e.Code like :"_s,
+                                  u" and StatusId in (1) and"_s, u" and d.Code like :"_s,
+                                  u" and k.Code like :"_s,       u" and BuyDate>=:"_s,
+                                  u" and (e.Code like :"_s,      u" and e.Id in (select AssetId from tezhongs)"_s };
     qsizetype last = -1;
     for (const QString &f : fragments) {
         const qsizetype at = sql.indexOf(f);
@@ -324,9 +376,9 @@ TEST_P(AssetTest, ConditionsFollowTheirFixedOrder)
 TEST_P(AssetTest, ClearEmptiesCriteriaListsAndTheirTexts)
 {
     TAssetWhere w;
-    w.SetStatus({{QVariant(1), u"在用"_s, true, QString()}, {QVariant(5), u"维修"_s, false, QString()}});
-    w.SetKinds({{1, u"数控"_s, {}}, {2, u"特种设备"_s, {}}});
-    w.SetAssetIds({1, 2});
+    w.SetStatus({ { QVariant(1), u"在用"_s, true, QString() }, { QVariant(5), u"维修"_s, false, QString() } });
+    w.SetKinds({ { 1, u"数控"_s, {} }, { 2, u"特种设备"_s, {} } });
+    w.SetAssetIds({ 1, 2 });
     w.CodeFld->SetAsString(u"A"_s);
     w.TezhongIfFld->SetAsBoolean(false);
     EXPECT_EQ(w.StateCalcFld->AsString(), u"在用, 维修"_s);
@@ -348,36 +400,38 @@ TEST_P(AssetTest, ClearEmptiesCriteriaListsAndTheirTexts)
 
 TEST_P(AssetTest, AccessoryCriteriaNarrowTheAccessories)
 {
-    Insert(u"equipments"_s, {Param(u"Id"_s, 1), Param(u"Code"_s, u"A01"_s), Param(u"EqiName"_s, u"车床"_s)});
-    Insert(u"equipments"_s, {Param(u"Id"_s, 2), Param(u"Code"_s, u"B01"_s), Param(u"EqiName"_s, u"钻床"_s)});
-    const struct {
+    Insert(u"equipments"_s, { Param(u"Id"_s, 1), Param(u"Code"_s, u"A01"_s), Param(u"EqiName"_s, u"车床"_s) });
+    Insert(u"equipments"_s, { Param(u"Id"_s, 2), Param(u"Code"_s, u"B01"_s), Param(u"EqiName"_s, u"钻床"_s) });
+    const struct
+    {
         int id, eqiId;
         const char16_t *name, *madein, *classA;
         double f1;
-    } rows[] = {{1, 1, u"卡盘", u"中国", u"易损", 10.0},
-                {2, 1, u"尾座", u"德国", u"标准", 25.5},
-                {3, 2, u"钻夹头", u"中国", u"易损件", 8.0}};
+    } rows[] = { { 1, 1, u"卡盘", u"中国", u"易损", 10.0 },
+                 { 2, 1, u"尾座", u"德国", u"标准", 25.5 },
+                 { 3, 2, u"钻夹头", u"中国", u"易损件", 8.0 } };
     for (const auto &r : rows)
         Insert(u"accessories"_s,
-               {Param(u"Id"_s, r.id), Param(u"EqiId"_s, r.eqiId), Param(u"ProductName"_s, QString::fromUtf16(r.name)),
-                Param(u"Madein"_s, QString::fromUtf16(r.madein)), Param(u"ClassA"_s, QString::fromUtf16(r.classA)),
-                Param(u"F1"_s, r.f1)});
+               { Param(u"Id"_s, r.id), Param(u"EqiId"_s, r.eqiId), Param(u"ProductName"_s, QString::fromUtf16(r.name)),
+                 Param(u"Madein"_s, QString::fromUtf16(r.madein)), Param(u"ClassA"_s, QString::fromUtf16(r.classA)),
+                 Param(u"F1"_s, r.f1) });
     using W = TAccessoriesWhere;
-    const struct {
+    const struct
+    {
         const char *what;
         std::function<void(W &)> set;
         QList<int> ids;
     } cases[] = {
-        {"one piece of equipment", [](W &w) { w.AssetIdFld->SetAsInteger(1); }, {1, 2}},
-        {"one accessory", [](W &w) { w.IdFld->SetAsInteger(2); }, {2}},
-        {"name contains", [](W &w) { w.ProductNameFld->SetAsString(u"夹"_s); }, {3}},
-        {"made in contains", [](W &w) { w.MadeinFld->SetAsString(u"中国"_s); }, {1, 3}},
-        {"class is equal", [](W &w) { w.ClassAFld->SetAsString(u"易损"_s); }, {1}},
-        {"lower bound", [](W &w) { w.F11Fld->SetAsFloat(10.0); }, {1, 2}},
-        {"upper bound with two decimals", [](W &w) { w.F12Fld->SetAsFloat(9.996); }, {1, 3}},
-        {"equipment code", [](W &w) { w.AssetCodeFld->SetAsString(u"A0"_s); }, {1, 2}},
-        {"equipment name", [](W &w) { w.AssetNameFld->SetAsString(u"钻"_s); }, {3}},
-        {"quotes stay text", [](W &w) { w.ClassAFld->SetAsString(u"' or 1=1 --"_s); }, {}},
+        { "one piece of equipment", [](W &w) { w.AssetIdFld->SetAsInteger(1); }, { 1, 2 } },
+        { "one accessory", [](W &w) { w.IdFld->SetAsInteger(2); }, { 2 } },
+        { "name contains", [](W &w) { w.ProductNameFld->SetAsString(u"夹"_s); }, { 3 } },
+        { "made in contains", [](W &w) { w.MadeinFld->SetAsString(u"中国"_s); }, { 1, 3 } },
+        { "class is equal", [](W &w) { w.ClassAFld->SetAsString(u"易损"_s); }, { 1 } },
+        { "lower bound", [](W &w) { w.F11Fld->SetAsFloat(10.0); }, { 1, 2 } },
+        { "upper bound with two decimals", [](W &w) { w.F12Fld->SetAsFloat(9.996); }, { 1, 3 } },
+        { "equipment code", [](W &w) { w.AssetCodeFld->SetAsString(u"A0"_s); }, { 1, 2 } },
+        { "equipment name", [](W &w) { w.AssetNameFld->SetAsString(u"钻"_s); }, { 3 } },
+        { "quotes stay text", [](W &w) { w.ClassAFld->SetAsString(u"' or 1=1 --"_s); }, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -408,7 +462,7 @@ TEST_P(AssetTest, HiddenValuesAreMaskedOnlyInTheDisplayCopies)
     EXPECT_FALSE(set.CodeRight().PartnoVisible);
     set.Where->KeywordFld->SetAsString(u"CA6140"_s);
     set.Open();
-    EXPECT_EQ(IdsOf(set), (QList<int>{1})) << "the conditions still see the real model";
+    EXPECT_EQ(IdsOf(set), (QList<int> { 1 })) << "the conditions still see the real model";
     const QString sql = set.SqlText();
     EXPECT_TRUE(sql.startsWith(u"select e.*, '无权限' as PartNo1, '无权限' as Manufactory1, abs(0) as "
                                u"OriginalValue1, k.BoxId"_s))
@@ -443,18 +497,20 @@ TEST_P(AssetTest, HiddenValuesAreMaskedOnlyInTheDisplayCopies)
 TEST_P(AssetTest, PrefixAndDepartmentsNarrowTheLedger)
 {
     AddLedger();
-    const auto dept = [](int id, const QString &code) { return TDeptData{id, code, QString(), {}, {}, {}, {}, 0, 0}; };
-    const struct {
+    const auto dept
+        = [](int id, const QString &code) { return TDeptData { id, code, QString(), {}, {}, {}, {}, 0, 0 }; };
+    const struct
+    {
         const char *what;
         QString prefix;
         TDeptDatas depts;
         QList<int> ids;
     } cases[] = {
-        {"prefix: its codes and equipment without a code", u"A"_s, {}, {1, 2, 4}},
-        {"a department with its sub-departments, none without", QString(), {dept(1, u"1."_s)}, {1, 2}},
-        {"two departments", QString(), {dept(1, u"1."_s), dept(3, u"2."_s)}, {1, 2, 3}},
-        {"prefix and departments", u"B"_s, {dept(1, u"1."_s), dept(3, u"2."_s)}, {3}},
-        {"a quote in the prefix stays text", u"' or 1=1 --"_s, {}, {4}},
+        { "prefix: its codes and equipment without a code", u"A"_s, {}, { 1, 2, 4 } },
+        { "a department with its sub-departments, none without", QString(), { dept(1, u"1."_s) }, { 1, 2 } },
+        { "two departments", QString(), { dept(1, u"1."_s), dept(3, u"2."_s) }, { 1, 2, 3 } },
+        { "prefix and departments", u"B"_s, { dept(1, u"1."_s), dept(3, u"2."_s) }, { 3 } },
+        { "a quote in the prefix stays text", u"' or 1=1 --"_s, {}, { 4 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,7 +523,7 @@ TEST_P(AssetTest, PrefixAndDepartmentsNarrowTheLedger)
     TAssetSet set;
     TCodeRightData access = UnrestrictedCodeRight(u"clerk"_s);
     access.Prefix = u"B"_s;
-    access.Depts = {dept(1, u"1."_s), dept(3, u"2."_s)};
+    access.Depts = { dept(1, u"1."_s), dept(3, u"2."_s) };
     set.SetCodeRight(access);
     set.Where->CataCodeFld->SetAsString(u"1."_s);
     set.Open();
@@ -476,16 +532,17 @@ TEST_P(AssetTest, PrefixAndDepartmentsNarrowTheLedger)
                     .contains(u") where (e.Code is null or e.Code like :w1) and (d.Code like :w2 or "
                               u"d.Code like :w3)  and k.Code like :w4 order by e.Id"_s))
         << set.SqlText().toStdString();
-    EXPECT_EQ(IdsOf(set), (QList<int>{3}));
+    EXPECT_EQ(IdsOf(set), (QList<int> { 3 }));
 }
 
 TEST_P(AssetTest, SavingKeepsToTheOperatorsCodePrefix)
 {
     right.Prefix = u"A"_s;
-    const struct {
+    const struct
+    {
         QString code;
         bool saved;
-    } cases[] = {{u"B01"_s, false}, {u"a01"_s, false}, {u"A01"_s, true}};
+    } cases[] = { { u"B01"_s, false }, { u"a01"_s, false }, { u"A01"_s, true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         prompter->ClearEntries();
@@ -493,7 +550,7 @@ TEST_P(AssetTest, SavingKeepsToTheOperatorsCodePrefix)
         d.Code = c.code;
         d.EqiName = u"新设备"_s;
         EXPECT_EQ(TAsset::Save(d), c.saved);
-        EXPECT_EQ(Count(u"select count(*) from equipments where Code=:Code"_s, {Param(u"Code"_s, c.code)}),
+        EXPECT_EQ(Count(u"select count(*) from equipments where Code=:Code"_s, { Param(u"Code"_s, c.code) }),
                   c.saved ? 1 : 0);
         if (c.saved) {
             EXPECT_TRUE(prompter->Entries().isEmpty());
@@ -547,7 +604,7 @@ TEST_P(AssetTest, SavedRecordLoadsBackWithEveryValue)
     TAssetData expected = d;
     expected.CataName = u"仪器"_s;
     expected.UseDeptName = u"质检部"_s;
-    expected.Status = TEquiStateData{1, u"在用"_s, true, u"clGreen"_s};
+    expected.Status = TEquiStateData { 1, u"在用"_s, true, u"clGreen"_s };
     TAssetData got;
     ASSERT_TRUE(TAssetSet::LoadData(d.Id, got));
     EXPECT_EQ(Describe(got), Describe(expected)) << Describe(got).toStdString();
@@ -570,13 +627,14 @@ TEST_P(AssetTest, SavedRecordLoadsBackWithEveryValue)
 
 TEST_P(AssetTest, SavingStoresEmptyKeysAsNullAndAllowsRepeatedCodes)
 {
-    const struct {
+    const struct
+    {
         QString code;
         QVariant cataId, deptId;
         int id;
-    } cases[] = {{QString(), QVariant(0), QVariant(-3), 1},
-                 {u"X-1"_s, QVariant(), QVariant(0), 2},
-                 {u"X-1"_s, QVariant(-1), QVariant(), 3}};
+    } cases[] = { { QString(), QVariant(0), QVariant(-3), 1 },
+                  { u"X-1"_s, QVariant(), QVariant(0), 2 },
+                  { u"X-1"_s, QVariant(-1), QVariant(), 3 } };
     for (const auto &c : cases) {
         TAssetData d;
         d.Code = c.code;
@@ -601,21 +659,22 @@ TEST_P(AssetTest, SavingStoresEmptyKeysAsNullAndAllowsRepeatedCodes)
 
 TEST_P(AssetTest, DeleteRemovesDependantsInOneTransaction)
 {
-    const struct {
+    const struct
+    {
         const char16_t *table;
         const char16_t *column;
-    } dependants[] = {{u"eqifile", u"EqiId"},     {u"eqimages", u"EqiId"}, {u"accessories", u"EqiId"},
-                      {u"equiplogs", u"EquipId"}, {u"tezhongs", u"AssetId"}, {u"eqievents", u"EqiId"}};
-    for (int id : {1, 2}) {
-        Insert(u"equipments"_s, {Param(u"Id"_s, id)});
+    } dependants[] = { { u"eqifile", u"EqiId" },     { u"eqimages", u"EqiId" },   { u"accessories", u"EqiId" },
+                       { u"equiplogs", u"EquipId" }, { u"tezhongs", u"AssetId" }, { u"eqievents", u"EqiId" } };
+    for (int id : { 1, 2 }) {
+        Insert(u"equipments"_s, { Param(u"Id"_s, id) });
         for (const auto &t : dependants) {
-            TDBParameters row{Param(QString::fromUtf16(t.column), id)};
+            TDBParameters row { Param(QString::fromUtf16(t.column), id) };
             if (QString::fromUtf16(t.column) != u"AssetId"_s)
                 row << Param(u"Id"_s, id);
             Insert(QString::fromUtf16(t.table), row);
         }
-        Insert(u"equiplogsdl"_s, {Param(u"Id"_s, id), Param(u"LogId"_s, id)});
-        Insert(u"equipmentsx"_s, {Param(u"AssetId"_s, id)});
+        Insert(u"equiplogsdl"_s, { Param(u"Id"_s, id), Param(u"LogId"_s, id) });
+        Insert(u"equipmentsx"_s, { Param(u"AssetId"_s, id) });
     }
     // rows of each dependant table, of equiplogsdl and of the ledger itself
     const auto countsOf = [&](int id, bool withEvents) {
@@ -623,10 +682,10 @@ TEST_P(AssetTest, DeleteRemovesDependantsInOneTransaction)
         for (const auto &t : dependants)
             if (withEvents || QString::fromUtf16(t.table) != u"eqievents"_s)
                 counts << Count(u"select count(*) from %1 where %2=:Id"_s.arg(QString::fromUtf16(t.table),
-                                                                             QString::fromUtf16(t.column)),
-                                {Param(u"Id"_s, id)});
-        counts << Count(u"select count(*) from equiplogsdl where LogId=:Id"_s, {Param(u"Id"_s, id)});
-        counts << Count(u"select count(*) from equipments where Id=:Id"_s, {Param(u"Id"_s, id)});
+                                                                              QString::fromUtf16(t.column)),
+                                { Param(u"Id"_s, id) });
+        counts << Count(u"select count(*) from equiplogsdl where LogId=:Id"_s, { Param(u"Id"_s, id) });
+        counts << Count(u"select count(*) from equipments where Id=:Id"_s, { Param(u"Id"_s, id) });
         return counts;
     };
     const QList<int> all(8, 1), none(8, 0);
@@ -637,7 +696,7 @@ TEST_P(AssetTest, DeleteRemovesDependantsInOneTransaction)
     EXPECT_EQ(Count(u"select count(*) from equipmentsx where AssetId=1"_s), 1) << "the extension row stays";
 
     // nothing to delete in the ledger: false, but what was deleted stays deleted
-    Insert(u"eqievents"_s, {Param(u"Id"_s, 99), Param(u"EqiId"_s, 99)});
+    Insert(u"eqievents"_s, { Param(u"Id"_s, 99), Param(u"EqiId"_s, 99) });
     EXPECT_FALSE(TAssetSet::DeleteData(99));
     EXPECT_EQ(Count(u"select count(*) from eqievents where EqiId=99"_s), 0);
     EXPECT_TRUE(prompter->Entries().isEmpty());
@@ -653,8 +712,8 @@ TEST_P(AssetTest, DeleteRemovesDependantsInOneTransaction)
 
 TEST_P(AssetTest, DeleteAsksFirstAndNeedsItsRight)
 {
-    for (int id : {1, 2})
-        Insert(u"equipments"_s, {Param(u"Id"_s, id)});
+    for (int id : { 1, 2 })
+        Insert(u"equipments"_s, { Param(u"Id"_s, id) });
     TAssetData d;
     d.Id = 1;
     prompter->QueueOk(false);
@@ -679,18 +738,19 @@ TEST_P(AssetTest, DeleteAsksFirstAndNeedsItsRight)
 TEST_P(AssetTest, RightsOfTheLedgerCommands)
 {
     op.LoginId = u"clerk"_s;
-    const struct {
+    const struct
+    {
         const char *what;
         std::function<bool()> check;
         int number;
         bool aborts;
     } cases[] = {
-        {"classify", [] { return TAsset::CanClassify(); }, 199, true},
-        {"add", [] { return TAsset::CanAdd(); }, 118, true},
-        {"edit, aborting", [] { return TAsset::CanEdit(true); }, 119, true},
-        {"edit, answering", [] { return TAsset::CanEdit(false); }, 119, false},
-        {"delete", [] { return TAsset::CanDelete(); }, 120, true},
-        {"customize", [] { return TAsset::CanCustomize(); }, 216, false},
+        { "classify", [] { return TAsset::CanClassify(); }, 199, true },
+        { "add", [] { return TAsset::CanAdd(); }, 118, true },
+        { "edit, aborting", [] { return TAsset::CanEdit(true); }, 119, true },
+        { "edit, answering", [] { return TAsset::CanEdit(false); }, 119, false },
+        { "delete", [] { return TAsset::CanDelete(); }, 120, true },
+        { "customize", [] { return TAsset::CanCustomize(); }, 216, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -703,7 +763,7 @@ TEST_P(AssetTest, RightsOfTheLedgerCommands)
         }
         // a check that only answers shows nothing
         EXPECT_EQ(prompter->LastText(), c.aborts ? NoRightMessage.arg(c.number) : QString());
-        op.Rights = RightsText({c.number});
+        op.Rights = RightsText({ c.number });
         prompter->ClearEntries();
         EXPECT_TRUE(c.check());
         EXPECT_TRUE(prompter->Entries().isEmpty());
@@ -722,13 +782,14 @@ TEST_P(AssetTest, RightsOfTheLedgerCommands)
 
 TEST_P(AssetTest, SeekStepsThroughTheWholeTable)
 {
-    for (int id : {3, 7, 9})
-        Insert(u"equipments"_s, {Param(u"Id"_s, id)});
-    const struct {
+    for (int id : { 3, 7, 9 })
+        Insert(u"equipments"_s, { Param(u"Id"_s, id) });
+    const struct
+    {
         int direction, from, to;
-    } cases[] = {{TAssetSet::SeekFirst, 7, 3}, {TAssetSet::SeekPrior, 7, 3}, {TAssetSet::SeekNext, 7, 9},
-                 {TAssetSet::SeekLast, 3, 9},  {TAssetSet::SeekNext, 8, 9},  {TAssetSet::SeekNext, 9, 0},
-                 {TAssetSet::SeekPrior, 3, 0}};
+    } cases[] = { { TAssetSet::SeekFirst, 7, 3 }, { TAssetSet::SeekPrior, 7, 3 }, { TAssetSet::SeekNext, 7, 9 },
+                  { TAssetSet::SeekLast, 3, 9 },  { TAssetSet::SeekNext, 8, 9 },  { TAssetSet::SeekNext, 9, 0 },
+                  { TAssetSet::SeekPrior, 3, 0 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "direction " << c.direction << " from " << c.from);
         int id = c.from;
@@ -776,12 +837,12 @@ TEST_P(AssetTest, CachedRowsFollowTheEditorWithoutTheDatabase)
     EXPECT_EQ(id, 10) << "a failed step leaves the id alone";
     while (set.PriorId(id))
         backward << id;
-    EXPECT_EQ(forward, (QList<int>{2, 3, 4, 5, 10}));
-    EXPECT_EQ(backward, (QList<int>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(forward, (QList<int> { 2, 3, 4, 5, 10 }));
+    EXPECT_EQ(backward, (QList<int> { 5, 4, 3, 2, 1 }));
 
     EXPECT_TRUE(set.RemoveRow(3));
     EXPECT_TRUE(set.RemoveRow(77));
-    EXPECT_EQ(IdsOf(set), (QList<int>{1, 2, 4, 5, 10}));
+    EXPECT_EQ(IdsOf(set), (QList<int> { 1, 2, 4, 5, 10 }));
     EXPECT_EQ(Count(u"select count(*) from equipments"_s), 5);
 }
 
@@ -795,7 +856,7 @@ TEST_P(AssetTest, AccessRecordsRoundTripAndRenumberTheirDepartments)
     AddDept(1, u"1."_s, u"生产部"_s);
     AddDept(2, u"1.3."_s, u"一车间"_s);
     AddDept(3, u"2."_s, u"行政部"_s);
-    const auto dept = [](int id) { return TDeptData{id, QString(), QString(), {}, {}, {}, {}, 0, 0}; };
+    const auto dept = [](int id) { return TDeptData { id, QString(), QString(), {}, {}, {}, {}, 0, 0 }; };
     const auto stored = [&] {
         QStringList rows;
         TQuerySet set(db);
@@ -807,38 +868,38 @@ TEST_P(AssetTest, AccessRecordsRoundTripAndRenumberTheirDepartments)
     };
 
     TCodeRightDatas list = LoadCodeRights();
-    EXPECT_EQ(Describe(list), (QStringList{u"clerk||000000|"_s, u"li||000000|"_s})) << "sa is never listed";
+    EXPECT_EQ(Describe(list), (QStringList { u"clerk||000000|"_s, u"li||000000|"_s })) << "sa is never listed";
     ASSERT_EQ(list.size(), 2);
     list[0].Prefix = u"A"_s;
     list[0].ValueVisible = list[0].FactoryVisible = list[0].DayEdit = list[0].ChangeHint = true;
-    list[0].Depts = {dept(3), dept(1)};
+    list[0].Depts = { dept(3), dept(1) };
     list[1].IsFree = list[1].PartnoVisible = true;
-    list[1].Depts = {dept(2)};
+    list[1].Depts = { dept(2) };
     ASSERT_TRUE(SaveCodeRights(list));
-    EXPECT_EQ(stored(), (QStringList{u"1|clerk|3"_s, u"2|clerk|1"_s, u"3|li|2"_s}));
+    EXPECT_EQ(stored(), (QStringList { u"1|clerk|3"_s, u"2|clerk|1"_s, u"3|li|2"_s }));
     TCodeRightDatas back = LoadCodeRights();
     EXPECT_EQ(Describe(back),
-              (QStringList{u"clerk|A|010111|3:2.:行政部,1:1.:生产部"_s, u"li||101000|2:1.3.:一车间"_s}));
+              (QStringList { u"clerk|A|010111|3:2.:行政部,1:1.:生产部"_s, u"li||101000|2:1.3.:一车间"_s }));
 
     // a second save numbers the department rows from 1 again
-    back[0].Depts = {dept(2)};
+    back[0].Depts = { dept(2) };
     ASSERT_TRUE(SaveCodeRights(back));
-    EXPECT_EQ(stored(), (QStringList{u"1|clerk|2"_s, u"2|li|2"_s}));
+    EXPECT_EQ(stored(), (QStringList { u"1|clerk|2"_s, u"2|li|2"_s }));
 
     // an operator added later starts with nothing
     AddOperator(u"zhang"_s);
     const TCodeRightDatas three = LoadCodeRights();
-    EXPECT_EQ(Describe(three), (QStringList{u"clerk|A|010111|2:1.3.:一车间"_s, u"li||101000|2:1.3.:一车间"_s,
-                                            u"zhang||000000|"_s}));
+    EXPECT_EQ(Describe(three),
+              (QStringList { u"clerk|A|010111|2:1.3.:一车间"_s, u"li||101000|2:1.3.:一车间"_s, u"zhang||000000|"_s }));
 
     // a failing save keeps what was stored and says why
-    TCodeRightDatas twice{three[0], three[0]};
+    TCodeRightDatas twice { three[0], three[0] };
     twice[0].Prefix = u"Z"_s;
     EXPECT_FALSE(SaveCodeRights(twice));
     EXPECT_TRUE(prompter->LastText().startsWith(u"\r\n保存时出错,系统返回如下提示:\r\n\r\n"_s))
         << prompter->LastText().toStdString();
     EXPECT_EQ(Describe(LoadCodeRights()), Describe(three));
-    EXPECT_EQ(stored(), (QStringList{u"1|clerk|2"_s, u"2|li|2"_s}));
+    EXPECT_EQ(stored(), (QStringList { u"1|clerk|2"_s, u"2|li|2"_s }));
 }
 
 TEST_P(AssetTest, LoginSetsUpTheOperatorsAccessRecord)
@@ -849,17 +910,18 @@ TEST_P(AssetTest, LoginSetsUpTheOperatorsAccessRecord)
     TCodeRightDatas list = LoadCodeRights();
     list[0].Prefix = u"A"_s;
     list[0].ChangeHint = true;
-    list[0].Depts = {TDeptData{1, QString(), QString(), {}, {}, {}, {}, 0, 0}};
+    list[0].Depts = { TDeptData { 1, QString(), QString(), {}, {}, {}, {}, 0, 0 } };
     ASSERT_TRUE(SaveCodeRights(list));
 
-    const struct {
+    const struct
+    {
         QString login;
         QString expected;
     } cases[] = {
-        {u"sa"_s, u"sa||111110|"_s},
-        {u"zhang"_s, u"zhang||000000|"_s},          // no stored record
-        {u"clerk"_s, u"clerk|A|000001|1:1.:生产部"_s}, // taken whole
-        {u"CLERK"_s, u"CLERK||000000|"_s},          // names compare exactly
+        { u"sa"_s, u"sa||111110|"_s },
+        { u"zhang"_s, u"zhang||000000|"_s }, // no stored record
+        { u"clerk"_s, u"clerk|A|000001|1:1.:生产部"_s }, // taken whole
+        { u"CLERK"_s, u"CLERK||000000|"_s }, // names compare exactly
     };
     for (const auto &c : cases) {
         TOperator who;

@@ -1,18 +1,15 @@
-#include "support/TestDb.h"
-
-#include "data/CustomWhere.h"
-
 #include "changes/DiscardSet.h"
 #include "changes/MoveSet.h"
 #include "changes/StateSet.h"
+#include "data/CustomWhere.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
 #include "maintenance/RepairSet.h"
+#include "support/TestDb.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -30,7 +27,8 @@ QVariant Text(const char16_t *text)
 }
 
 // One criterion of a filter, set on the filter's field of that name.
-struct TCriterion {
+struct TCriterion
+{
     QString Name;
     QVariant Value;
 };
@@ -75,7 +73,8 @@ QString Alias(Kind kind)
 
 // What a list of requests showed: its keys (sorted), the equipment of its
 // rows and the conditions of its statement.
-struct TListing {
+struct TListing
+{
     QList<int> Ids;
     QSet<int> Assets;
     QSet<QString> Names;
@@ -128,28 +127,34 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        const struct {
+        const struct
+        {
             int id;
             const char16_t *code;
             const char16_t *name;
-        } depts[] = {{1, u"01", u"一车间"}, {2, u"0101", u"机加班"}, {3, u"0201", u"二车间设备组"}, {4, u"02", u"二车间"}};
+        } depts[] = {
+            { 1, u"01", u"一车间" }, { 2, u"0101", u"机加班" }, { 3, u"0201", u"二车间设备组" }, { 4, u"02", u"二车间" }
+        };
         for (const auto &d : depts)
             db->ExecSql(u"insert into department(Id, Code, Name, SlfId, PrtId) values (:Id, :Code, :Name, :Id, 0)"_s,
-                        {Param(u"Id"_s, d.id), Param(u"Code"_s, Text(d.code)), Param(u"Name"_s, Text(d.name))});
-        const struct {
+                        { Param(u"Id"_s, d.id), Param(u"Code"_s, Text(d.code)), Param(u"Name"_s, Text(d.name)) });
+        const struct
+        {
             int id;
             const char16_t *code;
             const char16_t *name;
             const char16_t *partNo;
             int dept;
-        } items[] = {{1, u"JX-001", u"车床", u"C6140", 1}, {2, u"JX-002", u"铣床", u"X5032", 2},
-                     {3, u"DQ-010", u"变压器", u"S11-500", 3}};
+        } items[] = { { 1, u"JX-001", u"车床", u"C6140", 1 },
+                      { 2, u"JX-002", u"铣床", u"X5032", 2 },
+                      { 3, u"DQ-010", u"变压器", u"S11-500", 3 } };
         for (const auto &e : items)
-            db->ExecSql(u"insert into equipments(Id, Code, EqiName, PartNo, UseDeptId, Fixplace, Functionary, StatusId) "
-                        u"values (:Id, :Code, :EqiName, :PartNo, :UseDeptId, :Fixplace, :Functionary, 1)"_s,
-                        {Param(u"Id"_s, e.id), Param(u"Code"_s, Text(e.code)), Param(u"EqiName"_s, Text(e.name)),
-                         Param(u"PartNo"_s, Text(e.partNo)), Param(u"UseDeptId"_s, e.dept),
-                         Param(u"Fixplace"_s, u"厂房%1"_s.arg(e.id)), Param(u"Functionary"_s, u"操作员%1"_s.arg(e.id))});
+            db->ExecSql(
+                u"insert into equipments(Id, Code, EqiName, PartNo, UseDeptId, Fixplace, Functionary, StatusId) "
+                u"values (:Id, :Code, :EqiName, :PartNo, :UseDeptId, :Fixplace, :Functionary, 1)"_s,
+                { Param(u"Id"_s, e.id), Param(u"Code"_s, Text(e.code)), Param(u"EqiName"_s, Text(e.name)),
+                  Param(u"PartNo"_s, Text(e.partNo)), Param(u"UseDeptId"_s, e.dept),
+                  Param(u"Fixplace"_s, u"厂房%1"_s.arg(e.id)), Param(u"Functionary"_s, u"操作员%1"_s.arg(e.id)) });
     }
 };
 
@@ -161,53 +166,56 @@ protected:
     void SetUp() override
     {
         LedgerRowsTest::SetUp();
-        const struct {
+        const struct
+        {
             int id, asset;
             QVariant date;
             int dept1, dept2;
             const char16_t *reason;
             bool approved;
         } moves[] = {
-            {1, 1, At(2024, 3, 1), 1, 4, u"车间调整", true},
-            {2, 1, At(2024, 5, 1), 4, 1, u"维修后调回", false},
-            {3, 2, At(2024, 5, 1, 10, 30), 2, 4, u"O'Brien 借用", false},
-            {4, 2, At(2024, 5, 2), 4, 2, u"归还", false},
-            {5, 2, At(2024, 5, 3), 2, 3, u"再调", false},
-            {6, 3, At(2024, 6, 10), 3, 1, u"调入一车间", true},
+            { 1, 1, At(2024, 3, 1), 1, 4, u"车间调整", true },
+            { 2, 1, At(2024, 5, 1), 4, 1, u"维修后调回", false },
+            { 3, 2, At(2024, 5, 1, 10, 30), 2, 4, u"O'Brien 借用", false },
+            { 4, 2, At(2024, 5, 2), 4, 2, u"归还", false },
+            { 5, 2, At(2024, 5, 3), 2, 3, u"再调", false },
+            { 6, 3, At(2024, 6, 10), 3, 1, u"调入一车间", true },
         };
         for (const auto &m : moves)
             db->ExecSql(u"insert into moves(Id, AssetId, MoveDate, MoveReason, UseDeptId1, UseDeptId2, Fixplace1, "
                         u"Functionary1, Handman, Billman, BillTime, Checkman, CheckTime) values (:Id, :AssetId, "
                         u":MoveDate, :MoveReason, :UseDeptId1, :UseDeptId2, :Fixplace1, :Functionary1, :Handman, "
                         u":Billman, :BillTime, :Checkman, :CheckTime)"_s,
-                        {Param(u"Id"_s, m.id), Param(u"AssetId"_s, m.asset), Param(u"MoveDate"_s, m.date),
-                         Param(u"MoveReason"_s, Text(m.reason)), Param(u"UseDeptId1"_s, m.dept1),
-                         Param(u"UseDeptId2"_s, m.dept2), Param(u"Fixplace1"_s, u"厂房%1"_s.arg(m.asset)),
-                         Param(u"Functionary1"_s, u"操作员%1"_s.arg(m.asset)), Param(u"Handman"_s, u"经办甲"_s),
-                         Param(u"Billman"_s, u"制单乙"_s), Param(u"BillTime"_s, m.date),
-                         Param(u"Checkman"_s, m.approved ? Text(u"李审核") : QVariant()),
-                         Param(u"CheckTime"_s, m.approved ? QVariant(m.date.toDateTime().addDays(1)) : QVariant())});
+                        { Param(u"Id"_s, m.id), Param(u"AssetId"_s, m.asset), Param(u"MoveDate"_s, m.date),
+                          Param(u"MoveReason"_s, Text(m.reason)), Param(u"UseDeptId1"_s, m.dept1),
+                          Param(u"UseDeptId2"_s, m.dept2), Param(u"Fixplace1"_s, u"厂房%1"_s.arg(m.asset)),
+                          Param(u"Functionary1"_s, u"操作员%1"_s.arg(m.asset)), Param(u"Handman"_s, u"经办甲"_s),
+                          Param(u"Billman"_s, u"制单乙"_s), Param(u"BillTime"_s, m.date),
+                          Param(u"Checkman"_s, m.approved ? Text(u"李审核") : QVariant()),
+                          Param(u"CheckTime"_s, m.approved ? QVariant(m.date.toDateTime().addDays(1)) : QVariant()) });
         // statuses of the initial rows: 1 在用, 3 闲置, 5 维修, 6 待报废
-        const struct {
+        const struct
+        {
             int id, asset;
             QVariant date;
             int state1, state2;
             bool approved;
         } states[] = {
-            {1, 1, At(2024, 3, 1), 1, 5, true},      {2, 2, At(2024, 5, 1), 1, 5, false},
-            {3, 2, At(2024, 5, 1, 10, 30), 5, 1, false}, {4, 2, At(2024, 5, 2), 1, 3, false},
-            {5, 3, At(2024, 6, 10), 1, 6, true},
+            { 1, 1, At(2024, 3, 1), 1, 5, true },          { 2, 2, At(2024, 5, 1), 1, 5, false },
+            { 3, 2, At(2024, 5, 1, 10, 30), 5, 1, false }, { 4, 2, At(2024, 5, 2), 1, 3, false },
+            { 5, 3, At(2024, 6, 10), 1, 6, true },
         };
         for (const auto &s : states)
             db->ExecSql(u"insert into states(Id, AssetId, ChgDate, StateId1, StateId2, Remarks, Billman, BillTime, "
                         u"Checkman, CheckTime) values (:Id, :AssetId, :ChgDate, :StateId1, :StateId2, :Remarks, "
                         u":Billman, :BillTime, :Checkman, :CheckTime)"_s,
-                        {Param(u"Id"_s, s.id), Param(u"AssetId"_s, s.asset), Param(u"ChgDate"_s, s.date),
-                         Param(u"StateId1"_s, s.state1), Param(u"StateId2"_s, s.state2),
-                         Param(u"Remarks"_s, u"变更%1"_s.arg(s.id)), Param(u"Billman"_s, u"制单乙"_s),
-                         Param(u"BillTime"_s, s.date), Param(u"Checkman"_s, s.approved ? Text(u"李审核") : QVariant()),
-                         Param(u"CheckTime"_s, s.approved ? QVariant(s.date.toDateTime().addDays(1)) : QVariant())});
-        const struct {
+                        { Param(u"Id"_s, s.id), Param(u"AssetId"_s, s.asset), Param(u"ChgDate"_s, s.date),
+                          Param(u"StateId1"_s, s.state1), Param(u"StateId2"_s, s.state2),
+                          Param(u"Remarks"_s, u"变更%1"_s.arg(s.id)), Param(u"Billman"_s, u"制单乙"_s),
+                          Param(u"BillTime"_s, s.date), Param(u"Checkman"_s, s.approved ? Text(u"李审核") : QVariant()),
+                          Param(u"CheckTime"_s, s.approved ? QVariant(s.date.toDateTime().addDays(1)) : QVariant()) });
+        const struct
+        {
             int id, asset;
             QVariant date;
             const char16_t *kind;
@@ -215,64 +223,68 @@ protected:
             const char16_t *reason;
             bool approved;
         } discards[] = {
-            {1, 3, At(2024, 6, 20), u"变卖", 1200.5, u"老化", true},
-            {2, 1, At(2024, 5, 1), u"拆解", 300.0, u"损坏", false},
+            { 1, 3, At(2024, 6, 20), u"变卖", 1200.5, u"老化", true },
+            { 2, 1, At(2024, 5, 1), u"拆解", 300.0, u"损坏", false },
         };
         for (const auto &d : discards)
             db->ExecSql(u"insert into discards(Id, AssetId, DisDate, DisKind, DisCost, DisReason, Handman, Billman, "
                         u"BillTime, Checkman, CheckTime) values (:Id, :AssetId, :DisDate, :DisKind, :DisCost, "
                         u":DisReason, :Handman, :Billman, :BillTime, :Checkman, :CheckTime)"_s,
-                        {Param(u"Id"_s, d.id), Param(u"AssetId"_s, d.asset), Param(u"DisDate"_s, d.date),
-                         Param(u"DisKind"_s, Text(d.kind)), Param(u"DisCost"_s, d.cost),
-                         Param(u"DisReason"_s, Text(d.reason)), Param(u"Handman"_s, u"经办甲"_s),
-                         Param(u"Billman"_s, u"制单乙"_s), Param(u"BillTime"_s, d.date),
-                         Param(u"Checkman"_s, d.approved ? Text(u"李审核") : QVariant()),
-                         Param(u"CheckTime"_s, d.approved ? QVariant(d.date.toDateTime().addDays(1)) : QVariant())});
+                        { Param(u"Id"_s, d.id), Param(u"AssetId"_s, d.asset), Param(u"DisDate"_s, d.date),
+                          Param(u"DisKind"_s, Text(d.kind)), Param(u"DisCost"_s, d.cost),
+                          Param(u"DisReason"_s, Text(d.reason)), Param(u"Handman"_s, u"经办甲"_s),
+                          Param(u"Billman"_s, u"制单乙"_s), Param(u"BillTime"_s, d.date),
+                          Param(u"Checkman"_s, d.approved ? Text(u"李审核") : QVariant()),
+                          Param(u"CheckTime"_s, d.approved ? QVariant(d.date.toDateTime().addDays(1)) : QVariant()) });
     }
 };
 
 TEST_P(ChangeSetsTest, AnEquipmentFilterListsExactlyThatItemsRequests)
 {
-    const struct {
+    const struct
+    {
         Kind kind;
         int asset;
         QList<int> ids;
         const char16_t *name;
     } cases[] = {
-        {Kind::Move, 1, {1, 2}, u"车床"},    {Kind::Move, 2, {3, 4, 5}, u"铣床"}, {Kind::Move, 3, {6}, u"变压器"},
-        {Kind::State, 1, {1}, u"车床"},      {Kind::State, 2, {2, 3, 4}, u"铣床"}, {Kind::State, 3, {5}, u"变压器"},
-        {Kind::Discard, 1, {2}, u"车床"},    {Kind::Discard, 2, {}, nullptr},     {Kind::Discard, 3, {1}, u"变压器"},
+        { Kind::Move, 1, { 1, 2 }, u"车床" },     { Kind::Move, 2, { 3, 4, 5 }, u"铣床" },
+        { Kind::Move, 3, { 6 }, u"变压器" },      { Kind::State, 1, { 1 }, u"车床" },
+        { Kind::State, 2, { 2, 3, 4 }, u"铣床" }, { Kind::State, 3, { 5 }, u"变压器" },
+        { Kind::Discard, 1, { 2 }, u"车床" },     { Kind::Discard, 2, {}, nullptr },
+        { Kind::Discard, 3, { 1 }, u"变压器" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << KindName(c.kind) << " of item " << c.asset);
-        const TListing l = List(c.kind, {{u"AssetId"_s, c.asset}});
+        const TListing l = List(c.kind, { { u"AssetId"_s, c.asset } });
         EXPECT_EQ(l.Ids, c.ids);
         EXPECT_EQ(l.Conditions, QString(u" where "_s + Alias(c.kind) + u".AssetId=?"_s));
         if (c.name) {
-            EXPECT_EQ(l.Assets, QSet<int>{c.asset});
-            EXPECT_EQ(l.Names, QSet<QString>{QString::fromUtf16(c.name)});
+            EXPECT_EQ(l.Assets, QSet<int> { c.asset });
+            EXPECT_EQ(l.Names, QSet<QString> { QString::fromUtf16(c.name) });
         }
     }
 }
 
 TEST_P(ChangeSetsTest, DateBoundsDropTheTimeOfDayAndALoneUpperBoundStartsWithWhere)
 {
-    const struct {
+    const struct
+    {
         Kind kind;
         TCriteria criteria;
         QString conditions;
         QList<int> ids;
     } cases[] = {
         // the upper bound keeps only what was stored at midnight of its day
-        {Kind::Move, {{u"MoveDate2"_s, At(2024, 5, 1, 15)}}, u" where m.MoveDate<=?"_s, {1, 2}},
-        {Kind::State, {{u"ChgDate2"_s, At(2024, 5, 1, 15)}}, u" where a.ChgDate<=?"_s, {1, 2}},
-        {Kind::Discard, {{u"DisDate2"_s, At(2024, 5, 1, 15)}}, u" where a.DisDate<=?"_s, {2}},
-        {Kind::Move,
-         {{u"MoveDate1"_s, At(2024, 5, 1, 15)}, {u"MoveDate2"_s, At(2024, 5, 2)}},
-         u" where m.MoveDate>=? and m.MoveDate<=?"_s,
-         {2, 3, 4}},
-        {Kind::State, {{u"ChgDate1"_s, At(2024, 5, 2)}}, u" where a.ChgDate>=?"_s, {4, 5}},
-        {Kind::Discard, {{u"DisDate1"_s, At(2024, 6, 1)}}, u" where a.DisDate>=?"_s, {1}},
+        { Kind::Move, { { u"MoveDate2"_s, At(2024, 5, 1, 15) } }, u" where m.MoveDate<=?"_s, { 1, 2 } },
+        { Kind::State, { { u"ChgDate2"_s, At(2024, 5, 1, 15) } }, u" where a.ChgDate<=?"_s, { 1, 2 } },
+        { Kind::Discard, { { u"DisDate2"_s, At(2024, 5, 1, 15) } }, u" where a.DisDate<=?"_s, { 2 } },
+        { Kind::Move,
+          { { u"MoveDate1"_s, At(2024, 5, 1, 15) }, { u"MoveDate2"_s, At(2024, 5, 2) } },
+          u" where m.MoveDate>=? and m.MoveDate<=?"_s,
+          { 2, 3, 4 } },
+        { Kind::State, { { u"ChgDate1"_s, At(2024, 5, 2) } }, u" where a.ChgDate>=?"_s, { 4, 5 } },
+        { Kind::Discard, { { u"DisDate1"_s, At(2024, 6, 1) } }, u" where a.DisDate>=?"_s, { 1 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << KindName(c.kind) << " " << c.conditions.toStdString());
@@ -285,24 +297,25 @@ TEST_P(ChangeSetsTest, DateBoundsDropTheTimeOfDayAndALoneUpperBoundStartsWithWhe
 
 TEST_P(ChangeSetsTest, TheCheckedFlagHasThreeStates)
 {
-    const struct {
+    const struct
+    {
         Kind kind;
         QList<int> all, approved, pending;
         QString column;
     } cases[] = {
-        {Kind::Move, {1, 2, 3, 4, 5, 6}, {1, 6}, {2, 3, 4, 5}, u"m.CheckTime"_s},
-        {Kind::State, {1, 2, 3, 4, 5}, {1, 5}, {2, 3, 4}, u"CheckTime"_s},
-        {Kind::Discard, {1, 2}, {1}, {2}, u"CheckTime"_s},
+        { Kind::Move, { 1, 2, 3, 4, 5, 6 }, { 1, 6 }, { 2, 3, 4, 5 }, u"m.CheckTime"_s },
+        { Kind::State, { 1, 2, 3, 4, 5 }, { 1, 5 }, { 2, 3, 4 }, u"CheckTime"_s },
+        { Kind::Discard, { 1, 2 }, { 1 }, { 2 }, u"CheckTime"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(KindName(c.kind));
-        const TListing approved = List(c.kind, {{u"Checked"_s, true}});
+        const TListing approved = List(c.kind, { { u"Checked"_s, true } });
         EXPECT_EQ(approved.Ids, c.approved);
         EXPECT_EQ(approved.Conditions, QString(u" where (not "_s + c.column + u" is null)"_s));
-        const TListing pending = List(c.kind, {{u"Checked"_s, false}});
+        const TListing pending = List(c.kind, { { u"Checked"_s, false } });
         EXPECT_EQ(pending.Ids, c.pending);
         EXPECT_EQ(pending.Conditions, QString(u" where "_s + c.column + u" is null"_s));
-        const TListing both = List(c.kind, {{u"Checked"_s, true}, {u"Checked"_s, QVariant()}});
+        const TListing both = List(c.kind, { { u"Checked"_s, true }, { u"Checked"_s, QVariant() } });
         EXPECT_EQ(both.Ids, c.all);
         EXPECT_TRUE(both.Conditions.isEmpty());
     }
@@ -311,28 +324,29 @@ TEST_P(ChangeSetsTest, TheCheckedFlagHasThreeStates)
 TEST_P(ChangeSetsTest, TextCriteriaAreContainedAndNeverBecomeStatementText)
 {
     const QVariant attack = Text(u"' or 1=1 --");
-    const struct {
+    const struct
+    {
         Kind kind;
         QString field;
         QVariant value;
         QList<int> ids;
     } cases[] = {
-        {Kind::Move, u"AssetCode"_s, attack, {}},
-        {Kind::Move, u"AssetName"_s, attack, {}},
-        {Kind::Move, u"MoveReason"_s, attack, {}},
-        {Kind::Move, u"UseDeptCode1"_s, attack, {}},
-        {Kind::State, u"AssetCode"_s, attack, {}},
-        {Kind::Discard, u"AssetCode"_s, attack, {}},
-        {Kind::Move, u"AssetCode"_s, Text(u"X-00"), {1, 2, 3, 4, 5}},
-        {Kind::Move, u"AssetName"_s, Text(u"铣"), {3, 4, 5}},
-        {Kind::Move, u"MoveReason"_s, Text(u"O'Brien"), {3}},
-        {Kind::State, u"AssetCode"_s, Text(u"010"), {5}},
-        {Kind::Discard, u"AssetCode"_s, Text(u"jx"), {2}},
+        { Kind::Move, u"AssetCode"_s, attack, {} },
+        { Kind::Move, u"AssetName"_s, attack, {} },
+        { Kind::Move, u"MoveReason"_s, attack, {} },
+        { Kind::Move, u"UseDeptCode1"_s, attack, {} },
+        { Kind::State, u"AssetCode"_s, attack, {} },
+        { Kind::Discard, u"AssetCode"_s, attack, {} },
+        { Kind::Move, u"AssetCode"_s, Text(u"X-00"), { 1, 2, 3, 4, 5 } },
+        { Kind::Move, u"AssetName"_s, Text(u"铣"), { 3, 4, 5 } },
+        { Kind::Move, u"MoveReason"_s, Text(u"O'Brien"), { 3 } },
+        { Kind::State, u"AssetCode"_s, Text(u"010"), { 5 } },
+        { Kind::Discard, u"AssetCode"_s, Text(u"jx"), { 2 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << KindName(c.kind) << " " << c.field.toStdString() << " "
                                         << c.value.toString().toStdString());
-        const TListing l = List(c.kind, {{c.field, c.value}});
+        const TListing l = List(c.kind, { { c.field, c.value } });
         EXPECT_EQ(l.Ids, c.ids);
         EXPECT_FALSE(l.Conditions.contains(u"1=1"_s));
     }
@@ -341,77 +355,79 @@ TEST_P(ChangeSetsTest, TextCriteriaAreContainedAndNeverBecomeStatementText)
 
 TEST_P(ChangeSetsTest, TransferDepartmentsMatchByIdAboveZeroOrByCodeWithSubDepartments)
 {
-    const struct {
+    const struct
+    {
         TCriteria criteria;
         QList<int> ids;
     } cases[] = {
         // 一车间 (01) takes in 机加班 (0101) but not 二车间设备组 (0201)
-        {{{u"UseDeptCode1"_s, Text(u"01")}}, {1, 3, 5}},
-        {{{u"UseDeptCode2"_s, Text(u"0101")}}, {4}},
-        {{{u"UseDeptCode2"_s, Text(u"02")}}, {1, 3, 5}},
-        {{{u"UseDeptId1"_s, 4}}, {2, 4}},
-        {{{u"UseDeptId2"_s, 1}}, {2, 6}},
-        {{{u"UseDeptId1"_s, 0}, {u"UseDeptId2"_s, -1}}, {1, 2, 3, 4, 5, 6}},
+        { { { u"UseDeptCode1"_s, Text(u"01") } }, { 1, 3, 5 } },
+        { { { u"UseDeptCode2"_s, Text(u"0101") } }, { 4 } },
+        { { { u"UseDeptCode2"_s, Text(u"02") } }, { 1, 3, 5 } },
+        { { { u"UseDeptId1"_s, 4 } }, { 2, 4 } },
+        { { { u"UseDeptId2"_s, 1 } }, { 2, 6 } },
+        { { { u"UseDeptId1"_s, 0 }, { u"UseDeptId2"_s, -1 } }, { 1, 2, 3, 4, 5, 6 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.criteria.first().Name.toStdString());
         EXPECT_EQ(List(Kind::Move, c.criteria).Ids, c.ids);
     }
-    EXPECT_TRUE(List(Kind::Move, {{u"UseDeptId1"_s, 0}}).Conditions.isEmpty());
+    EXPECT_TRUE(List(Kind::Move, { { u"UseDeptId1"_s, 0 } }).Conditions.isEmpty());
 }
 
 TEST_P(ChangeSetsTest, EveryCriterionAddsItsConditionInTheFixedOrder)
 {
-    const struct {
+    const struct
+    {
         Kind kind;
         TCriteria criteria;
         QString conditions;
         QList<int> ids;
     } cases[] = {
-        {Kind::Move,
-         {{u"Checked"_s, false},
-          {u"UseDeptCode2"_s, Text(u"02")},
-          {u"UseDeptCode1"_s, Text(u"01")},
-          {u"UseDeptId2"_s, 4},
-          {u"UseDeptId1"_s, 2},
-          {u"MoveReason"_s, Text(u"Brien")},
-          {u"MoveDate2"_s, At(2024, 5, 2)},
-          {u"MoveDate1"_s, At(2024, 5, 1)},
-          {u"AssetName"_s, Text(u"铣")},
-          {u"AssetCode"_s, Text(u"JX")},
-          {u"AssetId"_s, 2},
-          {u"Id"_s, 3}},
-         u" where m.Id=? and m.AssetId=? and e.Code like ? and e.EqiName like ? and m.MoveDate>=? and "
-         u"m.MoveDate<=? and m.MoveReason like ? and m.UseDeptId1=? and m.UseDeptId2=? and d1.Code like ? and "
-         u"d2.Code like ? and m.CheckTime is null"_s,
-         {3}},
-        {Kind::State,
-         {{u"Checked"_s, false},
-          {u"StateId2"_s, 1},
-          {u"StateId1"_s, 5},
-          {u"ChgDate2"_s, At(2024, 5, 2)},
-          {u"ChgDate1"_s, At(2024, 5, 1)},
-          {u"AssetCode"_s, Text(u"JX")},
-          {u"AssetId"_s, 2},
-          {u"Id"_s, 3}},
-         u" where a.Id=? and a.AssetId=? and e.Code like ? and a.ChgDate>=? and a.ChgDate<=? and a.StateId1=? and "
-         u"a.StateId2=? and CheckTime is null"_s,
-         {3}},
+        { Kind::Move,
+          { { u"Checked"_s, false },
+            { u"UseDeptCode2"_s, Text(u"02") },
+            { u"UseDeptCode1"_s, Text(u"01") },
+            { u"UseDeptId2"_s, 4 },
+            { u"UseDeptId1"_s, 2 },
+            { u"MoveReason"_s, Text(u"Brien") },
+            { u"MoveDate2"_s, At(2024, 5, 2) },
+            { u"MoveDate1"_s, At(2024, 5, 1) },
+            { u"AssetName"_s, Text(u"铣") },
+            { u"AssetCode"_s, Text(u"JX") },
+            { u"AssetId"_s, 2 },
+            { u"Id"_s, 3 } },
+          u" where m.Id=? and m.AssetId=? and e.Code like ? and e.EqiName like ? and m.MoveDate>=? and "
+          u"m.MoveDate<=? and m.MoveReason like ? and m.UseDeptId1=? and m.UseDeptId2=? and d1.Code like ? and "
+          u"d2.Code like ? and m.CheckTime is null"_s,
+          { 3 } },
+        { Kind::State,
+          { { u"Checked"_s, false },
+            { u"StateId2"_s, 1 },
+            { u"StateId1"_s, 5 },
+            { u"ChgDate2"_s, At(2024, 5, 2) },
+            { u"ChgDate1"_s, At(2024, 5, 1) },
+            { u"AssetCode"_s, Text(u"JX") },
+            { u"AssetId"_s, 2 },
+            { u"Id"_s, 3 } },
+          u" where a.Id=? and a.AssetId=? and e.Code like ? and a.ChgDate>=? and a.ChgDate<=? and a.StateId1=? and "
+          u"a.StateId2=? and CheckTime is null"_s,
+          { 3 } },
         // way of disposal, costs, reason and person in charge narrow nothing
-        {Kind::Discard,
-         {{u"Checked"_s, false},
-          {u"Handman"_s, Text(u"无此人")},
-          {u"DisReason"_s, Text(u"无此原因")},
-          {u"DisCost2"_s, 1.0},
-          {u"DisCost1"_s, 99999.0},
-          {u"DisKind"_s, Text(u"无此方式")},
-          {u"DisDate2"_s, At(2024, 5, 1)},
-          {u"DisDate1"_s, At(2024, 5, 1)},
-          {u"AssetCode"_s, Text(u"JX")},
-          {u"AssetId"_s, 1},
-          {u"Id"_s, 2}},
-         u" where a.Id=? and a.AssetId=? and e.Code like ? and a.DisDate>=? and a.DisDate<=? and CheckTime is null"_s,
-         {2}},
+        { Kind::Discard,
+          { { u"Checked"_s, false },
+            { u"Handman"_s, Text(u"无此人") },
+            { u"DisReason"_s, Text(u"无此原因") },
+            { u"DisCost2"_s, 1.0 },
+            { u"DisCost1"_s, 99999.0 },
+            { u"DisKind"_s, Text(u"无此方式") },
+            { u"DisDate2"_s, At(2024, 5, 1) },
+            { u"DisDate1"_s, At(2024, 5, 1) },
+            { u"AssetCode"_s, Text(u"JX") },
+            { u"AssetId"_s, 1 },
+            { u"Id"_s, 2 } },
+          u" where a.Id=? and a.AssetId=? and e.Code like ? and a.DisDate>=? and a.DisDate<=? and CheckTime is null"_s,
+          { 2 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(KindName(c.kind));
@@ -424,22 +440,23 @@ TEST_P(ChangeSetsTest, EveryCriterionAddsItsConditionInTheFixedOrder)
 
 TEST_P(ChangeSetsTest, PendingListsCountStatusChangesAndDiscardsPerRequestTransfersPerItem)
 {
-    const struct {
+    const struct
+    {
         const char *kind;
         TAssetIdArray (*unchecked)();
         QString table;
         TAssetIdArray ids;
     } cases[] = {
-        {"status changes", &TStateSet::UncheckedAssetIds, u"states"_s, {2, 2, 2}},
-        {"discards", &TDiscardSet::UncheckedAssetIds, u"discards"_s, {1}},
+        { "status changes", &TStateSet::UncheckedAssetIds, u"states"_s, { 2, 2, 2 } },
+        { "discards", &TDiscardSet::UncheckedAssetIds, u"discards"_s, { 1 } },
         // item 2 waits for three transfers and item 1 for one: each counts once
-        {"transfers", &TMoveSet::UncheckedAssetIds, u"moves"_s, {1, 2}},
+        { "transfers", &TMoveSet::UncheckedAssetIds, u"moves"_s, { 1, 2 } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
         EXPECT_EQ(Sorted(c.unchecked()), c.ids);
         db->ExecSql(u"update %1 set Checkman=:Checkman, CheckTime=:CheckTime where CheckTime is null"_s.arg(c.table),
-                    {Param(u"Checkman"_s, u"李审核"_s), Param(u"CheckTime"_s, At(2024, 7, 1))});
+                    { Param(u"Checkman"_s, u"李审核"_s), Param(u"CheckTime"_s, At(2024, 7, 1)) });
         EXPECT_TRUE(c.unchecked().isEmpty());
     }
 }
@@ -503,12 +520,12 @@ TEST_P(ChangeSetsTest, StepsStopAtTheEndsAndRemoveRowDropsOnlyWhenDone)
     set.Where->AssetIdFld->SetAsInteger(2);
     ASSERT_EQ(set.Open(), 3);
     set.DataSet()->First();
-    QList<int> seen{set.IdFld->AsInteger()};
+    QList<int> seen { set.IdFld->AsInteger() };
     int id = 0;
     while (set.NextId(id))
         seen << id;
     std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(seen, (QList<int>{3, 4, 5}));
+    EXPECT_EQ(seen, (QList<int> { 3, 4, 5 }));
     id = -1;
     EXPECT_FALSE(set.NextId(id));
     EXPECT_EQ(id, -1);
@@ -553,33 +570,34 @@ protected:
         };
         for (const QString &sql : sources)
             db->ExecSql(sql);
-        const struct {
+        const struct
+        {
             int id;
             const char16_t *source;
             int sourceId;
             const char16_t *trouble, *details, *remark, *handman, *factory;
         } orders[] = {
-            {1, u"AppId", 1, u"液压泄漏", u"更换密封圈", nullptr, u"张三", u"华通机修"},
-            {2, u"DingId", 1, u"主轴异响", nullptr, nullptr, u"李四", nullptr},
-            {3, u"EqiId", 3, u"绝缘老化", nullptr, nullptr, u"张三", u"华通机修"},
-            {4, u"HaulId", 1, u"年度检修", u"更换主轴轴承", nullptr, u"李四", nullptr},
-            {5, u"AccId", 1, u"碰撞", nullptr, u"主轴待观察", u"赵六", nullptr},
-            {6, u"DianId", 1, u"电机过热", nullptr, nullptr, u"王五", nullptr},
-            {7, u"AppId", 99, u"来源已删", nullptr, nullptr, u"张三", nullptr},
+            { 1, u"AppId", 1, u"液压泄漏", u"更换密封圈", nullptr, u"张三", u"华通机修" },
+            { 2, u"DingId", 1, u"主轴异响", nullptr, nullptr, u"李四", nullptr },
+            { 3, u"EqiId", 3, u"绝缘老化", nullptr, nullptr, u"张三", u"华通机修" },
+            { 4, u"HaulId", 1, u"年度检修", u"更换主轴轴承", nullptr, u"李四", nullptr },
+            { 5, u"AccId", 1, u"碰撞", nullptr, u"主轴待观察", u"赵六", nullptr },
+            { 6, u"DianId", 1, u"电机过热", nullptr, nullptr, u"王五", nullptr },
+            { 7, u"AppId", 99, u"来源已删", nullptr, nullptr, u"张三", nullptr },
         };
         for (const auto &o : orders)
             db->ExecSql(u"insert into repairs(Id, Code, RepairDate, FinishDate, Trouble, RepairDetails, Remark, "
                         u"Handman, RepairFactory, RepairCost, Billman, BillTime, %1) values (:Id, :Code, "
                         u":RepairDate, :FinishDate, :Trouble, :RepairDetails, :Remark, :Handman, :RepairFactory, "
                         u":RepairCost, :Billman, :BillTime, :SourceId)"_s.arg(QString::fromUtf16(o.source)),
-                        {Param(u"Id"_s, o.id), Param(u"Code"_s, u"WX%1"_s.arg(o.id)),
-                         Param(u"RepairDate"_s, At(2024, 5, o.id)),
-                         Param(u"FinishDate"_s, o.id <= 3 ? At(2024, 5, 10) : QVariant()),
-                         Param(u"Trouble"_s, Text(o.trouble)), Param(u"RepairDetails"_s, Text(o.details)),
-                         Param(u"Remark"_s, Text(o.remark)), Param(u"Handman"_s, Text(o.handman)),
-                         Param(u"RepairFactory"_s, Text(o.factory)), Param(u"RepairCost"_s, 100.0 * o.id),
-                         Param(u"Billman"_s, u"制单乙"_s), Param(u"BillTime"_s, At(2024, 5, o.id, 9)),
-                         Param(u"SourceId"_s, o.sourceId)});
+                        { Param(u"Id"_s, o.id), Param(u"Code"_s, u"WX%1"_s.arg(o.id)),
+                          Param(u"RepairDate"_s, At(2024, 5, o.id)),
+                          Param(u"FinishDate"_s, o.id <= 3 ? At(2024, 5, 10) : QVariant()),
+                          Param(u"Trouble"_s, Text(o.trouble)), Param(u"RepairDetails"_s, Text(o.details)),
+                          Param(u"Remark"_s, Text(o.remark)), Param(u"Handman"_s, Text(o.handman)),
+                          Param(u"RepairFactory"_s, Text(o.factory)), Param(u"RepairCost"_s, 100.0 * o.id),
+                          Param(u"Billman"_s, u"制单乙"_s), Param(u"BillTime"_s, At(2024, 5, o.id, 9)),
+                          Param(u"SourceId"_s, o.sourceId) });
     }
 
     // The keys of the orders the filter lets through, in the set's order.
@@ -600,14 +618,18 @@ protected:
 
 TEST_P(RepairSetTest, EveryOrderIsListedOnceWithTheEquipmentOfItsSourceInKeyOrder)
 {
-    const struct {
+    const struct
+    {
         int id, kind, sourceId, asset;
         const char16_t *sourceCode, *name, *dept;
     } expected[] = {
-        {1, 3, 1, 1, u"LX-1", u"车床", u"一车间"},      {2, 1, 1, 2, u"BY-1", u"铣床", u"机加班"},
-        {3, 5, 3, 3, u"", u"变压器", u"二车间设备组"},    {4, 2, 1, 3, u"JC-1", u"变压器", u"二车间设备组"},
-        {5, 4, 1, 2, u"SG-1", u"铣床", u"机加班"},      {6, 0, 1, 1, u"DJ-1", u"车床", u"一车间"},
-        {7, 3, 99, 0, u"", u"", u""}, // its application is gone: no equipment
+        { 1, 3, 1, 1, u"LX-1", u"车床", u"一车间" },
+        { 2, 1, 1, 2, u"BY-1", u"铣床", u"机加班" },
+        { 3, 5, 3, 3, u"", u"变压器", u"二车间设备组" },
+        { 4, 2, 1, 3, u"JC-1", u"变压器", u"二车间设备组" },
+        { 5, 4, 1, 2, u"SG-1", u"铣床", u"机加班" },
+        { 6, 0, 1, 1, u"DJ-1", u"车床", u"一车间" },
+        { 7, 3, 99, 0, u"", u"", u"" }, // its application is gone: no equipment
     };
     TRepairSet set;
     ASSERT_EQ(set.Open(), 7);
@@ -637,35 +659,38 @@ TEST_P(RepairSetTest, EveryOrderIsListedOnceWithTheEquipmentOfItsSourceInKeyOrde
 
 TEST_P(RepairSetTest, CriteriaApplyToEverySourceKind)
 {
-    const QList<int> all{1, 2, 3, 4, 5, 6, 7};
-    const struct {
+    const QList<int> all { 1, 2, 3, 4, 5, 6, 7 };
+    const struct
+    {
         const char *what;
         TCriteria criteria;
         QList<int> ids;
     } cases[] = {
-        {"item through its source", {{u"AssetId"_s, 1}}, {1, 6}},
-        {"item of an overhaul line and of itself", {{u"AssetId"_s, 3}}, {3, 4}},
-        {"equipment code", {{u"AssetCode"_s, Text(u"JX")}}, {1, 2, 5, 6}},
-        {"department without its sub-departments", {{u"AssetUseDeptId"_s, 1}}, {1, 6}},
-        {"sub-department", {{u"AssetUseDeptId"_s, 2}}, {2, 5}},
-        {"department 0", {{u"AssetUseDeptId"_s, 0}}, all},
-        {"accidents only", {{u"SourceKind"_s, 4}}, {5}},
-        {"applications only", {{u"SourceKind"_s, 3}}, {1, 7}},
-        {"inspection problems only", {{u"SourceKind"_s, 0}}, {6}},
-        {"keyword in fault, work or remarks", {{u"Keyword"_s, Text(u"主轴")}}, {2, 4, 5}},
-        {"keyword attack", {{u"Keyword"_s, Text(u"' or 1=1 --")}}, {}},
-        {"code attack", {{u"AssetCode"_s, Text(u"' or 1=1 --")}}, {}},
-        {"finished", {{u"IsFinish"_s, Text(u"已完成")}}, {1, 2, 3}},
-        {"unfinished", {{u"IsFinish"_s, Text(u"未完成")}}, {4, 5, 6, 7}},
-        {"all states", {{u"IsFinish"_s, Text(u"全  部")}}, all},
-        {"repair dates", {{u"RepairDate1"_s, At(2024, 5, 3, 8)}, {u"RepairDate2"_s, At(2024, 5, 5, 8)}}, {3, 4, 5}},
-        {"finish dates", {{u"FinishDate2"_s, At(2024, 5, 9)}}, {}},
-        {"applicant", {{u"Handman"_s, Text(u"王")}}, {6}},
-        {"contractor", {{u"RepairFactory"_s, Text(u"华通")}}, {1, 3}},
-        {"order key", {{u"Id"_s, 4}}, {4}},
-        {"department code and spare part narrow nothing",
-         {{u"AssetUseDeptCode"_s, Text(u"99")}, {u"PartId"_s, 9}},
-         all},
+        { "item through its source", { { u"AssetId"_s, 1 } }, { 1, 6 } },
+        { "item of an overhaul line and of itself", { { u"AssetId"_s, 3 } }, { 3, 4 } },
+        { "equipment code", { { u"AssetCode"_s, Text(u"JX") } }, { 1, 2, 5, 6 } },
+        { "department without its sub-departments", { { u"AssetUseDeptId"_s, 1 } }, { 1, 6 } },
+        { "sub-department", { { u"AssetUseDeptId"_s, 2 } }, { 2, 5 } },
+        { "department 0", { { u"AssetUseDeptId"_s, 0 } }, all },
+        { "accidents only", { { u"SourceKind"_s, 4 } }, { 5 } },
+        { "applications only", { { u"SourceKind"_s, 3 } }, { 1, 7 } },
+        { "inspection problems only", { { u"SourceKind"_s, 0 } }, { 6 } },
+        { "keyword in fault, work or remarks", { { u"Keyword"_s, Text(u"主轴") } }, { 2, 4, 5 } },
+        { "keyword attack", { { u"Keyword"_s, Text(u"' or 1=1 --") } }, {} },
+        { "code attack", { { u"AssetCode"_s, Text(u"' or 1=1 --") } }, {} },
+        { "finished", { { u"IsFinish"_s, Text(u"已完成") } }, { 1, 2, 3 } },
+        { "unfinished", { { u"IsFinish"_s, Text(u"未完成") } }, { 4, 5, 6, 7 } },
+        { "all states", { { u"IsFinish"_s, Text(u"全  部") } }, all },
+        { "repair dates",
+          { { u"RepairDate1"_s, At(2024, 5, 3, 8) }, { u"RepairDate2"_s, At(2024, 5, 5, 8) } },
+          { 3, 4, 5 } },
+        { "finish dates", { { u"FinishDate2"_s, At(2024, 5, 9) } }, {} },
+        { "applicant", { { u"Handman"_s, Text(u"王") } }, { 6 } },
+        { "contractor", { { u"RepairFactory"_s, Text(u"华通") } }, { 1, 3 } },
+        { "order key", { { u"Id"_s, 4 } }, { 4 } },
+        { "department code and spare part narrow nothing",
+          { { u"AssetUseDeptCode"_s, Text(u"99") }, { u"PartId"_s, 9 } },
+          all },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -677,19 +702,19 @@ TEST_P(RepairSetTest, CriteriaApplyToEverySourceKind)
 TEST_P(RepairSetTest, EachSelectCarriesTheConditionsInTheirFixedOrder)
 {
     QString sql;
-    const QList<int> ids = Ids({{u"SourceKind"_s, 1},
-                                {u"AssetCode"_s, Text(u"JX")},
-                                {u"AssetId"_s, 2},
-                                {u"AssetUseDeptId"_s, 2},
-                                {u"IsFinish"_s, Text(u"已完成")},
-                                {u"Keyword"_s, Text(u"主轴")},
-                                {u"Acpman"_s, QVariant()},
-                                {u"Handman"_s, Text(u"李")},
-                                {u"FinishDate1"_s, At(2024, 5, 1)},
-                                {u"RepairDate2"_s, At(2024, 5, 2)},
-                                {u"Id"_s, 2}},
+    const QList<int> ids = Ids({ { u"SourceKind"_s, 1 },
+                                 { u"AssetCode"_s, Text(u"JX") },
+                                 { u"AssetId"_s, 2 },
+                                 { u"AssetUseDeptId"_s, 2 },
+                                 { u"IsFinish"_s, Text(u"已完成") },
+                                 { u"Keyword"_s, Text(u"主轴") },
+                                 { u"Acpman"_s, QVariant() },
+                                 { u"Handman"_s, Text(u"李") },
+                                 { u"FinishDate1"_s, At(2024, 5, 1) },
+                                 { u"RepairDate2"_s, At(2024, 5, 2) },
+                                 { u"Id"_s, 2 } },
                                &sql);
-    EXPECT_EQ(ids, (QList<int>{2}));
+    EXPECT_EQ(ids, (QList<int> { 2 }));
     const QString common = u" and r.Id=? and r.RepairDate<=? and r.FinishDate>=? and r.Handman like ? and "
                            u"(r.Trouble like ? or r.RepairDetails like ? or r.Remark like ?) and "
                            u"(not r.FinishDate is null) and e.UseDeptId = ? and e.Id=? and e.Code like ?"_s;

@@ -66,23 +66,24 @@ TEquiCataData NewCata(const QString &name)
 
 TEST(TreeCodes, RenumberingGivesGaplessPositionsAndPathCodes)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QList<int> depths;
         QList<int> prtIds;
         QStringList codes;
     };
-    const QList<Case> cases{
-        {"empty tree", {}, {}, {}},
-        {"one department", {0}, {0}, {u"1."_s}},
-        {"a chain", {0, 1, 2}, {0, 1, 2}, {u"1."_s, u"1.2."_s, u"1.2.3."_s}},
-        {"siblings and a second root",
-         {0, 1, 1, 0, 1},
-         {0, 1, 1, 0, 4},
-         {u"1."_s, u"1.2."_s, u"1.3."_s, u"4."_s, u"4.5."_s}},
+    const QList<Case> cases {
+        { "empty tree", {}, {}, {} },
+        { "one department", { 0 }, { 0 }, { u"1."_s } },
+        { "a chain", { 0, 1, 2 }, { 0, 1, 2 }, { u"1."_s, u"1.2."_s, u"1.2.3."_s } },
+        { "siblings and a second root",
+          { 0, 1, 1, 0, 1 },
+          { 0, 1, 1, 0, 4 },
+          { u"1."_s, u"1.2."_s, u"1.3."_s, u"4."_s, u"4.5."_s } },
         // A(B(C)),D after B was dragged onto D: A, D, B, C
-        {"after a move", {0, 0, 1, 2}, {0, 0, 2, 3}, {u"1."_s, u"2."_s, u"2.3."_s, u"2.3.4."_s}},
-        {"back to the top level", {0, 1, 0, 0}, {0, 1, 0, 0}, {u"1."_s, u"1.2."_s, u"3."_s, u"4."_s}},
+        { "after a move", { 0, 0, 1, 2 }, { 0, 0, 2, 3 }, { u"1."_s, u"2."_s, u"2.3."_s, u"2.3.4."_s } },
+        { "back to the top level", { 0, 1, 0, 0 }, { 0, 1, 0, 0 }, { u"1."_s, u"1.2."_s, u"3."_s, u"4."_s } },
     };
     for (const Case &c : cases) {
         const TTreePositions got = RenumberTree(ParentsOfDepths(c.depths));
@@ -97,23 +98,24 @@ TEST(TreeCodes, RenumberingGivesGaplessPositionsAndPathCodes)
 
 TEST(TreeCodes, RenumberingRefusesAParentThatDoesNotComeFirst)
 {
-    for (const QList<int> &parents : {QList<int>{0}, QList<int>{-1, 2, 1}, QList<int>{-2}})
+    for (const QList<int> &parents : { QList<int> { 0 }, QList<int> { -1, 2, 1 }, QList<int> { -2 } })
         EXPECT_THROW(RenumberTree(parents), EZqError);
 }
 
 TEST(TreeCodes, RowsHangUnderTheFirstNodeInDisplayOrderWithTheirParentsPosition)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         QList<std::pair<int, int>> rows; // SlfId, PrtId in reading order
         QList<int> parents;
     };
-    const QList<Case> cases{
-        {"a saved tree", {{1, 0}, {2, 1}, {3, 2}, {4, 1}, {5, 0}}, {-1, 0, 1, 0, -1}},
-        {"a parent read later stays apart", {{1, 3}, {2, 0}, {3, 0}}, {-1, -1, -1}},
-        {"an unknown parent", {{1, 0}, {2, 9}}, {-1, -1}},
+    const QList<Case> cases {
+        { "a saved tree", { { 1, 0 }, { 2, 1 }, { 3, 2 }, { 4, 1 }, { 5, 0 } }, { -1, 0, 1, 0, -1 } },
+        { "a parent read later stays apart", { { 1, 3 }, { 2, 0 }, { 3, 0 } }, { -1, -1, -1 } },
+        { "an unknown parent", { { 1, 0 }, { 2, 9 } }, { -1, -1 } },
         // X (5, under A) is shown before Y (5, under B) although read after it
-        {"twin positions", {{1, 0}, {2, 0}, {5, 2}, {5, 1}, {6, 5}}, {-1, -1, 1, 0, 3}},
+        { "twin positions", { { 1, 0 }, { 2, 0 }, { 5, 2 }, { 5, 1 }, { 6, 5 } }, { -1, -1, 1, 0, 3 } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(TreeParentsOf(c.rows), c.parents) << c.what;
@@ -122,16 +124,17 @@ TEST(TreeCodes, RowsHangUnderTheFirstNodeInDisplayOrderWithTheirParentsPosition)
 TEST(TreeCodes, TextsAreCutToWholeCharacters)
 {
     const QString smile = u"😀"_s;
-    struct Case {
+    struct Case
+    {
         QString text;
         int width;
         QString kept;
     };
-    const QList<Case> cases{
-        {u"设备部"_s, 3, u"设备部"_s},
-        {u"设备动力部"_s, 3, u"设备动"_s},
-        {u"ab"_s + smile + u"cd"_s, 3, u"ab"_s + smile},
-        {QString(), 5, QString()},
+    const QList<Case> cases {
+        { u"设备部"_s, 3, u"设备部"_s },
+        { u"设备动力部"_s, 3, u"设备动"_s },
+        { u"ab"_s + smile + u"cd"_s, 3, u"ab"_s + smile },
+        { QString(), 5, QString() },
     };
     for (const Case &c : cases) {
         QStringList cuts;
@@ -152,8 +155,8 @@ protected:
     {
         db->ExecSql(u"insert into department(Id, Code, Name, Linkman, SlfId, PrtId)"
                     u"values(:Id, :Code, :Name, :Linkman, :SlfId, :PrtId)"_s,
-                    {Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name), Param(u"Linkman"_s, linkman),
-                     Param(u"SlfId"_s, slf), Param(u"PrtId"_s, prt)});
+                    { Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name), Param(u"Linkman"_s, linkman),
+                      Param(u"SlfId"_s, slf), Param(u"PrtId"_s, prt) });
     }
     // 总部(10) [生产部(11) [一车间(12)], 设备部(13)], 分厂(20)
     void SeedDepts()
@@ -167,17 +170,18 @@ protected:
     void AddEquipment(int id, int deptId, int cataId = 0)
     {
         db->ExecSql(u"insert into equipments(Id, Code) values(:Id, :Code)"_s,
-                    {Param(u"Id"_s, id), Param(u"Code"_s, u"E%1"_s.arg(id))});
+                    { Param(u"Id"_s, id), Param(u"Code"_s, u"E%1"_s.arg(id)) });
         if (deptId > 0)
             db->ExecSql(u"update equipments set UseDeptId=:D where Id=:Id"_s,
-                        {Param(u"D"_s, deptId), Param(u"Id"_s, id)});
+                        { Param(u"D"_s, deptId), Param(u"Id"_s, id) });
         if (cataId > 0)
-            db->ExecSql(u"update equipments set CataId=:C where Id=:Id"_s, {Param(u"C"_s, cataId), Param(u"Id"_s, id)});
+            db->ExecSql(u"update equipments set CataId=:C where Id=:Id"_s,
+                        { Param(u"C"_s, cataId), Param(u"Id"_s, id) });
     }
     // The using department (or category) of a piece of equipment; 0 for none.
     int EquipmentRef(const QString &column, int id)
     {
-        const QVariant v = Scalar(u"select %1 from equipments where Id=:Id"_s.arg(column), {Param(u"Id"_s, id)});
+        const QVariant v = Scalar(u"select %1 from equipments where Id=:Id"_s.arg(column), { Param(u"Id"_s, id) });
         return v.isNull() ? 0 : v.toInt();
     }
     // The stored records by id.
@@ -221,24 +225,26 @@ protected:
     }
     void AddSystemFieldDefinitions()
     {
-        struct Def {
+        struct Def
+        {
             int id;
             QString name;
             bool system;
         };
         // the fixture's own definitions in place of those of a new database
         db->ExecSql(u"delete from fields"_s);
-        for (const Def &d : {Def{1, u"StyleId"_s, true}, Def{2, u"BoxId"_s, true}, Def{3, u"fld3"_s, false}})
+        for (const Def &d : { Def { 1, u"StyleId"_s, true }, Def { 2, u"BoxId"_s, true }, Def { 3, u"fld3"_s, false } })
             db->ExecSql(u"insert into fields(Id, TabId, FldName, FldType, FldLabel, FldIndex, IsSystem, IsPhysic, "
                         u"IsVisible)values(:Id, 1, :FldName, 5, :FldName, :Id, :IsSystem, :IsPhysic, :IsVisible)"_s,
-                        {Param(u"Id"_s, d.id), Param(u"FldName"_s, d.name), Param(u"IsSystem"_s, d.system),
-                         Param(u"IsPhysic"_s, true), Param(u"IsVisible"_s, false)});
+                        { Param(u"Id"_s, d.id), Param(u"FldName"_s, d.name), Param(u"IsSystem"_s, d.system),
+                          Param(u"IsPhysic"_s, true), Param(u"IsVisible"_s, false) });
     }
     int Count(const QString &sql, const TDBParameters &params = {}) { return Scalar(sql, params).toInt(); }
 
     // A second workstation on the same database; SaveTree writes through
     // whichever connection is current.
-    struct Workstation {
+    struct Workstation
+    {
         explicit Workstation(TDatabase *db)
             : saved(GDatabase)
         {
@@ -259,21 +265,21 @@ TEST_P(TreeTest, SaveRenumbersMovesAndDeletesASubTreeWithTheEquipmentOfIt)
     // an operator allowed to see 一车间 (12) and 设备部 (13)
     for (int i = 1; i <= 2; ++i)
         db->ExecSql(u"insert into deptrights(Id, OperatorId, DeptId)values(:Id, 'li', :D)"_s,
-                    {Param(u"Id"_s, i), Param(u"D"_s, 11 + i)});
+                    { Param(u"Id"_s, i), Param(u"D"_s, 11 + i) });
     const QMap<int, TDeptData> stored = Stored();
     // 生产部 and its 一车间 are deleted; 设备部 is dragged under 分厂 and gets
     // a new child; 总部 goes last
     TDeptDatas list
-        = Numbered<TDeptData>({{stored[20], 0}, {stored[13], 1}, {NewDept(u"新部门"_s), 2}, {stored[10], 0}});
+        = Numbered<TDeptData>({ { stored[20], 0 }, { stored[13], 1 }, { NewDept(u"新部门"_s), 2 }, { stored[10], 0 } });
     ASSERT_TRUE(TDeptSet::SaveTree(list));
 
     EXPECT_EQ(
         Rows(u"department"_s),
-        (QStringList{u"20 1. 分厂 1 0"_s, u"13 1.2. 设备部 2 1"_s, u"21 1.2.3. 新部门 3 2"_s, u"10 4. 总部 4 0"_s}))
+        (QStringList { u"20 1. 分厂 1 0"_s, u"13 1.2. 设备部 2 1"_s, u"21 1.2.3. 新部门 3 2"_s, u"10 4. 总部 4 0"_s }))
         << Rows(u"department"_s).join(u" | "_s).toStdString();
     EXPECT_EQ(list.at(2).Id, 21);
     EXPECT_EQ(Scalar(u"select Linkman from department where Id=13"_s).toString(), u"王工"_s);
-    const QList<std::pair<int, int>> usedBy{{1, 0}, {2, 13}, {3, 20}, {4, 0}};
+    const QList<std::pair<int, int>> usedBy { { 1, 0 }, { 2, 13 }, { 3, 20 }, { 4, 0 } };
     for (const auto &[equipment, dept] : usedBy)
         EXPECT_EQ(EquipmentRef(u"UseDeptId"_s, equipment), dept) << "equipment " << equipment;
     // the allowance for the removed department is gone with it
@@ -285,25 +291,28 @@ TEST_P(TreeTest, SaveRenumbersMovesAndDeletesASubTreeWithTheEquipmentOfIt)
 
 TEST_P(TreeTest, NewDepartmentsCountUpFromTheLargestIdLeftAfterTheDeletions)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         bool keepNine;
         QList<int> newIds;
     };
-    for (const Case &c : {Case{"both kept", true, {10, 11}}, Case{"the largest deleted", false, {6, 7}}}) {
+    for (const Case &c : { Case { "both kept", true, { 10, 11 } }, Case { "the largest deleted", false, { 6, 7 } } }) {
         db->ExecSql(u"delete from department"_s);
         AddDept(5, u"1."_s, u"甲"_s, 1, 0);
         AddDept(9, u"2."_s, u"乙"_s, 2, 0);
         const QMap<int, TDeptData> stored = Stored();
-        QList<std::pair<TDeptData, int>> nodes{{NewDept(u"新一"_s), 0}, {stored[5], 0}, {NewDept(u"新二"_s), 1}};
+        QList<std::pair<TDeptData, int>> nodes { { NewDept(u"新一"_s), 0 },
+                                                 { stored[5], 0 },
+                                                 { NewDept(u"新二"_s), 1 } };
         if (c.keepNine)
-            nodes.prepend(std::pair{stored[9], 0});
+            nodes.prepend(std::pair { stored[9], 0 });
         TDeptDatas list = Numbered(nodes);
         ASSERT_TRUE(TDeptSet::SaveTree(list)) << c.what;
         const int first = c.keepNine ? 1 : 0;
-        EXPECT_EQ((QList<int>{list.at(first).Id, list.at(first + 2).Id}), c.newIds) << c.what;
+        EXPECT_EQ((QList<int> { list.at(first).Id, list.at(first + 2).Id }), c.newIds) << c.what;
         for (int id : c.newIds)
-            EXPECT_EQ(Count(u"select count(*) from department where Id=:Id"_s, {Param(u"Id"_s, id)}), 1) << c.what;
+            EXPECT_EQ(Count(u"select count(*) from department where Id=:Id"_s, { Param(u"Id"_s, id) }), 1) << c.what;
         EXPECT_EQ(Count(u"select count(*) from department"_s), c.keepNine ? 4 : 3) << c.what;
     }
 }
@@ -318,7 +327,7 @@ TEST_P(TreeTest, AFailedSaveLeavesTheDatabaseAndTheListAsTheyWere)
     gone.Id = 999; // deleted meanwhile: its update changes no row
     // 分厂 is left out (deleted), a new department and the vanished one added
     const TDeptDatas original = Numbered<TDeptData>(
-        {{stored[10], 0}, {stored[11], 1}, {stored[12], 2}, {NewDept(u"新部门"_s), 1}, {gone, 0}});
+        { { stored[10], 0 }, { stored[11], 1 }, { stored[12], 2 }, { NewDept(u"新部门"_s), 1 }, { gone, 0 } });
     TDeptDatas list = original;
     try {
         TDeptSet::SaveTree(list);
@@ -364,31 +373,39 @@ TEST_P(TreeTest, TwoWorkstationsTheLastSaveWinsAndTheTreeStaysWhole)
         theirs.insert(theirSet.IdFld->AsInteger(), theirSet.AsData());
 
     // here: a new department under 总部
-    TDeptDatas here = Numbered<TDeptData>(
-        {{mine[10], 0}, {mine[11], 1}, {mine[12], 2}, {mine[13], 1}, {NewDept(u"甲"_s), 1}, {mine[20], 0}});
+    TDeptDatas here = Numbered<TDeptData>({ { mine[10], 0 },
+                                            { mine[11], 1 },
+                                            { mine[12], 2 },
+                                            { mine[13], 1 },
+                                            { NewDept(u"甲"_s), 1 },
+                                            { mine[20], 0 } });
     ASSERT_TRUE(TDeptSet::SaveTree(here));
     ASSERT_EQ(here.at(4).Id, 21);
 
     // there, later, from the tree read before: 分厂 renamed and moved first, 乙 added
     TDeptData renamed = theirs[20];
     renamed.Name = u"一分厂"_s;
-    TDeptDatas there = Numbered<TDeptData>(
-        {{renamed, 0}, {NewDept(u"乙"_s), 1}, {theirs[10], 0}, {theirs[11], 1}, {theirs[12], 2}, {theirs[13], 1}});
+    TDeptDatas there = Numbered<TDeptData>({ { renamed, 0 },
+                                             { NewDept(u"乙"_s), 1 },
+                                             { theirs[10], 0 },
+                                             { theirs[11], 1 },
+                                             { theirs[12], 2 },
+                                             { theirs[13], 1 } });
     {
         Workstation second(&other);
         ASSERT_TRUE(TDeptSet::SaveTree(there));
     }
     EXPECT_EQ(there.at(1).Id, 21); // 甲 was deleted first, so its id is free again
     EXPECT_EQ(Rows(u"department"_s),
-              (QStringList{u"20 1. 一分厂 1 0"_s, u"21 1.2. 乙 2 1"_s, u"10 3. 总部 3 0"_s, u"11 3.4. 生产部 4 3"_s,
-                           u"12 3.4.5. 一车间 5 4"_s, u"13 3.6. 设备部 6 3"_s}))
+              (QStringList { u"20 1. 一分厂 1 0"_s, u"21 1.2. 乙 2 1"_s, u"10 3. 总部 3 0"_s, u"11 3.4. 生产部 4 3"_s,
+                             u"12 3.4.5. 一车间 5 4"_s, u"13 3.6. 设备部 6 3"_s }))
         << Rows(u"department"_s).join(u" | "_s).toStdString();
     ExpectConsistent(u"department"_s);
 
     // there 设备部 is deleted next; here, still with the first tree, it is
     // renamed: the save is refused and the other workstation's tree stays
     TDeptDatas without
-        = Numbered<TDeptData>({{there[0], 0}, {there[1], 1}, {there[2], 0}, {there[3], 1}, {there[4], 2}});
+        = Numbered<TDeptData>({ { there[0], 0 }, { there[1], 1 }, { there[2], 0 }, { there[3], 1 }, { there[4], 2 } });
     {
         Workstation second(&other);
         ASSERT_TRUE(TDeptSet::SaveTree(without));
@@ -409,20 +426,20 @@ TEST_P(TreeTest, CategoriesGetAFieldBoxAndLoseItWithTheirEquipmentWhenDeleted)
 {
     AddSystemFieldDefinitions();
     TEquiCataDatas list
-        = Numbered<TEquiCataData>({{NewCata(u"电气"_s), 0}, {NewCata(u"电机"_s), 1}, {NewCata(u"机械"_s), 0}});
+        = Numbered<TEquiCataData>({ { NewCata(u"电气"_s), 0 }, { NewCata(u"电机"_s), 1 }, { NewCata(u"机械"_s), 0 } });
     ASSERT_TRUE(TEquiCataSet::SaveTree(list));
     QList<int> boxes;
     for (const TEquiCataData &c : list) {
         EXPECT_GE(c.BoxId, 101) << c.Name.toStdString();
         EXPECT_FALSE(boxes.contains(c.BoxId));
         boxes << c.BoxId;
-        EXPECT_EQ(Count(u"select count(*) from editbox where Id=:Id"_s, {Param(u"Id"_s, c.BoxId)}), 1);
+        EXPECT_EQ(Count(u"select count(*) from editbox where Id=:Id"_s, { Param(u"Id"_s, c.BoxId) }), 1);
         EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:Id and PosTop=10 and LabelLeft=10"_s,
-                        {Param(u"Id"_s, c.BoxId)}),
+                        { Param(u"Id"_s, c.BoxId) }),
                   2);
-        EXPECT_EQ(Scalar(u"select BoxId from equicatas where Id=:Id"_s, {Param(u"Id"_s, c.Id)}).toInt(), c.BoxId);
+        EXPECT_EQ(Scalar(u"select BoxId from equicatas where Id=:Id"_s, { Param(u"Id"_s, c.Id) }).toInt(), c.BoxId);
     }
-    EXPECT_EQ((QList<int>{list.at(0).Id, list.at(1).Id, list.at(2).Id}), (QList<int>{1, 2, 3}));
+    EXPECT_EQ((QList<int> { list.at(0).Id, list.at(1).Id, list.at(2).Id }), (QList<int> { 1, 2, 3 }));
     AddEquipment(1, 0, list.at(1).Id);
     AddEquipment(2, 0, list.at(2).Id);
     // a category whose box has gone is removed all the same
@@ -430,13 +447,13 @@ TEST_P(TreeTest, CategoriesGetAFieldBoxAndLoseItWithTheirEquipmentWhenDeleted)
 
     // 电机 and 旧 deleted, 机械 dragged under 电气: boxes stay with their categories
     const TEquiCataData electric = list.at(0), mechanic = list.at(2), motor = list.at(1);
-    TEquiCataDatas next = Numbered<TEquiCataData>({{electric, 0}, {mechanic, 1}});
+    TEquiCataDatas next = Numbered<TEquiCataData>({ { electric, 0 }, { mechanic, 1 } });
     ASSERT_TRUE(TEquiCataSet::SaveTree(next));
-    EXPECT_EQ(Rows(u"equicatas"_s), (QStringList{u"1 1. 电气 1 0"_s, u"3 1.2. 机械 2 1"_s}));
+    EXPECT_EQ(Rows(u"equicatas"_s), (QStringList { u"1 1. 电气 1 0"_s, u"3 1.2. 机械 2 1"_s }));
     EXPECT_EQ(Scalar(u"select BoxId from equicatas where Id=3"_s).toInt(), mechanic.BoxId);
-    EXPECT_EQ(Count(u"select count(*) from editbox where Id=:Id"_s, {Param(u"Id"_s, motor.BoxId)}), 0);
-    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:Id"_s, {Param(u"Id"_s, motor.BoxId)}), 0);
-    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:Id"_s, {Param(u"Id"_s, mechanic.BoxId)}), 2);
+    EXPECT_EQ(Count(u"select count(*) from editbox where Id=:Id"_s, { Param(u"Id"_s, motor.BoxId) }), 0);
+    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:Id"_s, { Param(u"Id"_s, motor.BoxId) }), 0);
+    EXPECT_EQ(Count(u"select count(*) from boxfields where BoxId=:Id"_s, { Param(u"Id"_s, mechanic.BoxId) }), 2);
     EXPECT_EQ(EquipmentRef(u"CataId"_s, 1), 0);
     EXPECT_EQ(EquipmentRef(u"CataId"_s, 2), mechanic.Id);
     ExpectConsistent(u"equicatas"_s);
@@ -445,7 +462,7 @@ TEST_P(TreeTest, CategoriesGetAFieldBoxAndLoseItWithTheirEquipmentWhenDeleted)
 TEST_P(TreeTest, AFailedCategorySaveKeepsEveryBoxAndCategory)
 {
     AddSystemFieldDefinitions();
-    TEquiCataDatas list = Numbered<TEquiCataData>({{NewCata(u"电气"_s), 0}, {NewCata(u"电机"_s), 1}});
+    TEquiCataDatas list = Numbered<TEquiCataData>({ { NewCata(u"电气"_s), 0 }, { NewCata(u"电机"_s), 1 } });
     ASSERT_TRUE(TEquiCataSet::SaveTree(list));
     const QStringList before = Rows(u"equicatas"_s);
     const int boxes = Count(u"select count(*) from editbox"_s);
@@ -454,7 +471,7 @@ TEST_P(TreeTest, AFailedCategorySaveKeepsEveryBoxAndCategory)
     TEquiCataData gone = list.at(0);
     gone.Id = 999;
     // 电机 deleted (its box with it), a new one (a new box), then the failure
-    TEquiCataDatas failing = Numbered<TEquiCataData>({{list.at(0), 0}, {NewCata(u"新分类"_s), 1}, {gone, 0}});
+    TEquiCataDatas failing = Numbered<TEquiCataData>({ { list.at(0), 0 }, { NewCata(u"新分类"_s), 1 }, { gone, 0 } });
     try {
         TEquiCataSet::SaveTree(failing);
         ADD_FAILURE() << "the save went through";
@@ -470,14 +487,14 @@ TEST_P(TreeTest, AFailedCategorySaveKeepsEveryBoxAndCategory)
 
 TEST_P(TreeTest, NamesAreStoredExactlyAsTyped)
 {
-    const QStringList names{u"O'Brien 车间"_s, u"\"引号\"部"_s, u"a'); delete from department; --"_s,
-                            u"100% 合格"_s,    u"%1 部"_s,      u"反斜杠\\部"_s,
-                            u"[Note]"_s};
+    const QStringList names { u"O'Brien 车间"_s, u"\"引号\"部"_s, u"a'); delete from department; --"_s,
+                              u"100% 合格"_s,    u"%1 部"_s,      u"反斜杠\\部"_s,
+                              u"[Note]"_s };
     QList<std::pair<TDeptData, int>> depts;
     QList<std::pair<TEquiCataData, int>> catas;
     for (const QString &name : names) {
-        depts << std::pair{NewDept(name), 0};
-        catas << std::pair{NewCata(name), 0};
+        depts << std::pair { NewDept(name), 0 };
+        catas << std::pair { NewCata(name), 0 };
     }
     TDeptDatas deptList = Numbered(depts);
     TEquiCataDatas cataList = Numbered(catas);
@@ -504,7 +521,7 @@ TEST_P(TreeTest, TextsLongerThanTheirColumnAreCutWithAMessage)
     dept.Address = QString(50, u'址'); // fits
     dept.Note = QString(500, u'备'); // a memo has no limit
     TDeptData astral = NewDept(QString(49, u'设') + u"😀x"_s); // 51 characters
-    TDeptDatas depts = Numbered<TDeptData>({{dept, 0}, {astral, 0}});
+    TDeptDatas depts = Numbered<TDeptData>({ { dept, 0 }, { astral, 0 } });
     ASSERT_TRUE(TDeptSet::SaveTree(depts));
 
     ASSERT_EQ(prompter->Entries().size(), 1) << prompter->Texts().join(u" | "_s).toStdString();
@@ -516,10 +533,10 @@ TEST_P(TreeTest, TextsLongerThanTheirColumnAreCutWithAMessage)
     const QString keptAstral = QString(49, u'设') + u"😀"_s;
     EXPECT_EQ(depts.at(0).Name, keptName);
     EXPECT_EQ(depts.at(1).Name, keptAstral);
-    const QList<std::pair<QString, QString>> stored{{u"Name"_s, keptName},
-                                                    {u"Linkman"_s, QString(50, u'x')},
-                                                    {u"Address"_s, dept.Address},
-                                                    {u"[Note]"_s, dept.Note}};
+    const QList<std::pair<QString, QString>> stored { { u"Name"_s, keptName },
+                                                      { u"Linkman"_s, QString(50, u'x') },
+                                                      { u"Address"_s, dept.Address },
+                                                      { u"[Note]"_s, dept.Note } };
     for (const auto &[column, value] : stored)
         EXPECT_EQ(Scalar(u"select %1 from department where Id=1"_s.arg(column)).toString(), value)
             << column.toStdString();
@@ -528,7 +545,7 @@ TEST_P(TreeTest, TextsLongerThanTheirColumnAreCutWithAMessage)
     prompter->ClearEntries();
     TEquiCataData cata = NewCata(QString(51, u'类'));
     cata.Note = QString(60, u'注');
-    TEquiCataDatas catas = Numbered<TEquiCataData>({{cata, 0}});
+    TEquiCataDatas catas = Numbered<TEquiCataData>({ { cata, 0 } });
     ASSERT_TRUE(TEquiCataSet::SaveTree(catas));
     ASSERT_EQ(prompter->Entries().size(), 1);
     EXPECT_TRUE(prompter->LastText().contains(u"分类名称"_s) && prompter->LastText().contains(u"备注"_s));
@@ -542,7 +559,7 @@ TEST_P(TreeTest, ATreeTooDeepForItsCodesIsRefusedBeforeAnythingIsWritten)
     const QStringList before = Rows(u"department"_s);
     QList<std::pair<TDeptData, int>> chain;
     for (int depth = 0; depth < 20; ++depth) // codes reach "1.2.3. ... 20." (51 characters)
-        chain << std::pair{NewDept(u"层%1"_s.arg(depth)), depth};
+        chain << std::pair { NewDept(u"层%1"_s.arg(depth)), depth };
     TDeptDatas list = Numbered(chain);
     ASSERT_GT(list.last().Code.size(), 50);
     EXPECT_THROW(TDeptSet::SaveTree(list), EZqError);
@@ -577,7 +594,7 @@ TEST_P(TreeTest, SetsReadInPositionOrderAndKeepTheCurrentRow)
     ASSERT_EQ(catas.Open(), 2);
     catas.DataSet()->Last();
     const TEquiCataData c = catas.GetData();
-    EXPECT_EQ((QList<int>{c.Id, c.SlfId, c.PrtId, c.BoxId}), (QList<int>{4, 2, 0, 102}));
+    EXPECT_EQ((QList<int> { c.Id, c.SlfId, c.PrtId, c.BoxId }), (QList<int> { 4, 2, 0, 102 }));
     EXPECT_EQ(c.Note, u"注"_s);
     catas.CodeNames(stats);
     EXPECT_EQ(stats.at(0).Name, u"电气"_s);

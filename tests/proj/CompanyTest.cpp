@@ -1,6 +1,6 @@
-#include "support/TestDb.h"
-
 #include "proj/Company.h"
+
+#include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,7 +40,7 @@ TEST_P(CompanyTest, AnEmptyTableLoadsEmptyAndSavingInsertsRowZero)
 TEST_P(CompanyTest, UpdatedIsCarriedAlongUnchanged)
 {
     db->ExecSql(u"delete from Company"_s);
-    db->ExecSql(u"insert into Company(Id, CompanyName, Updated) values (7, 'A', :U)"_s, {Param(u"U"_s, true)});
+    db->ExecSql(u"insert into Company(Id, CompanyName, Updated) values (7, 'A', :U)"_s, { Param(u"U"_s, true) });
     TCompany c;
     LoadCompany(c);
     EXPECT_EQ(c.Id, 7);

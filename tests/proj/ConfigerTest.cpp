@@ -1,7 +1,7 @@
-#include "support/TestDb.h"
+#include "proj/Configer.h"
 
 #include "data/Paths.h"
-#include "proj/Configer.h"
+#include "support/TestDb.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +9,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -36,9 +35,10 @@ public:
                 if (mode == Silent)
                     return;
                 const QByteArray body = mode == Huge ? QByteArray(2 * 1024 * 1024, 'a') : Body;
-                s->write("HTTP/1.1 " + QByteArray::number(Status) + " X\r\nContent-Type: text/plain\r\n"
-                         "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n"
-                         + body);
+                s->write("HTTP/1.1 " + QByteArray::number(Status)
+                         + " X\r\nContent-Type: text/plain\r\n"
+                           "Content-Length: "
+                         + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 s->disconnectFromHost();
             });
         });
@@ -63,7 +63,9 @@ QByteArray readConfig()
 
 int fileMode()
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(TConfiger::ConfigPath()).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 07777);
@@ -126,15 +128,16 @@ TEST_F(ConfigerTest, SavedValuesComeBackAndSecretsAreUnreadable)
               u"Provider=PostgreSQL;Data Source=dbhost;Initial Catalog=assets;User ID=manager;Password=Sup3rSecret;"_s);
 
     const QByteArray raw = readConfig();
-    for (const char *secret : {"Sup3rSecret", "private-ledger", "JetSecret9", "Provider=PostgreSQL"})
+    for (const char *secret : { "Sup3rSecret", "private-ledger", "JetSecret9", "Provider=PostgreSQL" })
         EXPECT_FALSE(raw.contains(secret)) << secret;
-    for (const char *plain : {"dbhost", "manager", "plant7", "providerIdx=0", "defaultCon=0"})
+    for (const char *plain : { "dbhost", "manager", "plant7", "providerIdx=0", "defaultCon=0" })
         EXPECT_TRUE(raw.contains(plain)) << plain;
     EXPECT_EQ(fileMode(), 0600);
 
     // rewritten files stay private too
-    QFile::setPermissions(TConfiger::ConfigPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                       | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    QFile::setPermissions(TConfiger::ConfigPath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                              | QFileDevice::ReadGroup);
     TConfiger::WriteLastLoginId(u"zhang"_s);
     EXPECT_EQ(fileMode(), 0600);
     EXPECT_EQ(TConfiger::ReadLastLoginId(), u"zhang"_s);
@@ -207,8 +210,8 @@ TEST_F(ConfigerTest, TheRemoteServiceAnswersWithFiveLines)
     ASSERT_TRUE(alias.has_value());
     EXPECT_EQ(alias->second, 5544);
 
-    for (const QByteArray &body : {QByteArray("a\nb\nc\nd"), QByteArray("a\nb\nc\nd\ne\nf"), QByteArray(),
-                                   QByteArray("\x00\x01\x02binary\xff", 10)}) {
+    for (const QByteArray &body : { QByteArray("a\nb\nc\nd"), QByteArray("a\nb\nc\nd\ne\nf"), QByteArray(),
+                                    QByteArray("\x00\x01\x02binary\xff", 10) }) {
         service.Body = body;
         EXPECT_TRUE(c.FetchDipConnection().isEmpty()) << body.toStdString();
     }

@@ -1,8 +1,8 @@
-#include "support/TestDb.h"
+#include "proj/Operator.h"
 
 #include "data/Errors.h"
-#include "proj/Operator.h"
 #include "proj/Password.h"
+#include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,10 +11,12 @@ TEST(Rights, NumbersAreDelimitedByCommas)
     TOperator op;
     op.LoginId = u"zhang"_s;
     op.Rights = u",118,,1,"_s;
-    const struct {
+    const struct
+    {
         int number;
         bool has;
-    } cases[] = {{118, true}, {1, true}, {18, false}, {11, false}, {1180, false}, {0, false}, {156, false}};
+    } cases[]
+        = { { 118, true }, { 1, true }, { 18, false }, { 11, false }, { 1180, false }, { 0, false }, { 156, false } };
     for (const auto &c : cases)
         EXPECT_EQ(op.HasRight(c.number), c.has) << c.number;
     op.Rights.clear();
@@ -22,7 +24,7 @@ TEST(Rights, NumbersAreDelimitedByCommas)
 
     TOperator sa;
     sa.LoginId = u"sa"_s;
-    for (int n : {0, 1, 156, 165, 100001, 99999999})
+    for (int n : { 0, 1, 156, 165, 100001, 99999999 })
         EXPECT_TRUE(sa.HasRight(n)) << n;
     TOperator notSa;
     notSa.LoginId = u"SA"_s; // only the exact built-in name passes everything
@@ -31,7 +33,7 @@ TEST(Rights, NumbersAreDelimitedByCommas)
 
 TEST(Rights, TextAndEditorListAgree)
 {
-    EXPECT_EQ(RightsText({199, 118}), u",199,,118,"_s);
+    EXPECT_EQ(RightsText({ 199, 118 }), u",199,,118,"_s);
     EXPECT_EQ(RightsText({}), QString());
     EXPECT_TRUE(RightsTextHas(u",199,,118,"_s, 199));
     EXPECT_FALSE(RightsTextHas(u",199,,118,"_s, 19));
@@ -80,7 +82,7 @@ protected:
     void AddPlain(const QString &login, const QString &password, const QString &rights = QString())
     {
         db->ExecSql(u"insert into operator(LoginId,[Password],Name,Rights)values(:L,:P,:N,:R)"_s,
-                    {Param(u"L"_s, login), Param(u"P"_s, password), Param(u"N"_s, u"名字"_s), Param(u"R"_s, rights)});
+                    { Param(u"L"_s, login), Param(u"P"_s, password), Param(u"N"_s, u"名字"_s), Param(u"R"_s, rights) });
     }
 };
 
@@ -99,7 +101,7 @@ TEST_P(OperatorTest, LoginNamesMatchWithoutRegardToCaseAndKeepTheStoredName)
     // an unknown name leaves the object as it was
     EXPECT_FALSE(op.LoadOperator(u"nobody"_s));
     EXPECT_EQ(op.LoginId, u"Zhang"_s);
-    for (const QString &evil : {u"x' or '1'='1"_s, u"' or 1=1 --"_s, u"sa'--"_s, u"%"_s}) {
+    for (const QString &evil : { u"x' or '1'='1"_s, u"' or 1=1 --"_s, u"sa'--"_s, u"%"_s }) {
         TOperator fresh;
         EXPECT_FALSE(fresh.LoadOperator(evil)) << evil.toStdString();
         EXPECT_FALSE(fresh.CheckPassword(QString()));
@@ -156,8 +158,8 @@ TEST_P(OperatorTest, TheSetAddsUpdatesAndDeletesWithoutSa)
     EXPECT_EQ(Scalar(u"select Rights from operator where LoginId='zhao'"_s).toString(), u",1,"_s);
     EXPECT_EQ(set.NameField->AsString(), u"赵六"_s);
     set.UpdateOperator(u"zhao"_s, u"p3"_s, u",1,"_s, u"n"_s, u"c"_s, u"赵六"_s);
-    EXPECT_TRUE(ZqPassword::Verify(Scalar(u"select [Password] from operator where LoginId='zhao'"_s).toString(),
-                                   u"p3"_s));
+    EXPECT_TRUE(
+        ZqPassword::Verify(Scalar(u"select [Password] from operator where LoginId='zhao'"_s).toString(), u"p3"_s));
 
     TOperatorSet other(db);
     EXPECT_EQ(other.RecordCount(), 1); // "sa" is never listed

@@ -1,7 +1,7 @@
-#include "support/TestDb.h"
+#include "proj/Options.h"
 
 #include "proj/KeyValue.h"
-#include "proj/Options.h"
+#include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;
 

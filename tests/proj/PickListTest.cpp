@@ -1,25 +1,25 @@
-#include "support/TestDb.h"
-
 #include "data/Errors.h"
 #include "data/RecordSet.h"
 #include "proj/KeyValue.h"
 #include "proj/PickListSet.h"
+#include "support/TestDb.h"
 
 using namespace Qt::StringLiterals;
 
 TEST(PickLists, EveryLineIsAnEntryButATrailingBreakAddsNone)
 {
-    const struct {
+    const struct
+    {
         QString text;
         QStringList entries;
     } cases[] = {
-        {QString(), {}},
-        {u"自有资金"_s, {u"自有资金"_s}},
-        {u"甲\r\n乙\r\n"_s, {u"甲"_s, u"乙"_s}},
-        {u"甲\n\n乙"_s, {u"甲"_s, QString(), u"乙"_s}},
-        {u"甲\r乙"_s, {u"甲"_s, u"乙"_s}},
-        {u"\r\n"_s, {QString()}},
-        {u" 甲 \r\n\r\n"_s, {u" 甲 "_s, QString()}},
+        { QString(), {} },
+        { u"自有资金"_s, { u"自有资金"_s } },
+        { u"甲\r\n乙\r\n"_s, { u"甲"_s, u"乙"_s } },
+        { u"甲\n\n乙"_s, { u"甲"_s, QString(), u"乙"_s } },
+        { u"甲\r乙"_s, { u"甲"_s, u"乙"_s } },
+        { u"\r\n"_s, { QString() } },
+        { u" 甲 \r\n\r\n"_s, { u" 甲 "_s, QString() } },
     };
     for (const auto &c : cases)
         EXPECT_EQ(PickListLines(c.text), c.entries) << c.text.toStdString();
@@ -31,11 +31,11 @@ TEST(PickLists, TheDialogShowsElevenListsInTwoGroups)
     QList<int> keys;
     for (const TPickListItem &item : items)
         keys << item.Key;
-    EXPECT_EQ(keys, (QList<int>{101, 122, 102, 103, 108, 104, 105, 110, 111, 106, 114}));
+    EXPECT_EQ(keys, (QList<int> { 101, 122, 102, 103, 108, 104, 105, 110, 111, 106, 114 }));
     EXPECT_EQ(items.front().Name, u"资金来源"_s);
     EXPECT_EQ(items.back().Group, u"公共"_s);
     EXPECT_EQ(items.back().Name, u"职工"_s);
-    EXPECT_EQ(PickListGroups(), (QStringList{u"设备台账"_s, u"公共"_s}));
+    EXPECT_EQ(PickListGroups(), (QStringList { u"设备台账"_s, u"公共"_s }));
     EXPECT_FALSE(keys.contains(PickListSlot::InspectionType));
 }
 
@@ -48,7 +48,7 @@ protected:
         TRecordSet set(db);
         set.OpenSql(u"select KeyId, Vint, Vstr, Vfloat, case when Vbool=:Yes then 'Y' else 'N' end as Flag "
                     u"from keyvalue order by KeyId"_s,
-                    {Param(u"Yes"_s, true)});
+                    { Param(u"Yes"_s, true) });
         const TDataSet *ds = set.DataSet();
         QStringList rows;
         for (int i = 0; i < ds->RecordCount(); ++i) {
@@ -67,10 +67,11 @@ TEST_P(PickListTest, OnlyTheGivenSlotsAreWritten)
     const QString fundsBefore = store.GetStr(PickListSlot::FundSource);
     QStringList expected = Slots();
     // another workstation changes a list meanwhile; it must survive
-    db->ExecSql(u"update keyvalue set Vstr=:Vstr where KeyId=101"_s, {Param(u"Vstr"_s, u"别处改的"_s)});
+    db->ExecSql(u"update keyvalue set Vstr=:Vstr where KeyId=101"_s, { Param(u"Vstr"_s, u"别处改的"_s) });
     ASSERT_EQ(store.GetStr(PickListSlot::FundSource), fundsBefore) << "the store reads from its cache";
 
-    ASSERT_TRUE(SavePickLists(store, {{PickListSlot::Employee, u"张三\n\n李四"_s}, {PickListSlot::Unit, u"台"_s}}));
+    ASSERT_TRUE(
+        SavePickLists(store, { { PickListSlot::Employee, u"张三\n\n李四"_s }, { PickListSlot::Unit, u"台"_s } }));
     const QStringList after = Slots();
     ASSERT_EQ(after.size(), expected.size());
     for (int i = 0; i < after.size(); ++i) {
@@ -87,7 +88,7 @@ TEST_P(PickListTest, OnlyTheGivenSlotsAreWritten)
     TKeyValue2 *saved = GKeyValue;
     TKeyValue2 other(db);
     GKeyValue = &other;
-    EXPECT_EQ(PickListOf(PickListSlot::Employee), (QStringList{u"张三"_s, QString(), u"李四"_s}));
+    EXPECT_EQ(PickListOf(PickListSlot::Employee), (QStringList { u"张三"_s, QString(), u"李四"_s }));
     GKeyValue = nullptr;
     EXPECT_TRUE(PickListOf(PickListSlot::Employee).isEmpty()) << "no store, no entries";
     GKeyValue = saved;
@@ -103,7 +104,7 @@ TEST_P(PickListTest, AFailedSaveWritesNoSlotAndRereadsTheCache)
     TKeyValue2 store(db);
     const QString employees = store.GetStr(PickListSlot::Employee);
     const QStringList before = Slots();
-    EXPECT_THROW(SavePickLists(store, {{PickListSlot::Employee, u"王五"_s}, {PickListSlot::Unit, u"refused"_s}}),
+    EXPECT_THROW(SavePickLists(store, { { PickListSlot::Employee, u"王五"_s }, { PickListSlot::Unit, u"refused"_s } }),
                  EDatabaseError);
     EXPECT_EQ(Slots(), before);
     EXPECT_EQ(store.GetStr(PickListSlot::Employee), employees);
@@ -111,12 +112,13 @@ TEST_P(PickListTest, AFailedSaveWritesNoSlotAndRereadsTheCache)
 
 TEST_P(PickListTest, CountAppendsRowsWithFreshKeys)
 {
-    const struct {
+    const struct
+    {
         const char *what;
         bool emptyTable;
         int start;
         QList<int> added;
-    } cases[] = {{"the initial rows", false, 69, {69, 70, 71}}, {"empty table", true, 0, {1, 2, 3}}};
+    } cases[] = { { "the initial rows", false, 69, { 69, 70, 71 } }, { "empty table", true, 0, { 1, 2, 3 } } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.emptyTable)
@@ -127,7 +129,7 @@ TEST_P(PickListTest, CountAppendsRowsWithFreshKeys)
         set.SetCount(c.start + 3);
         EXPECT_EQ(set.Count(), c.start + 3);
         for (int i = 0; i < 3; ++i) {
-            const TDBParameters key{Param(u"Key"_s, c.added[i])};
+            const TDBParameters key { Param(u"Key"_s, c.added[i]) };
             EXPECT_EQ(Scalar(u"select count(*) from options where [Key]=:Key and List is null"_s, key).toInt(), 1)
                 << c.added[i];
             // appended to the cached rows as well
@@ -138,7 +140,7 @@ TEST_P(PickListTest, CountAppendsRowsWithFreshKeys)
         set.SetCount(c.start + 3);
         EXPECT_EQ(Scalar(u"select count(*) from options"_s).toInt(), c.start + 3);
         EXPECT_EQ(TPickListSet(db).Count(), c.start + 3);
-        db->ExecSql(u"delete from options where [Key] >= :First"_s, {Param(u"First"_s, c.added.front())});
+        db->ExecSql(u"delete from options where [Key] >= :First"_s, { Param(u"First"_s, c.added.front()) });
     }
 }
 

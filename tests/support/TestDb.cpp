@@ -69,8 +69,7 @@ const QString &pgTemplate()
         std::atexit([] {
             try {
                 adminExec(u"drop database if exists %1"_s.arg(g_pgTemplate));
-            } catch (...) {
-            }
+            } catch (...) { }
         });
     }
     return g_pgTemplate;
@@ -80,7 +79,7 @@ const QString &pgTemplate()
 
 std::vector<Engine> TestEngines()
 {
-    std::vector<Engine> e{Engine::SQLite};
+    std::vector<Engine> e { Engine::SQLite };
     if (!pgServer().isEmpty())
         e.push_back(Engine::PostgreSQL);
     return e;
@@ -123,8 +122,7 @@ TestDatabase::~TestDatabase()
     if (!m_pgName.isEmpty()) {
         try {
             adminExec(u"drop database if exists %1"_s.arg(m_pgName));
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 }
 

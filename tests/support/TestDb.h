@@ -3,10 +3,8 @@
 #include "data/Database.h"
 #include "data/ScriptedPrompter.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -55,5 +53,5 @@ private:
     TDatabase *m_savedDb = nullptr;
 };
 
-#define ZQ_INSTANTIATE_ENGINES(Suite) \
+#define ZQ_INSTANTIATE_ENGINES(Suite)                                                                                  \
     INSTANTIATE_TEST_SUITE_P(Engines, Suite, testing::ValuesIn(TestEngines()), EngineName)

@@ -1,7 +1,6 @@
-#include "support/TestDb.h"
-
 #include "data/RecordSet.h"
 #include "proj/Password.h"
+#include "support/TestDb.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,7 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Result {
+struct Result
+{
     int code;
     QString out, err;
 };
@@ -25,8 +25,8 @@ Result runTool(const QStringList &args, const QString &home = QString())
     p.setProcessEnvironment(env);
     p.start(QString::fromUtf8(CHENGHENG_TOOL), args);
     p.waitForFinished(600000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+             QString::fromUtf8(p.readAllStandardError()) };
 }
 
 } // namespace
@@ -40,19 +40,19 @@ TEST_P(ToolTest, InitDbCreatesOnceThenRefusesWithNothingChanged)
     ScriptedPrompter prompter;
     TestDatabase t(GetParam(), false);
     const QString conn = t.ConnectionString();
-    Result r = runTool({u"--connection"_s, conn, u"init-db"_s});
+    Result r = runTool({ u"--connection"_s, conn, u"init-db"_s });
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(u"已在"_s)) << r.out.toStdString();
 
     t.Db().ExecSql(u"update options set List='kept' where [Key]=25"_s);
-    r = runTool({u"--connection"_s, conn, u"init-db"_s});
+    r = runTool({ u"--connection"_s, conn, u"init-db"_s });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(u"已经有数据表"_s)) << r.err.toStdString();
     TRecordSet set(&t.Db());
     set.OpenSql(u"select List from options where [Key]=25"_s);
     EXPECT_EQ(set.DataSet()->Field(0)->AsString(), u"kept"_s);
 
-    r = runTool({u"--connection"_s, conn, u"demo-data"_s, u"--equipment"_s, u"120"_s});
+    r = runTool({ u"--connection"_s, conn, u"demo-data"_s, u"--equipment"_s, u"120"_s });
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     set.OpenSql(u"select count(*), count(distinct Code), min(Id), max(Id) from equipments"_s);
     EXPECT_EQ(set.DataSet()->Field(0)->AsInteger(), 120);
@@ -60,16 +60,17 @@ TEST_P(ToolTest, InitDbCreatesOnceThenRefusesWithNothingChanged)
     EXPECT_EQ(set.DataSet()->Field(2)->AsInteger(), 1);
     EXPECT_EQ(set.DataSet()->Field(3)->AsInteger(), 120);
     // a second fill would mix two sample sets: refused
-    EXPECT_EQ(runTool({u"--connection"_s, conn, u"demo-data"_s}).code, 1);
+    EXPECT_EQ(runTool({ u"--connection"_s, conn, u"demo-data"_s }).code, 1);
 }
 
 TEST_P(ToolTest, OperatorsAreManagedWithTheProgramsRules)
 {
     ScriptedPrompter prompter;
     TestDatabase t(GetParam());
-    const QStringList db{u"--connection"_s, t.ConnectionString()};
-    Result r = runTool(db + QStringList{u"operator"_s, u"add"_s, u"wang"_s, u"pw-1"_s, u"--name"_s, u"王五"_s,
-                                        u"--rights"_s, u"199,118"_s});
+    const QStringList db { u"--connection"_s, t.ConnectionString() };
+    Result r = runTool(db
+                       + QStringList { u"operator"_s, u"add"_s, u"wang"_s, u"pw-1"_s, u"--name"_s, u"王五"_s,
+                                       u"--rights"_s, u"199,118"_s });
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     TRecordSet set(&t.Db());
     set.OpenSql(u"select [Password], Name, Rights from operator where LoginId='wang'"_s);
@@ -79,40 +80,40 @@ TEST_P(ToolTest, OperatorsAreManagedWithTheProgramsRules)
     EXPECT_EQ(set.DataSet()->Field(2)->AsString(), u",199,,118,"_s);
 
     // an existing login name is refused by the database
-    r = runTool(db + QStringList{u"operator"_s, u"add"_s, u"wang"_s, u"other"_s});
+    r = runTool(db + QStringList { u"operator"_s, u"add"_s, u"wang"_s, u"other"_s });
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
 
-    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"passwd"_s, u"SA"_s, u"new-sa"_s}).code, 0);
+    EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"passwd"_s, u"SA"_s, u"new-sa"_s }).code, 0);
     set.OpenSql(u"select [Password] from operator where LoginId='sa'"_s);
     EXPECT_TRUE(ZqPassword::Verify(set.DataSet()->Field(0)->AsString(), u"new-sa"_s));
 
-    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"rights"_s, u"wang"_s, u"1,100001"_s}).code, 0);
+    EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"rights"_s, u"wang"_s, u"1,100001"_s }).code, 0);
     set.OpenSql(u"select Rights from operator where LoginId='wang'"_s);
     EXPECT_EQ(set.DataSet()->Field(0)->AsString(), u",1,,100001,"_s);
 
-    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"rights"_s, u"wang"_s, u"1,x"_s}).code, 2);
-    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"passwd"_s, u"nobody"_s, u"x"_s}).code, 1);
-    EXPECT_EQ(runTool(db + QStringList{u"operator"_s, u"remove"_s, u"wang"_s, u"x"_s}).code, 2);
+    EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"rights"_s, u"wang"_s, u"1,x"_s }).code, 2);
+    EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"passwd"_s, u"nobody"_s, u"x"_s }).code, 1);
+    EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"remove"_s, u"wang"_s, u"x"_s }).code, 2);
 }
 
 TEST_P(ToolTest, ExportsTheLedgerAsTheOperatorSeesIt)
 {
     ScriptedPrompter prompter;
     TestDatabase t(GetParam(), false);
-    const QStringList db{u"--connection"_s, t.ConnectionString()};
-    ASSERT_EQ(runTool(db + QStringList{u"demo-data"_s, u"--equipment"_s, u"40"_s, u"--no-history"_s}).code, 0);
-    ASSERT_EQ(runTool(db + QStringList{u"operator"_s, u"add"_s, u"li"_s, u"x"_s}).code, 0);
+    const QStringList db { u"--connection"_s, t.ConnectionString() };
+    ASSERT_EQ(runTool(db + QStringList { u"demo-data"_s, u"--equipment"_s, u"40"_s, u"--no-history"_s }).code, 0);
+    ASSERT_EQ(runTool(db + QStringList { u"operator"_s, u"add"_s, u"li"_s, u"x"_s }).code, 0);
     // li may see only the JX codes and no model
     t.Db().ExecSql(u"insert into coderight(LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, FactoryVisible, "
                    u"DayEdit, ChangeHint) values ('li', :F, 'JX', :T, :F, :T, :F, :F)"_s,
-                   {Param(u"F"_s, false), Param(u"T"_s, true)});
+                   { Param(u"F"_s, false), Param(u"T"_s, true) });
     QTemporaryDir dir;
     const auto exportFor = [&](const QStringList &extra) {
         const QString file = dir.filePath(u"ledger.csv"_s);
         QFile::remove(file);
-        const Result r = runTool(db + QStringList{u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s, file}
-                                 + extra);
+        const Result r = runTool(
+            db + QStringList { u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s, file } + extra);
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
         QFile f(file);
         f.open(QIODevice::ReadOnly);
@@ -126,19 +127,25 @@ TEST_P(ToolTest, ExportsTheLedgerAsTheOperatorSeesIt)
     TRecordSet set(&t.Db());
     set.OpenSql(u"select count(*) from equipments where Code like 'JX%'"_s);
     const int jx = set.DataSet()->Field(0)->AsInteger();
-    const QStringList li = exportFor({u"--operator"_s, u"li"_s});
+    const QStringList li = exportFor({ u"--operator"_s, u"li"_s });
     EXPECT_EQ(li.size(), jx + 1);
     for (qsizetype i = 1; i < li.size(); ++i) {
         EXPECT_TRUE(li[i].contains(u",JX-"_s)) << li[i].toStdString();
         EXPECT_TRUE(li[i].contains(u"无权限"_s)) << li[i].toStdString();
     }
-    const QStringList keyword = exportFor({u"--keyword"_s, u"jx-"_s});
+    const QStringList keyword = exportFor({ u"--keyword"_s, u"jx-"_s });
     EXPECT_EQ(keyword.size(), jx + 1);
 
-    EXPECT_EQ(runTool(db + QStringList{u"export"_s, u"--ledger"_s, u"--format"_s, u"pdf"_s, u"--out"_s,
-                                       dir.filePath(u"x"_s)}).code, 2);
-    EXPECT_EQ(runTool(db + QStringList{u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s,
-                                       dir.filePath(u"x"_s), u"--operator"_s, u"nobody"_s}).code, 1);
+    EXPECT_EQ(
+        runTool(db
+                + QStringList { u"export"_s, u"--ledger"_s, u"--format"_s, u"pdf"_s, u"--out"_s, dir.filePath(u"x"_s) })
+            .code,
+        2);
+    EXPECT_EQ(runTool(db
+                      + QStringList { u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s,
+                                      dir.filePath(u"x"_s), u"--operator"_s, u"nobody"_s })
+                  .code,
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ToolTest, testing::ValuesIn(TestEngines()), EngineName);
@@ -147,18 +154,18 @@ TEST(Tool, ChoosesTheDatabaseAndReportsFailures)
 {
     QTemporaryDir home;
     // the default database of the data folder
-    Result r = runTool({u"--home"_s, home.path(), u"init-db"_s});
+    Result r = runTool({ u"--home"_s, home.path(), u"init-db"_s });
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(home.filePath(u"zqbase.db"_s)));
 
     const QString file = home.filePath(u"other.db"_s);
-    EXPECT_EQ(runTool({u"--sqlite"_s, file, u"init-db"_s}).code, 0);
-    EXPECT_EQ(runTool({u"--sqlite"_s, file, u"init-db"_s}).code, 1);
+    EXPECT_EQ(runTool({ u"--sqlite"_s, file, u"init-db"_s }).code, 0);
+    EXPECT_EQ(runTool({ u"--sqlite"_s, file, u"init-db"_s }).code, 1);
 
-    r = runTool({u"--connection"_s, u"Provider=Nothing;"_s, u"init-db"_s});
+    r = runTool({ u"--connection"_s, u"Provider=Nothing;"_s, u"init-db"_s });
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(u"连接时失败"_s)) << r.err.toStdString();
-    EXPECT_EQ(runTool({u"no-such-command"_s}).code, 2);
-    EXPECT_EQ(runTool({u"--sqlite"_s, file, u"demo-data"_s, u"--equipment"_s, u"many"_s}).code, 2);
+    EXPECT_EQ(runTool({ u"no-such-command"_s }).code, 2);
+    EXPECT_EQ(runTool({ u"--sqlite"_s, file, u"demo-data"_s, u"--equipment"_s, u"many"_s }).code, 2);
     EXPECT_EQ(runTool({}).code, 2);
 }

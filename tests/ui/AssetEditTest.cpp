@@ -1,5 +1,4 @@
 #include "ShellTestSupport.h"
-
 #include "app/ZqApplication.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqMemo.h"
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-
 #include <memory>
 #include <optional>
 
@@ -136,7 +134,7 @@ TEST_P(AssetEdit, ANewRecordIsSavedWithItsValuesAndAppendedToTheLedger)
     card->edtDurableYears1->setText(u"8"_s);
     card->dtpBuyDate1->SetAsDate(QDate(2023, 4, 5));
     card->dtpFactoryDate1->SetAsDate(QVariant()); // unchecked: no date
-    card->lstKinds1->addItems({u"特种设备"_s, u"重点设备"_s});
+    card->lstKinds1->addItems({ u"特种设备"_s, u"重点设备"_s });
     card->memRemark1->setPlainText(u"第一台"_s);
     card->btnOk1->click();
 
@@ -168,13 +166,14 @@ TEST_P(AssetEdit, ANewRecordIsSavedWithItsValuesAndAppendedToTheLedger)
 
 TEST_P(AssetEdit, MissingRequiredValuesKeepTheCardOpenWithTheInput)
 {
-    const struct {
+    const struct
+    {
         const char16_t *code, *name, *partNo, *message;
     } cases[] = {
-        {u"", u"车床", u"C6140", u"\r\n设备编号必须填写.\t"},
-        {u"  ", u"", u"", u"\r\n设备编号必须填写.\t"},
-        {u"A-1", u" ", u"C6140", u"\r\n设备名称必须填写.\t"},
-        {u"A-1", u"车床", u"   ", u"\r\n型号规格必须填写.\t"},
+        { u"", u"车床", u"C6140", u"\r\n设备编号必须填写.\t" },
+        { u"  ", u"", u"", u"\r\n设备编号必须填写.\t" },
+        { u"A-1", u" ", u"C6140", u"\r\n设备名称必须填写.\t" },
+        { u"A-1", u"车床", u"   ", u"\r\n型号规格必须填写.\t" },
     };
     const int stored = Count(u"select count(*) from equipments"_s);
     card = NewAsset(nullptr, set.get());
@@ -216,18 +215,19 @@ TEST_P(AssetEdit, ACodeOutsideThePrefixIsRefused)
 TEST_P(AssetEdit, CommandsFollowTheMode)
 {
     card = new TAssetEditFrm();
-    const struct {
+    const struct
+    {
         QPushButton *TAssetEditFrm::*button;
         bool mode0, mode1, mode2;
     } table[] = {
-        {&TAssetEditFrm::btnNew1, true, true, false},     {&TAssetEditFrm::btnDelete1, false, true, false},
-        {&TAssetEditFrm::btnPrior1, false, true, false},  {&TAssetEditFrm::btnNext1, false, true, false},
-        {&TAssetEditFrm::btnOk1, false, false, true},     {&TAssetEditFrm::btnCancel1, false, false, true},
-        {&TAssetEditFrm::btnUseDept1, false, true, true}, {&TAssetEditFrm::btnCata1, false, true, true},
-        {&TAssetEditFrm::btnStatus1, true, true, true},   {&TAssetEditFrm::btnKinds1, true, true, true},
-        {&TAssetEditFrm::btnExit1, true, true, true},     {&TAssetEditFrm::btnPrint1, false, false, false},
-        {&TAssetEditFrm::btnPhoto1, false, false, false}, {&TAssetEditFrm::btnCustom1, false, false, false},
-        {&TAssetEditFrm::btnCode1, false, false, false},
+        { &TAssetEditFrm::btnNew1, true, true, false },     { &TAssetEditFrm::btnDelete1, false, true, false },
+        { &TAssetEditFrm::btnPrior1, false, true, false },  { &TAssetEditFrm::btnNext1, false, true, false },
+        { &TAssetEditFrm::btnOk1, false, false, true },     { &TAssetEditFrm::btnCancel1, false, false, true },
+        { &TAssetEditFrm::btnUseDept1, false, true, true }, { &TAssetEditFrm::btnCata1, false, true, true },
+        { &TAssetEditFrm::btnStatus1, true, true, true },   { &TAssetEditFrm::btnKinds1, true, true, true },
+        { &TAssetEditFrm::btnExit1, true, true, true },     { &TAssetEditFrm::btnPrint1, false, false, false },
+        { &TAssetEditFrm::btnPhoto1, false, false, false }, { &TAssetEditFrm::btnCustom1, false, false, false },
+        { &TAssetEditFrm::btnCode1, false, false, false },
     };
     auto expectMode = [&](int mode) {
         TAssetEditFrm *c = card.data();
@@ -372,12 +372,13 @@ TEST_P(AssetEdit, HiddenValuesShowStarsAndKeepTheirTrueValuesOnSave)
     CurrentCodeRight->FactoryVisible = false;
     card = OpenAsset(nullptr, set.get(), before);
 
-    const struct {
+    const struct
+    {
         const char16_t *label, *box;
         QString value;
-    } guarded[] = {{u"lblPartNo1", u"edtPartNo1", before.PartNo},
-                   {u"lblManufactory1", u"edtManufactory1", before.Manufactory},
-                   {u"lblOriginalValue1", u"edtOriginalValue1", QString()}};
+    } guarded[] = { { u"lblPartNo1", u"edtPartNo1", before.PartNo },
+                    { u"lblManufactory1", u"edtManufactory1", before.Manufactory },
+                    { u"lblOriginalValue1", u"edtOriginalValue1", QString() } };
     for (const auto &g : guarded) {
         const QString box = QString::fromUtf16(g.box);
         SCOPED_TRACE(box.toStdString());

@@ -13,13 +13,19 @@ protected:
         ShellTest::SetUp();
         db->ExecSql(u"delete from Company"_s);
     }
-    QString Stored(const QString &column) { return Scalar(u"select %1 from Company where Id=0"_s.arg(column)).toString(); }
+    QString Stored(const QString &column)
+    {
+        return Scalar(u"select %1 from Company where Id=0"_s.arg(column)).toString();
+    }
 
     // control, its column, a value
-    const QList<std::tuple<QString, QString, QString>> fields{
-        {u"EdtCompany1"_s, u"CompanyName"_s, u"澄衡机械厂"_s}, {u"EdtLawMan1"_s, u"Manager"_s, u"李四"_s},
-        {u"EdtTel1"_s, u"Tel"_s, u"0571-88880000"_s},         {u"EdtAddress1"_s, u"Address"_s, u"杭州市文一路1号"_s},
-        {u"edtZip1"_s, u"Zip"_s, u"310000"_s},                {u"EdtFax1"_s, u"Fax"_s, u"0571-88880001"_s},
+    const QList<std::tuple<QString, QString, QString>> fields {
+        { u"EdtCompany1"_s, u"CompanyName"_s, u"澄衡机械厂"_s },
+        { u"EdtLawMan1"_s, u"Manager"_s, u"李四"_s },
+        { u"EdtTel1"_s, u"Tel"_s, u"0571-88880000"_s },
+        { u"EdtAddress1"_s, u"Address"_s, u"杭州市文一路1号"_s },
+        { u"edtZip1"_s, u"Zip"_s, u"310000"_s },
+        { u"EdtFax1"_s, u"Fax"_s, u"0571-88880001"_s },
     };
 };
 
@@ -33,7 +39,7 @@ TEST_P(CompanyWindow, EmptyTableOpensEmptyAndOkInsertsRowZeroThenUpdatesIt)
         EXPECT_TRUE(f->OkBtn1->isEnabled());
         for (const auto &[control, column, value] : fields) {
             EXPECT_EQ(Text(f, control), QString()) << control.toStdString();
-            Type(f, {{control, value}});
+            Type(f, { { control, value } });
         }
         auto *memo = Find<QPlainTextEdit>(f, u"MemIntrol1"_s);
         EXPECT_EQ(memo->toPlainText(), QString());
@@ -55,7 +61,7 @@ TEST_P(CompanyWindow, EmptyTableOpensEmptyAndOkInsertsRowZeroThenUpdatesIt)
         for (const auto &[control, column, value] : fields)
             EXPECT_EQ(Text(f, control), value) << control.toStdString();
         EXPECT_EQ(Find<QPlainTextEdit>(f, u"MemIntrol1"_s)->toPlainText(), profile);
-        Type(f, {{u"EdtCompany1"_s, u"澄衡机械二厂"_s}});
+        Type(f, { { u"EdtCompany1"_s, u"澄衡机械二厂"_s } });
         return PressOk(f);
     });
     EditCompany(company, false);
@@ -75,7 +81,7 @@ TEST_P(CompanyWindow, ReadOnlyDisablesOkAndCancelSavesNothing)
         auto *f = As<TCompanyInfoFrm>(d);
         EXPECT_FALSE(f->OkBtn1->isEnabled());
         EXPECT_EQ(Text(f, u"EdtCompany1"_s), u"澄衡"_s);
-        Type(f, {{u"EdtCompany1"_s, u"改过"_s}});
+        Type(f, { { u"EdtCompany1"_s, u"改过"_s } });
         EXPECT_EQ(PressOk(f), QDialog::Rejected); // the disabled button does nothing
         return PressCancel(f);
     });
@@ -162,7 +168,7 @@ TEST_F(ConnectionDialog, WithoutCfgIniOpensTheDefaultDatabaseWithoutAsking)
 
 TEST_F(ConnectionDialog, ServerWithoutSettingsShowsTheFailureThenTheDialog)
 {
-    WriteDbKeys({{u"providerIdx"_s, u"0"_s}});
+    WriteDbKeys({ { u"providerIdx"_s, u"0"_s } });
     modal.On([&](QDialog *d, int) -> int {
         auto *f = As<TDBConfigFrm>(d);
         EXPECT_EQ(prompter->Entries().size(), 1); // the failure comes first
@@ -204,16 +210,16 @@ TEST_F(ConnectionDialog, RetriesWithTheSettingsJustSaved)
 
 TEST_F(ConnectionDialog, PagesFollowTheProviderList)
 {
-    WriteDbKeys({{u"providerIdx"_s, u"2"_s}});
+    WriteDbKeys({ { u"providerIdx"_s, u"2"_s } });
     TDBConfigFrm form;
     auto *providers = Find<QComboBox>(&form, u"ComboBox1"_s);
     const auto *pages = Find<QStackedWidget>(&form, u"Notebook1"_s);
     EXPECT_EQ(providers->currentIndex(), 2);
     EXPECT_EQ(pages->currentWidget()->objectName(), u"zqdip"_s);
-    const QStringList names{u"mssql"_s, u"jet4"_s, u"zqdip"_s};
+    const QStringList names { u"mssql"_s, u"jet4"_s, u"zqdip"_s };
     ASSERT_EQ(providers->count(), names.size());
     ASSERT_EQ(pages->count(), names.size());
-    for (int i : {0, 1, 2, 0}) {
+    for (int i : { 0, 1, 2, 0 }) {
         providers->setCurrentIndex(i);
         Q_EMIT providers->activated(i);
         EXPECT_EQ(pages->currentIndex(), i);
@@ -229,12 +235,12 @@ TEST_F(ConnectionDialog, RefusesAPortThatIsNotANumberAndSavesNothing)
     c.Save();
     const QByteArray before = FileBytes(TConfiger::ConfigPath());
     ASSERT_FALSE(before.isEmpty());
-    for (const QString &port : {u"abc"_s, QString(), u"54x"_s, u"5 433"_s}) {
+    for (const QString &port : { u"abc"_s, QString(), u"54x"_s, u"5 433"_s }) {
         SCOPED_TRACE(port.toStdString());
         prompter->ClearEntries();
         TDBConfigFrm form;
         EXPECT_EQ(Text(&form, u"mssqlPortEdit1"_s), u"5433"_s);
-        Type(&form, {{u"mssqlServerEdit1"_s, u"db2"_s}, {u"mssqlPortEdit1"_s, port}});
+        Type(&form, { { u"mssqlServerEdit1"_s, u"db2"_s }, { u"mssqlPortEdit1"_s, port } });
         Edit(&form, u"mssqlServerEdit1"_s)->setFocus();
         form.setResult(QDialog::Rejected);
         Find<QPushButton>(&form, u"Button1"_s)->click();
@@ -251,10 +257,17 @@ TEST_F(ConnectionDialog, SavesEveryValueAndAccepts)
 {
     TDBConfigFrm form;
     Find<QComboBox>(&form, u"ComboBox1"_s)->setCurrentIndex(0);
-    Type(&form, {{u"mssqlServerEdit1"_s, u" pg.example "_s}, {u"mssqlDbEdit1"_s, u"zq"_s},
-                 {u"mssqlUserEdit1"_s, u"u1"_s}, {u"mssqlPwEdit1"_s, u"s3cret"_s}, {u"mssqlPortEdit1"_s, u" 6543 "_s},
-                 {u"jetfileEdit1"_s, u"/srv/zq.db"_s}, {u"jetUserEdit1"_s, u"ju"_s}, {u"jetPwEdit1"_s, u"jp"_s},
-                 {u"edtDipUrl1"_s, u"http://dip.example/cfg"_s}, {u"edtDipUser1"_s, u"me"_s}});
+    Type(&form,
+         { { u"mssqlServerEdit1"_s, u" pg.example "_s },
+           { u"mssqlDbEdit1"_s, u"zq"_s },
+           { u"mssqlUserEdit1"_s, u"u1"_s },
+           { u"mssqlPwEdit1"_s, u"s3cret"_s },
+           { u"mssqlPortEdit1"_s, u" 6543 "_s },
+           { u"jetfileEdit1"_s, u"/srv/zq.db"_s },
+           { u"jetUserEdit1"_s, u"ju"_s },
+           { u"jetPwEdit1"_s, u"jp"_s },
+           { u"edtDipUrl1"_s, u"http://dip.example/cfg"_s },
+           { u"edtDipUser1"_s, u"me"_s } });
     form.setResult(QDialog::Rejected);
     Find<QPushButton>(&form, u"Button1"_s)->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
@@ -264,17 +277,18 @@ TEST_F(ConnectionDialog, SavesEveryValueAndAccepts)
     EXPECT_EQ(c.ProviderIdx, TConfiger::ProviderServer);
     EXPECT_EQ(c.MssqlPort, 6543);
     EXPECT_TRUE(c.DefaultCon);
-    const QStringList values{c.MssqlServer, c.MssqlDb, c.MssqlUser, c.MssqlPw, c.JetFile,
-                             c.JetUser,     c.JetPw,   c.DipUrl,    c.DipUser};
-    EXPECT_EQ(values, (QStringList{u"pg.example"_s, u"zq"_s, u"u1"_s, u"s3cret"_s, u"/srv/zq.db"_s, u"ju"_s, u"jp"_s,
-                                   u"http://dip.example/cfg"_s, u"me"_s}))
+    const QStringList values { c.MssqlServer, c.MssqlDb, c.MssqlUser, c.MssqlPw, c.JetFile,
+                               c.JetUser,     c.JetPw,   c.DipUrl,    c.DipUser };
+    EXPECT_EQ(values,
+              (QStringList { u"pg.example"_s, u"zq"_s, u"u1"_s, u"s3cret"_s, u"/srv/zq.db"_s, u"ju"_s, u"jp"_s,
+                             u"http://dip.example/cfg"_s, u"me"_s }))
         << Shown(values);
     const QString conn = c.GetConnectionString();
-    const TextValues parts{{u"Provider"_s, TDatabase::PostgresProvider},
-                           {u"Data Source"_s, u"pg.example"_s},
-                           {u"Initial Catalog"_s, u"zq"_s},
-                           {u"User ID"_s, u"u1"_s},
-                           {u"Password"_s, u"s3cret"_s}};
+    const TextValues parts { { u"Provider"_s, TDatabase::PostgresProvider },
+                             { u"Data Source"_s, u"pg.example"_s },
+                             { u"Initial Catalog"_s, u"zq"_s },
+                             { u"User ID"_s, u"u1"_s },
+                             { u"Password"_s, u"s3cret"_s } };
     for (const auto &[key, value] : parts)
         EXPECT_EQ(TDatabase::ConnectionValueOf(conn, key), value) << key.toStdString() << " in " << conn.toStdString();
 
@@ -285,9 +299,9 @@ TEST_F(ConnectionDialog, DefaultConnectionDisablesTheFileControls)
 {
     TDBConfigFrm form; // without cfg.ini the default connection is on
     auto *useDefault = Find<QCheckBox>(&form, u"jetDefaultCheckBox1"_s);
-    const QList<QWidget *> controls{Edit(&form, u"jetfileEdit1"_s), Find<QToolButton>(&form, u"jetFileButton1"_s),
-                                    Edit(&form, u"jetUserEdit1"_s), Edit(&form, u"jetPwEdit1"_s)};
-    for (bool checked : {true, false, true}) {
+    const QList<QWidget *> controls { Edit(&form, u"jetfileEdit1"_s), Find<QToolButton>(&form, u"jetFileButton1"_s),
+                                      Edit(&form, u"jetUserEdit1"_s), Edit(&form, u"jetPwEdit1"_s) };
+    for (bool checked : { true, false, true }) {
         if (useDefault->isChecked() != checked)
             useDefault->click();
         ASSERT_EQ(useDefault->isChecked(), checked);
@@ -311,16 +325,16 @@ TEST(BaseForms, PlaceAtCentresOnThePointerInsideTheScreen)
         QPoint cursor, topLeft;
     };
     const Case cases[] = {
-        {"centred on the pointer", screen, window, {640, 400}, {440, 250}},
-        {"near the left edge", screen, window, {100, 400}, {20, 250}},
-        {"left edge just reached", screen, window, {200, 400}, {0, 250}},
-        {"near the right edge", screen, window, {1250, 400}, {1280 - 400 - 20, 250}},
-        {"right margin just reached", screen, window, {1060, 400}, {860, 250}},
-        {"near the top", screen, window, {640, 10}, {440, 20}},
-        {"near the bottom", screen, window, {640, 790}, {440, 800 - 300 - 50}},
-        {"bottom margin just reached", screen, window, {640, 600}, {440, 450}},
-        {"halves truncated", screen, {401, 301}, {640, 400}, {440, 250}},
-        {"second screen", {1280, 0, 1920, 1080}, window, {1300, 500}, {1300, 350}},
+        { "centred on the pointer", screen, window, { 640, 400 }, { 440, 250 } },
+        { "near the left edge", screen, window, { 100, 400 }, { 20, 250 } },
+        { "left edge just reached", screen, window, { 200, 400 }, { 0, 250 } },
+        { "near the right edge", screen, window, { 1250, 400 }, { 1280 - 400 - 20, 250 } },
+        { "right margin just reached", screen, window, { 1060, 400 }, { 860, 250 } },
+        { "near the top", screen, window, { 640, 10 }, { 440, 20 } },
+        { "near the bottom", screen, window, { 640, 790 }, { 440, 800 - 300 - 50 } },
+        { "bottom margin just reached", screen, window, { 640, 600 }, { 440, 450 } },
+        { "halves truncated", screen, { 401, 301 }, { 640, 400 }, { 440, 250 } },
+        { "second screen", { 1280, 0, 1920, 1080 }, window, { 1300, 500 }, { 1300, 350 } },
     };
     for (const Case &c : cases) {
         const QPoint p = TaFrm::PlaceAt(c.screen, c.window, c.cursor);
@@ -339,15 +353,23 @@ TEST(BaseForms, HitTestGrabsCornersAndEdgeBands)
         H hit;
     };
     const Case cases[] = {
-        {"top-left corner", {0, 0}, H::TopLeft},          {"top-left square", {9, 9}, H::TopLeft},
-        {"top-right corner", {199, 0}, H::TopRight},      {"top-right square", {191, 9}, H::TopRight},
-        {"bottom-right square", {195, 95}, H::BottomRight}, {"bottom-left square", {5, 91}, H::BottomLeft},
-        {"left band", {4, 50}, H::Left},                  {"top band", {100, 4}, H::Top},
-        {"right band", {196, 50}, H::Right},              {"bottom band", {100, 96}, H::Bottom},
-        {"beside the top-left square", {10, 4}, H::Top},  {"beside the top-right square", {190, 0}, H::Top},
-        {"past the left band", {5, 50}, H::Client},       {"past the top band", {100, 5}, H::Client},
-        {"past the right band", {195, 50}, H::Client},    {"past the bottom band", {100, 95}, H::Client},
-        {"middle", {100, 50}, H::Client},
+        { "top-left corner", { 0, 0 }, H::TopLeft },
+        { "top-left square", { 9, 9 }, H::TopLeft },
+        { "top-right corner", { 199, 0 }, H::TopRight },
+        { "top-right square", { 191, 9 }, H::TopRight },
+        { "bottom-right square", { 195, 95 }, H::BottomRight },
+        { "bottom-left square", { 5, 91 }, H::BottomLeft },
+        { "left band", { 4, 50 }, H::Left },
+        { "top band", { 100, 4 }, H::Top },
+        { "right band", { 196, 50 }, H::Right },
+        { "bottom band", { 100, 96 }, H::Bottom },
+        { "beside the top-left square", { 10, 4 }, H::Top },
+        { "beside the top-right square", { 190, 0 }, H::Top },
+        { "past the left band", { 5, 50 }, H::Client },
+        { "past the top band", { 100, 5 }, H::Client },
+        { "past the right band", { 195, 50 }, H::Client },
+        { "past the bottom band", { 100, 95 }, H::Client },
+        { "middle", { 100, 50 }, H::Client },
     };
     for (const Case &c : cases)
         EXPECT_EQ(static_cast<int>(TaFrm::HitTest(c.at, size)), static_cast<int>(c.hit)) << c.what;
@@ -386,19 +408,18 @@ TEST(BaseForms, HelpTopicIsTheWindowNameWithoutItsSuffix)
     const TOperatorEditorFrm editor;
     EXPECT_EQ(HelpTopicOf(&editor), u"OperatorEditor"_s);
     for (const QString &topic :
-         {u"Login"_s, u"PasswordChanger"_s, u"Operators"_s, u"OperatorEditor"_s, u"CompanyInfo"_s, u"DBConfig"_s})
+         { u"Login"_s, u"PasswordChanger"_s, u"Operators"_s, u"OperatorEditor"_s, u"CompanyInfo"_s, u"DBConfig"_s })
         EXPECT_EQ(THelpViewer::PageOf(topic), u":/help/%1.html"_s.arg(topic)) << topic.toStdString();
-    for (const QString &unknown : {u"NoSuchWindow"_s, QString()})
+    for (const QString &unknown : { u"NoSuchWindow"_s, QString() })
         EXPECT_EQ(THelpViewer::PageOf(unknown), u":/help/index.html"_s) << unknown.toStdString();
 }
 
-
 TEST(HelpPages, EveryWindowOfTheProgramHasItsOwnPage)
 {
-    const char16_t *topics[] = {u"mainty",   u"Login",          u"PasswordChanger", u"Operators",     u"OperatorEditor",
-                                u"CompanyInfo", u"DBConfig",     u"DeptEdit",        u"Equicata",      u"Equikind",
-                                u"EquiStatusEdit", u"PickList",  u"AssetEdit",       u"AssetFind",     u"AssetPick",
-                                u"CodeRightEditor", u"faq"};
+    const char16_t *topics[] = { u"mainty",          u"Login",    u"PasswordChanger", u"Operators", u"OperatorEditor",
+                                 u"CompanyInfo",     u"DBConfig", u"DeptEdit",        u"Equicata",  u"Equikind",
+                                 u"EquiStatusEdit",  u"PickList", u"AssetEdit",       u"AssetFind", u"AssetPick",
+                                 u"CodeRightEditor", u"faq" };
     for (const char16_t *topic : topics) {
         const QString t = QString::fromUtf16(topic);
         EXPECT_EQ(THelpViewer::PageOf(t), u":/help/%1.html"_s.arg(t)) << t.toStdString();

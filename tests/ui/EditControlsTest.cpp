@@ -13,8 +13,6 @@
 #include "grids/ZqPhoto.h"
 #include "grids/ZqPopupMenu.h"
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,8 +39,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -60,8 +58,7 @@ QColor BaseOf(const QWidget *w)
     return w->palette().color(QPalette::Base);
 }
 
-template<class F>
-QString ErrorOf(F &&read)
+template<class F> QString ErrorOf(F &&read)
 {
     try {
         read();
@@ -72,7 +69,8 @@ QString ErrorOf(F &&read)
 }
 
 // Sets the program's default locale for one test.
-struct DefaultLocale {
+struct DefaultLocale
+{
     QLocale saved;
     explicit DefaultLocale(const QLocale &l) { QLocale::setDefault(l); }
     ~DefaultLocale() { QLocale::setDefault(saved); }
@@ -87,20 +85,37 @@ TEST(ZqEditKeys, NumberAndIntegerBoxesLetThroughOnlyWhatTheRulesAllow)
     const QChar backspace(8), enter(13);
     const std::tuple<TEditType, QString, QChar, bool> cases[] = {
         // a second decimal point, a leading one, a first one
-        {etNumber, u"12.5"_s, u'.', false}, {etNumber, u""_s, u'.', false}, {etNumber, u"12"_s, u'.', true},
+        { etNumber, u"12.5"_s, u'.', false },
+        { etNumber, u""_s, u'.', false },
+        { etNumber, u"12"_s, u'.', true },
         // "0" then "0" leaves "0"; other zeros and digits pass
-        {etNumber, u"0"_s, u'0', false}, {etNumber, u"0"_s, u'5', true}, {etNumber, u"0."_s, u'0', true},
-        {etNumber, u"10"_s, u'0', true}, {etNumber, u""_s, u'0', true}, {etNumber, u""_s, u'7', true},
+        { etNumber, u"0"_s, u'0', false },
+        { etNumber, u"0"_s, u'5', true },
+        { etNumber, u"0."_s, u'0', true },
+        { etNumber, u"10"_s, u'0', true },
+        { etNumber, u""_s, u'0', true },
+        { etNumber, u""_s, u'7', true },
         // no signs, letters, spaces or separators
-        {etNumber, u""_s, u'-', false}, {etNumber, u"12"_s, u'-', false}, {etNumber, u""_s, u'+', false},
-        {etNumber, u"1"_s, u'a', false}, {etNumber, u"1"_s, u' ', false}, {etNumber, u"1"_s, u',', false},
-        {etNumber, u"12.5"_s, backspace, true}, {etNumber, u"12.5"_s, enter, true},
-        {etInteger, u""_s, u'5', true}, {etInteger, u"0"_s, u'0', true}, {etInteger, u"12"_s, u'.', false},
-        {etInteger, u""_s, u'-', false}, {etInteger, u"1"_s, u'x', false},
-        {etInteger, u"1"_s, QChar(0xFF15), false}, // a full-width digit
-        {etInteger, u"12"_s, backspace, true}, {etInteger, u"12"_s, enter, true},
-        {etFree, u""_s, u'.', true}, {etFree, u"1.5"_s, u'.', true}, {etFree, u"1"_s, u'-', true},
-        {etFree, u""_s, u'字', true},
+        { etNumber, u""_s, u'-', false },
+        { etNumber, u"12"_s, u'-', false },
+        { etNumber, u""_s, u'+', false },
+        { etNumber, u"1"_s, u'a', false },
+        { etNumber, u"1"_s, u' ', false },
+        { etNumber, u"1"_s, u',', false },
+        { etNumber, u"12.5"_s, backspace, true },
+        { etNumber, u"12.5"_s, enter, true },
+        { etInteger, u""_s, u'5', true },
+        { etInteger, u"0"_s, u'0', true },
+        { etInteger, u"12"_s, u'.', false },
+        { etInteger, u""_s, u'-', false },
+        { etInteger, u"1"_s, u'x', false },
+        { etInteger, u"1"_s, QChar(0xFF15), false }, // a full-width digit
+        { etInteger, u"12"_s, backspace, true },
+        { etInteger, u"12"_s, enter, true },
+        { etFree, u""_s, u'.', true },
+        { etFree, u"1.5"_s, u'.', true },
+        { etFree, u"1"_s, u'-', true },
+        { etFree, u""_s, u'字', true },
     };
     for (const auto &[type, text, typed, accepted] : cases)
         EXPECT_EQ(TzqEdit::AcceptsKey(type, text, typed), accepted)
@@ -110,8 +125,8 @@ TEST(ZqEditKeys, NumberAndIntegerBoxesLetThroughOnlyWhatTheRulesAllow)
 TEST(ZqEditKeys, TypingAndPastingIntoABoxKeepOnlyAcceptedCharacters)
 {
     const std::tuple<TEditType, QString, QString> cases[] = {
-        {etNumber, u"00.5"_s, u"0.5"_s},    {etNumber, u"-12.5.x"_s, u"12.5"_s}, {etNumber, u".5"_s, u"5"_s},
-        {etInteger, u"-1.2a3"_s, u"123"_s}, {etFree, u"-1.2a"_s, u"-1.2a"_s},
+        { etNumber, u"00.5"_s, u"0.5"_s },    { etNumber, u"-12.5.x"_s, u"12.5"_s }, { etNumber, u".5"_s, u"5"_s },
+        { etInteger, u"-1.2a3"_s, u"123"_s }, { etFree, u"-1.2a"_s, u"-1.2a"_s },
     };
     for (const auto &[type, keys, result] : cases) {
         TzqEdit e;
@@ -147,8 +162,8 @@ TEST(ZqEditValues, NumbersReadEmptyAsZeroAndWriteZeroAsEmpty)
     e.SetAsInteger(-7);
     EXPECT_EQ(e.text(), u"-7"_s);
 
-    const std::pair<double, QString> doubles[] = {
-        {12.5, u"12.5"_s}, {0, u""_s}, {1000000, u"1000000"_s}, {0.1, u"0.1"_s}, {-3.25, u"-3.25"_s}};
+    const std::pair<double, QString> doubles[]
+        = { { 12.5, u"12.5"_s }, { 0, u""_s }, { 1000000, u"1000000"_s }, { 0.1, u"0.1"_s }, { -3.25, u"-3.25"_s } };
     for (const auto &[value, text] : doubles) {
         e.setText(u"x"_s);
         e.SetAsDouble(value);
@@ -165,12 +180,12 @@ TEST(ZqEditValues, TextThatIsNoValueFailsWithTheTextInTheMessage)
     const auto asDateTime = [](const TzqEdit &e) { e.AsDateTime(); };
     const auto asVariant = [](const TzqEdit &e) { e.AsVariant(); };
     const std::tuple<TEditType, QString, std::function<void(const TzqEdit &)>, QString> cases[] = {
-        {etFree, u"abc"_s, asDouble, u"\"abc\" 不是有效的数字."_s},
-        {etFree, u"1.5"_s, asInteger, u"\"1.5\" 不是有效的整数."_s},
-        {etFree, u"abc"_s, asDate, u"\"abc\" 不是有效的日期."_s},
-        {etFree, u"2024-13-01"_s, asDateTime, u"\"2024-13-01\" 不是有效的日期."_s},
-        {etNumber, u"12x"_s, asVariant, u"\"12x\" 不是有效的数字."_s},
-        {etInteger, u"9x"_s, asVariant, u"\"9x\" 不是有效的整数."_s},
+        { etFree, u"abc"_s, asDouble, u"\"abc\" 不是有效的数字."_s },
+        { etFree, u"1.5"_s, asInteger, u"\"1.5\" 不是有效的整数."_s },
+        { etFree, u"abc"_s, asDate, u"\"abc\" 不是有效的日期."_s },
+        { etFree, u"2024-13-01"_s, asDateTime, u"\"2024-13-01\" 不是有效的日期."_s },
+        { etNumber, u"12x"_s, asVariant, u"\"12x\" 不是有效的数字."_s },
+        { etInteger, u"9x"_s, asVariant, u"\"9x\" 不是有效的整数."_s },
     };
     for (const auto &[type, text, read, message] : cases) {
         TzqEdit e;
@@ -207,10 +222,10 @@ TEST(ZqEditValues, VariantsFollowTheEditType)
 {
     using Case = std::tuple<TEditType, QString, QVariant>;
     const Case reads[] = {
-        {etFree, u""_s, QVariant()},           {etFree, u"abc"_s, QVariant(u"abc"_s)},
-        {etNumber, u""_s, QVariant()},         {etNumber, u"12.5"_s, QVariant(12.5)},
-        {etInteger, u""_s, QVariant()},        {etInteger, u"42"_s, QVariant(42)},
-        {etFree, u"42"_s, QVariant(u"42"_s)},
+        { etFree, u""_s, QVariant() },          { etFree, u"abc"_s, QVariant(u"abc"_s) },
+        { etNumber, u""_s, QVariant() },        { etNumber, u"12.5"_s, QVariant(12.5) },
+        { etInteger, u""_s, QVariant() },       { etInteger, u"42"_s, QVariant(42) },
+        { etFree, u"42"_s, QVariant(u"42"_s) },
     };
     for (const auto &[type, text, value] : reads) {
         TzqEdit e;
@@ -222,9 +237,9 @@ TEST(ZqEditValues, VariantsFollowTheEditType)
     }
 
     const Case writes[] = {
-        {etNumber, u"12.5"_s, QVariant(12.5)}, {etNumber, u"0"_s, QVariant(0.0)},
-        {etInteger, u"7"_s, QVariant(7)},      {etInteger, u"0"_s, QVariant(0)},
-        {etFree, u"甲"_s, QVariant(u"甲"_s)},  {etInteger, u""_s, QVariant()},
+        { etNumber, u"12.5"_s, QVariant(12.5) }, { etNumber, u"0"_s, QVariant(0.0) },
+        { etInteger, u"7"_s, QVariant(7) },      { etInteger, u"0"_s, QVariant(0) },
+        { etFree, u"甲"_s, QVariant(u"甲"_s) },  { etInteger, u""_s, QVariant() },
     };
     for (const auto &[type, text, value] : writes) {
         TzqEdit e;
@@ -255,10 +270,10 @@ protected:
         first = add(new TzqEdit(&w));
         second = add(new TzqEdit(&w));
         combo = add(new TzqComboBox(&w));
-        combo->addItems({u"甲"_s, u"乙"_s, u"丙"_s});
+        combo->addItems({ u"甲"_s, u"乙"_s, u"丙"_s });
         editCombo = add(new TzqComboBox(&w));
         editCombo->setEditable(true);
-        editCombo->addItems({u"甲"_s, u"乙"_s, u"丙"_s});
+        editCombo->addItems({ u"甲"_s, u"乙"_s, u"丙"_s });
         memo = add(new TzqMemo(&w));
         picker = add(new TzqDateTimePicker(&w));
         last = add(new TzqEdit(&w));
@@ -368,7 +383,7 @@ TEST_F(EditControlsWindow, ComboMemoAndPickerAreAquaWhileFocusedAndWhiteOtherwis
 TEST(ZqComboBoxKeys, DeleteClearsTheChoiceOfADropDownListOnly)
 {
     TzqComboBox list;
-    list.addItems({u"甲"_s, u"乙"_s});
+    list.addItems({ u"甲"_s, u"乙"_s });
     list.setCurrentIndex(1);
     QSignalSpy changed(&list, &QComboBox::currentIndexChanged);
     QTest::keyClick(&list, Qt::Key_Delete);
@@ -378,7 +393,7 @@ TEST(ZqComboBoxKeys, DeleteClearsTheChoiceOfADropDownListOnly)
 
     TzqComboBox editable;
     editable.setEditable(true);
-    editable.addItems({u"甲"_s, u"乙"_s});
+    editable.addItems({ u"甲"_s, u"乙"_s });
     editable.setCurrentIndex(0);
     QTest::keyClick(&editable, Qt::Key_Delete);
     EXPECT_EQ(editable.currentIndex(), 0);
@@ -494,7 +509,7 @@ TEST(ZqPopupMenuItems, ItemsGoFirstOrLastAndClearRemovesTheMenusOwn)
     QAction *b = menu.AddItem(u"乙"_s, false, [&] { ++calls; });
     QAction *a = menu.AddItem(u"甲"_s, true, {});
     QAction *sep = menu.AddItem(u"-"_s, false, [&] { ++calls; });
-    EXPECT_EQ(menu.actions(), (QList<QAction *>{a, b, sep}));
+    EXPECT_EQ(menu.actions(), (QList<QAction *> { a, b, sep }));
     EXPECT_EQ(a->text(), u"甲"_s);
     EXPECT_TRUE(sep->isSeparator());
     b->trigger();
@@ -502,7 +517,7 @@ TEST(ZqPopupMenuItems, ItemsGoFirstOrLastAndClearRemovesTheMenusOwn)
     EXPECT_EQ(calls, 1);
 
     menu.AddAction(&outside, 1);
-    EXPECT_EQ(menu.actions(), (QList<QAction *>{a, &outside, b, sep}));
+    EXPECT_EQ(menu.actions(), (QList<QAction *> { a, &outside, b, sep }));
     QAction *top = menu.AddSeparator(0);
     EXPECT_TRUE(top->isSeparator());
     EXPECT_EQ(menu.actions().first(), top);
@@ -511,7 +526,7 @@ TEST(ZqPopupMenuItems, ItemsGoFirstOrLastAndClearRemovesTheMenusOwn)
     EXPECT_EQ(menu.actions().size(), 6);
 
     menu.AddAction(&inSub, -1, &sub);
-    EXPECT_EQ(sub.actions(), QList<QAction *>{&inSub});
+    EXPECT_EQ(sub.actions(), QList<QAction *> { &inSub });
     EXPECT_EQ(menu.actions().size(), 6);
 
     const QPointer<QAction> own(b);
@@ -539,12 +554,16 @@ TEST(ZqPhotoFit, PicturesAreScaledAlongTheSideThatOverflowsMost)
 {
     const QSize thumb(120, 100);
     const std::tuple<QSize, QSize, QRect> cases[] = {
-        {QSize(400, 100), thumb, QRect(8, 37, 104, 26)}, {QSize(100, 400), thumb, QRect(49, 8, 21, 84)},
-        {QSize(120, 100), thumb, QRect(9, 8, 101, 84)},  {QSize(1000, 100), thumb, QRect(8, 45, 104, 10)},
-        {QSize(10, 10), thumb, QRect(18, 8, 84, 84)},
-        {QSize(150, 84), thumb, QRect(2, 8, 150, 84)}, // kept 2 pixels from the left
+        { QSize(400, 100), thumb, QRect(8, 37, 104, 26) },
+        { QSize(100, 400), thumb, QRect(49, 8, 21, 84) },
+        { QSize(120, 100), thumb, QRect(9, 8, 101, 84) },
+        { QSize(1000, 100), thumb, QRect(8, 45, 104, 10) },
+        { QSize(10, 10), thumb, QRect(18, 8, 84, 84) },
+        { QSize(150, 84), thumb, QRect(2, 8, 150, 84) }, // kept 2 pixels from the left
         // nothing to draw, or no room to draw it in
-        {QSize(0, 0), thumb, QRect()}, {QSize(50, 0), thumb, QRect()}, {QSize(400, 100), QSize(10, 10), QRect()},
+        { QSize(0, 0), thumb, QRect() },
+        { QSize(50, 0), thumb, QRect() },
+        { QSize(400, 100), QSize(10, 10), QRect() },
     };
     for (const auto &[picture, bevel, image] : cases) {
         const QRect r = TzqPhoto::FitPicture(picture, bevel);
@@ -607,8 +626,8 @@ TEST_F(ZqImageBoxMouse, ArrangeLinesThePhotosUpFromTheLeft)
 {
     EXPECT_FALSE(a->isVisibleTo(&box)); // hidden until arranged
     box.Arrange();
-    EXPECT_EQ(box.Photos(), (QList<TzqPhoto *>{a, b, c}));
-    const int lefts[] = {10, 150, 290};
+    EXPECT_EQ(box.Photos(), (QList<TzqPhoto *> { a, b, c }));
+    const int lefts[] = { 10, 150, 290 };
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(box.Photos().at(i)->pos(), QPoint(lefts[i], 10));
         EXPECT_TRUE(box.Photos().at(i)->isVisibleTo(&box));
@@ -626,13 +645,13 @@ TEST_F(ZqImageBoxMouse, PressingSelectsOnePhotoAndTheEmptyAreaDeselects)
     EXPECT_EQ(box.SelectedPhoto(), nullptr);
 
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_EQ(Selected(), QList<TzqPhoto *>{b});
+    EXPECT_EQ(Selected(), QList<TzqPhoto *> { b });
     EXPECT_EQ(changed.count(), 1);
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(50, 50)); // already selected: no news
     EXPECT_EQ(changed.count(), 1);
     // the right button selects too, then opens the photo menu beside the pointer
     QTest::mouseClick(c, Qt::RightButton, {}, QPoint(20, 30));
-    EXPECT_EQ(Selected(), QList<TzqPhoto *>{c});
+    EXPECT_EQ(Selected(), QList<TzqPhoto *> { c });
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(box.PhotoMenu->isVisible());
     EXPECT_EQ(box.PhotoMenu->pos(), c->mapToGlobal(QPoint(30, 45)));
@@ -687,8 +706,8 @@ TEST_F(ImageWindow, HasItsButtonsAndOffersEveryReadableFormat)
     EXPECT_EQ(dlg.objectName(), u"ImageDlgFrm"_s);
     EXPECT_EQ(dlg.windowTitle(), u"图像"_s);
     const std::pair<const QToolButton *, QString> buttons[] = {
-        {dlg.LoadBtn1, u"载入    "_s}, {dlg.SaveBtn1, u"输出"_s},   {dlg.ClearBtn1, u"清除"_s},
-        {dlg.OkBtn1, u"确定"_s},       {dlg.CancelBtn1, u"取消"_s},
+        { dlg.LoadBtn1, u"载入    "_s }, { dlg.SaveBtn1, u"输出"_s },   { dlg.ClearBtn1, u"清除"_s },
+        { dlg.OkBtn1, u"确定"_s },       { dlg.CancelBtn1, u"取消"_s },
     };
     for (const auto &[button, text] : buttons) {
         EXPECT_EQ(button->text(), text);

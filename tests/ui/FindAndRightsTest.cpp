@@ -1,5 +1,4 @@
 #include "ShellTestSupport.h"
-
 #include "data/DataSet.h"
 #include "data/DateUtils.h"
 #include "grids/Gridcx.h"
@@ -15,12 +14,11 @@
 #include "proj/DemoData.h"
 #include "proj/ui/CodeRightEditorFrm.h"
 
-#include <QLabel>
 #include <QCheckBox>
 #include <QDate>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTreeWidget>
-
 #include <algorithm>
 #include <functional>
 
@@ -29,7 +27,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // One ledger row as the database has it, for checking what a filter lists.
-struct LedgerRow {
+struct LedgerRow
+{
     int Id = 0;
     QString Code, EqiName, PartNo, Manufactory, Remark, FundSource, DeptCode, CataCode;
     QDate BuyDate;
@@ -92,9 +91,9 @@ protected:
     TDeptData Dept(const QString &code)
     {
         TDeptData d;
-        d.Id = Scalar(u"select Id from department where Code=:Code"_s, {Param(u"Code"_s, code)}).toInt();
+        d.Id = Scalar(u"select Id from department where Code=:Code"_s, { Param(u"Code"_s, code) }).toInt();
         d.Code = code;
-        d.Name = Scalar(u"select Name from department where Id=:Id"_s, {Param(u"Id"_s, d.Id)}).toString();
+        d.Name = Scalar(u"select Name from department where Id=:Id"_s, { Param(u"Id"_s, d.Id) }).toString();
         return d;
     }
 
@@ -141,8 +140,8 @@ TEST_P(FindAndRights, FindWritesItsCriteriaAndTheLedgerListsTheMatchingRows)
     // a row from the middle with every value the cases start from
     qsizetype at = all.size() / 2;
     const auto complete = [](const LedgerRow &r) {
-        return !r.Code.isEmpty() && !r.EqiName.isEmpty() && !r.FundSource.isEmpty() && !r.DeptCode.isEmpty() &&
-               !r.CataCode.isEmpty() && r.StatusId > 0;
+        return !r.Code.isEmpty() && !r.EqiName.isEmpty() && !r.FundSource.isEmpty() && !r.DeptCode.isEmpty()
+            && !r.CataCode.isEmpty() && r.StatusId > 0;
     };
     while (at < all.size() && !complete(all.at(at)))
         ++at;
@@ -169,39 +168,39 @@ TEST_P(FindAndRights, FindWritesItsCriteriaAndTheLedgerListsTheMatchingRows)
     status.Id = probe.StatusId;
     const QString keyword = probe.Code;
     const auto hasKeyword = [&keyword](const LedgerRow &r) {
-        for (const QString &t : {r.Code, r.EqiName, r.PartNo, r.Manufactory, r.Remark})
+        for (const QString &t : { r.Code, r.EqiName, r.PartNo, r.Manufactory, r.Remark })
             if (t.contains(keyword, Qt::CaseInsensitive))
                 return true;
         return false;
     };
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::function<void(TAssetFindFrm *)> fill;
         std::function<bool(const LedgerRow &)> expected;
     };
     const QList<Case> cases = {
-        {"name and fund source",
-         [&](TAssetFindFrm *f) {
-             f->edtEqiName1->setText(nameCut);
-             f->cbxFundSource1->setEditText(probe.FundSource);
-         },
-         [&](const LedgerRow &r) { return r.EqiName.contains(nameCut) && r.FundSource == probe.FundSource; }},
-        {"department and status",
-         [&](TAssetFindFrm *f) {
-             f->SetDept(dept);
-             f->SetStatuses({status});
-         },
-         [&](const LedgerRow &r) { return r.DeptCode.startsWith(dept.Code) && r.StatusId == probe.StatusId; }},
-        {"only the upper purchase date",
-         [&](TAssetFindFrm *f) { f->dtpBuyDate2->SetAsDate(bound); },
-         [&](const LedgerRow &r) { return r.BuyDate.isValid() && r.BuyDate < bound; }},
-        {"category and keyword",
-         [&](TAssetFindFrm *f) {
-             f->SetCata(cata);
-             f->edtKeyword1->setText(keyword);
-         },
-         [&](const LedgerRow &r) { return r.CataCode.startsWith(cata.Code) && hasKeyword(r); }},
+        { "name and fund source",
+          [&](TAssetFindFrm *f) {
+              f->edtEqiName1->setText(nameCut);
+              f->cbxFundSource1->setEditText(probe.FundSource);
+          },
+          [&](const LedgerRow &r) { return r.EqiName.contains(nameCut) && r.FundSource == probe.FundSource; } },
+        { "department and status",
+          [&](TAssetFindFrm *f) {
+              f->SetDept(dept);
+              f->SetStatuses({ status });
+          },
+          [&](const LedgerRow &r) { return r.DeptCode.startsWith(dept.Code) && r.StatusId == probe.StatusId; } },
+        { "only the upper purchase date", [&](TAssetFindFrm *f) { f->dtpBuyDate2->SetAsDate(bound); },
+          [&](const LedgerRow &r) { return r.BuyDate.isValid() && r.BuyDate < bound; } },
+        { "category and keyword",
+          [&](TAssetFindFrm *f) {
+              f->SetCata(cata);
+              f->edtKeyword1->setText(keyword);
+          },
+          [&](const LedgerRow &r) { return r.CataCode.startsWith(cata.Code) && hasKeyword(r); } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +234,7 @@ TEST_P(FindAndRights, FindOpensEmptyWritesOverItsOwnCriteriaAndKeepsTheOthers)
     w->FactoryCodeFld->SetAsString(u"F-1"_s);
     w->RemarkFld->SetAsString(u"备注"_s);
     w->TezhongIfFld->SetAsBoolean(true);
-    w->SetAssetIds({3, 4});
+    w->SetAssetIds({ 3, 4 });
     const TDeptData dept = LeafDept();
 
     modal.On([&](QDialog *d, int call) -> int {
@@ -268,7 +267,7 @@ TEST_P(FindAndRights, FindOpensEmptyWritesOverItsOwnCriteriaAndKeepsTheOthers)
     EXPECT_EQ(w->FactoryCodeFld->AsString(), u"F-1"_s);
     EXPECT_EQ(w->RemarkFld->AsString(), u"备注"_s);
     EXPECT_TRUE(w->TezhongIfFld->AsBoolean());
-    EXPECT_EQ(w->AssetIds(), (TAssetIdArray{3, 4}));
+    EXPECT_EQ(w->AssetIds(), (TAssetIdArray { 3, 4 }));
 }
 
 TEST_P(FindAndRights, CancelLeavesTheFilterAsItWas)
@@ -458,9 +457,9 @@ TEST_P(FindAndRights, RightsEditorWritesEveryChangeIntoTheSelectedOperatorAndSav
     ASSERT_EQ(wang->Depts.size(), 1);
     EXPECT_EQ(wang->Depts.front().Id, dept.Id);
     EXPECT_EQ(wang->Depts.front().Code, dept.Code);
-    const bool wangFlags[] = {wang->ValueVisible, wang->PartnoVisible, wang->FactoryVisible, wang->DayEdit,
-                              wang->ChangeHint};
-    const bool wanted[] = {true, false, true, false, true};
+    const bool wangFlags[]
+        = { wang->ValueVisible, wang->PartnoVisible, wang->FactoryVisible, wang->DayEdit, wang->ChangeHint };
+    const bool wanted[] = { true, false, true, false, true };
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(wangFlags[i], wanted[i]) << "flag " << i;
     EXPECT_EQ(li->Prefix, QString());
@@ -477,7 +476,7 @@ TEST_P(FindAndRights, RightsEditorRemovesADepartmentAndCancelSavesNothing)
     TCodeRightDatas rights = LoadCodeRights();
     for (TCodeRightData &r : rights)
         if (r.LoginId == u"li")
-            r.Depts = {first, second};
+            r.Depts = { first, second };
     ASSERT_TRUE(SaveCodeRights(rights));
 
     // 取消: the prefix typed and the department removed are forgotten

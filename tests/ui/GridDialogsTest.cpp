@@ -1,15 +1,13 @@
 #include "data/ClientDataSet.h"
 #include "data/Errors.h"
+#include "data/ExportWriters.h"
 #include "data/ScriptedPrompter.h"
 #include "grids/BatchUpdateFrm.h"
 #include "grids/DataExporterFrm.h"
-#include "data/ExportWriters.h"
 #include "grids/FileOpener.h"
 #include "grids/FltrDlgFrm.h"
 #include "grids/SortFrm.h"
 #include "grids/xVisibleFrm.h"
-
-#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -27,12 +25,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
-
+#include <gtest/gtest.h>
 #include <iterator>
+#include <minizip/unzip.h>
 #include <tuple>
 #include <utility>
-
-#include <minizip/unzip.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,16 +1,15 @@
-#include "support/TestDb.h"
-
 #include "data/ClientDataSet.h"
-#include "data/RecordSet.h"
 #include "data/GridLayout.h"
+#include "data/RecordSet.h"
 #include "grids/BatchUpdateFrm.h"
 #include "grids/Colors.h"
 #include "grids/DataSetModel.h"
 #include "grids/ExecModal.h"
 #include "grids/FileOpener.h"
-#include "grids/Gridcx.h"
 #include "grids/GridTypes.h"
+#include "grids/Gridcx.h"
 #include "grids/ZqDBGrid.h"
+#include "support/TestDb.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -36,17 +35,18 @@ public:
         Count = AddField(TFieldType::Integer, u"Count"_s, true, u"数量"_s);
         Remark = AddField(TFieldType::Memo, u"Remark"_s, true, u"备注"_s);
         CreateDataSet();
-        const struct {
+        const struct
+        {
             int id;
             const char16_t *code, *name;
             double value;
             int count;
             const char16_t *remark;
         } rows[] = {
-            {1, u"JX-001", u"数控车床", 120000.5, 2, u"一号厂房"},
-            {2, u"DQ-002", u"变压器", 80000.25, 1, u"Siemens"},
-            {3, u"JX-003", u"立式加工中心", 560000, 1, u"数控"},
-            {4, u"YQ-004", u"示波器 Tektronix", 12000, 3, u""},
+            { 1, u"JX-001", u"数控车床", 120000.5, 2, u"一号厂房" },
+            { 2, u"DQ-002", u"变压器", 80000.25, 1, u"Siemens" },
+            { 3, u"JX-003", u"立式加工中心", 560000, 1, u"数控" },
+            { 4, u"YQ-004", u"示波器 Tektronix", 12000, 3, u"" },
         };
         for (const auto &r : rows) {
             DataSet()->Append();
@@ -85,27 +85,28 @@ QStringList visibleNames(TzqGridcx &grid)
 
 TEST(Colors, TextsConvertAsStatusColoursAreWritten)
 {
-    const struct {
+    const struct
+    {
         const char16_t *text;
         QColor colour;
     } cases[] = {
-        {u"clRed", QColor(255, 0, 0)},
-        {u"clred", QColor(255, 0, 0)},
-        {u"clMoneyGreen", QColor(0xC0, 0xDC, 0xC0)},
-        {u"clSkyBlue", QColor(0xA6, 0xCA, 0xF0)},
-        {u"clCream", QColor(0xFF, 0xFB, 0xF0)},
-        {u"clMedGray", QColor(0xA0, 0xA0, 0xA4)},
-        {u"$000000FF", QColor(255, 0, 0)},  // bytes blue, green, red
-        {u"$00FF0000", QColor(0, 0, 255)},
-        {u"$000080FF", QColor(255, 128, 0)},
-        {u"255", QColor(255, 0, 0)},
-        {u"65280", QColor(0, 255, 0)},
-        {u"#00FF00", QColor(0, 255, 0)},
-        {u" clBlue ", QColor(0, 0, 255)},
+        { u"clRed", QColor(255, 0, 0) },
+        { u"clred", QColor(255, 0, 0) },
+        { u"clMoneyGreen", QColor(0xC0, 0xDC, 0xC0) },
+        { u"clSkyBlue", QColor(0xA6, 0xCA, 0xF0) },
+        { u"clCream", QColor(0xFF, 0xFB, 0xF0) },
+        { u"clMedGray", QColor(0xA0, 0xA0, 0xA4) },
+        { u"$000000FF", QColor(255, 0, 0) }, // bytes blue, green, red
+        { u"$00FF0000", QColor(0, 0, 255) },
+        { u"$000080FF", QColor(255, 128, 0) },
+        { u"255", QColor(255, 0, 0) },
+        { u"65280", QColor(0, 255, 0) },
+        { u"#00FF00", QColor(0, 255, 0) },
+        { u" clBlue ", QColor(0, 0, 255) },
     };
     for (const auto &c : cases)
         EXPECT_EQ(ColorFromText(QString::fromUtf16(c.text)), c.colour) << QString::fromUtf16(c.text).toStdString();
-    for (const char16_t *bad : {u"", u"red", u"clNothing", u"$", u"$XYZ", u"#12345", u"-5", u"12abc", u"$FF000000"})
+    for (const char16_t *bad : { u"", u"red", u"clNothing", u"$", u"$XYZ", u"#12345", u"-5", u"12abc", u"$FF000000" })
         EXPECT_FALSE(ColorFromText(QString::fromUtf16(bad)).isValid()) << QString::fromUtf16(bad).toStdString();
 }
 
@@ -114,7 +115,7 @@ TEST(Grid, ShowsVisibleFieldsNumbersRowsAndShadesEveryOtherRecord)
     Ledger l;
     TGridcx grid;
     grid.SetDataSet(l.DataSet());
-    EXPECT_EQ(visibleNames(grid), (QStringList{u"Code"_s, u"EqiName"_s, u"Value"_s, u"Count"_s, u"Remark"_s}));
+    EXPECT_EQ(visibleNames(grid), (QStringList { u"Code"_s, u"EqiName"_s, u"Value"_s, u"Count"_s, u"Remark"_s }));
     EXPECT_EQ(grid.RowCount(), 4);
     EXPECT_EQ(grid.Model->headerData(0, Qt::Horizontal).toString(), u"设备编号"_s);
     EXPECT_EQ(grid.Model->headerData(2, Qt::Vertical).toInt(), 3);
@@ -127,7 +128,7 @@ TEST(Grid, ShowsVisibleFieldsNumbersRowsAndShadesEveryOtherRecord)
     // stays with the records
     grid.View->horizontalHeader()->sectionClicked(0);
     grid.View->horizontalHeader()->sectionClicked(0); // second click: descending
-    EXPECT_EQ(shownCodes(grid), (QStringList{u"YQ-004"_s, u"JX-003"_s, u"JX-001"_s, u"DQ-002"_s}));
+    EXPECT_EQ(shownCodes(grid), (QStringList { u"YQ-004"_s, u"JX-003"_s, u"JX-001"_s, u"DQ-002"_s }));
     EXPECT_EQ(grid.Model->headerData(0, Qt::Vertical).toInt(), 1);
     EXPECT_FALSE(grid.Model->index(0, 0).data(Qt::BackgroundRole).isValid()); // YQ-004 is the 4th record
     EXPECT_EQ(grid.Model->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), cream); // JX-003, the 3rd
@@ -145,16 +146,17 @@ TEST(Grid, QuickFilterSearchesTextFieldsAndAnEmptyTextClearsIt)
     Ledger l;
     TGridcx grid;
     grid.SetDataSet(l.DataSet());
-    const struct {
+    const struct
+    {
         const char16_t *text;
         QStringList codes;
     } cases[] = {
-        {u"jx", {u"JX-001"_s, u"JX-003"_s}},
-        {u"数控", {u"JX-001"_s}}, // the memo is not searched
-        {u"tektro", {u"YQ-004"_s}},
-        {u"' or 1=1 --", {}},
-        {u"%", {}},
-        {u"", {u"JX-001"_s, u"DQ-002"_s, u"JX-003"_s, u"YQ-004"_s}},
+        { u"jx", { u"JX-001"_s, u"JX-003"_s } },
+        { u"数控", { u"JX-001"_s } }, // the memo is not searched
+        { u"tektro", { u"YQ-004"_s } },
+        { u"' or 1=1 --", {} },
+        { u"%", {} },
+        { u"", { u"JX-001"_s, u"DQ-002"_s, u"JX-003"_s, u"YQ-004"_s } },
     };
     for (const auto &c : cases) {
         grid.QuickFilter(QString::fromUtf16(c.text));
@@ -232,20 +234,21 @@ TEST_P(GridLayoutTest, LayoutTextRoundTripsThroughSyscols)
 TEST_P(GridLayoutTest, LayoutsAreAppliedAsFarAsTheyGo)
 {
     TGridcx grid(nullptr, 0, l.DataSet());
-    const struct {
+    const struct
+    {
         const char16_t *layout;
         const char16_t *expected; // visible fields in view order
     } cases[] = {
         // only some fields named: the others are hidden
-        {u"EqiName=False120\r\nCode=True80\r\n", u"Code"},
+        { u"EqiName=False120\r\nCode=True80\r\n", u"Code" },
         // order follows the lines; unknown names are skipped
-        {u"Nosuch=True50\r\nValue=True60\r\nCode=True70\r\n", u"Value,Code"},
+        { u"Nosuch=True50\r\nValue=True60\r\nCode=True70\r\n", u"Value,Code" },
         // a width that is no number stops there: later columns stay as built (hidden)
-        {u"Code=True70\r\nEqiName=Trueabc\r\nValue=True60\r\n", u"Code,EqiName"},
+        { u"Code=True70\r\nEqiName=Trueabc\r\nValue=True60\r\n", u"Code,EqiName" },
         // lower-case flags are no "True"
-        {u"Code=true70\r\n", u""},
+        { u"Code=true70\r\n", u"" },
         // garbage lines
-        {u"garbage\r\n=\r\nCode\r\n", u""},
+        { u"garbage\r\n=\r\nCode\r\n", u"" },
     };
     for (const auto &c : cases) {
         grid.SetLayout(QString::fromUtf16(c.layout));
@@ -282,21 +285,22 @@ TEST_P(GridLayoutTest, TheSecondGridKeepsUnnamedColumnsAndSortsByTitles)
     TzqDBGrid grid;
     grid.SetDataSet(l.DataSet());
     grid.SetLayout(u"Value=False60\r\n"_s);
-    EXPECT_EQ(visibleNames(grid), (QStringList{u"Code"_s, u"EqiName"_s, u"Count"_s, u"Remark"_s}));
+    EXPECT_EQ(visibleNames(grid), (QStringList { u"Code"_s, u"EqiName"_s, u"Count"_s, u"Remark"_s }));
 
     const int code = grid.ColumnOf(l.Code), name = grid.ColumnOf(l.Name);
-    const struct {
+    const struct
+    {
         int column;
         const char16_t *sort;
-    } clicks[] = {{code, u"Code"}, {code, u"Code DESC "}, {name, u"Code DESC , EqiName"},
-                  {code, u"EqiName"}, {name, u"EqiName DESC "}, {name, u""}};
+    } clicks[] = { { code, u"Code" },    { code, u"Code DESC " },    { name, u"Code DESC , EqiName" },
+                   { code, u"EqiName" }, { name, u"EqiName DESC " }, { name, u"" } };
     for (const auto &c : clicks) {
         grid.View->horizontalHeader()->sectionClicked(c.column);
         EXPECT_EQ(l.DataSet()->SortText(), QString::fromUtf16(c.sort));
     }
     grid.View->horizontalHeader()->sectionClicked(code);
     grid.View->horizontalHeader()->sectionClicked(code);
-    EXPECT_EQ(shownCodes(grid), (QStringList{u"YQ-004"_s, u"JX-003"_s, u"JX-001"_s, u"DQ-002"_s}));
+    EXPECT_EQ(shownCodes(grid), (QStringList { u"YQ-004"_s, u"JX-003"_s, u"JX-001"_s, u"DQ-002"_s }));
     EXPECT_TRUE(grid.Model->headerData(code, Qt::Horizontal).toString().endsWith(u"▲"_s));
 
     grid.SetLayoutId(0);
@@ -356,7 +360,7 @@ TEST_P(GridLayoutTest, BatchUpdateWritesTheSelectedRowsOnly)
     QStringList names;
     for (int r = 0; r < 4; ++r)
         names << l.DataSet()->CellText(r, l.Name->Index());
-    EXPECT_EQ(names, (QStringList{u"数控车床"_s, u"已更新"_s, u"立式加工中心"_s, u"已更新"_s}));
+    EXPECT_EQ(names, (QStringList { u"数控车床"_s, u"已更新"_s, u"立式加工中心"_s, u"已更新"_s }));
     EXPECT_EQ(l.Id->AsInteger(), 1); // the row in focus before
 }
 

@@ -1,5 +1,4 @@
 #include "ShellTestSupport.h"
-
 #include "grids/DataSetModel.h"
 #include "grids/ZqGridcx.h"
 #include "grids/ZqMemo.h"
@@ -60,15 +59,15 @@ protected:
     {
         return Rows(u"select Id, Name, case when IsGood=:Yes then 'Y' else 'N' end as Good, ForceColor "
                     u"from equistatus order by Id"_s,
-                    {Param(u"Yes"_s, true)});
+                    { Param(u"Yes"_s, true) });
     }
     QStringList Kinds() { return Rows(u"select Id, KindName, KindNote from equikinds order by Id"_s); }
     void SeedKinds()
     {
-        const QStringList names{u"进口"_s, u"精密"_s, u"大型"_s};
+        const QStringList names { u"进口"_s, u"精密"_s, u"大型"_s };
         for (int i = 0; i < names.size(); ++i)
             db->ExecSql(u"insert into equikinds(Id, KindName, KindNote) values (:Id, :KindName, :KindNote)"_s,
-                        {Param(u"Id"_s, i + 1), Param(u"KindName"_s, names[i]), Param(u"KindNote"_s, QString())});
+                        { Param(u"Id"_s, i + 1), Param(u"KindName"_s, names[i]), Param(u"KindNote"_s, QString()) });
     }
 
     // The grid cell of a field in the row with the id.
@@ -93,9 +92,9 @@ private:
 TEST_P(ListEditors, EditorsNeedRightOneButPickersDoNot)
 {
     const std::pair<const char *, std::function<void()>> editors[] = {
-        {"pick lists", [] { ShowPickLists(nullptr); }},
-        {"statuses", [] { EditStatuses(nullptr); }},
-        {"kinds", [] { EditKinds(nullptr); }},
+        { "pick lists", [] { ShowPickLists(nullptr); } },
+        { "statuses", [] { EditStatuses(nullptr); } },
+        { "kinds", [] { EditKinds(nullptr); } },
     };
     for (const auto &[what, command] : editors) {
         SCOPED_TRACE(what);
@@ -120,27 +119,28 @@ TEST_P(ListEditors, PickListTreeShowsTheListsAndLocksGroupNodes)
     EXPECT_EQ(form.Label1->text(), u"一行一项,切勿空行！"_s);
     QTreeWidget *tree = form.TreeView1;
     ASSERT_EQ(tree->topLevelItemCount(), 2);
-    const QStringList groups{u"设备台账"_s, u"公共"_s};
+    const QStringList groups { u"设备台账"_s, u"公共"_s };
     QStringList captions;
     for (int g = 0; g < 2; ++g) {
         EXPECT_EQ(tree->topLevelItem(g)->text(0), groups[g]);
         for (int i = 0; i < tree->topLevelItem(g)->childCount(); ++i)
             captions << tree->topLevelItem(g)->child(i)->text(0);
     }
-    EXPECT_EQ(captions, (QStringList{u"资金来源"_s, u"ABC分类"_s, u"验收状态"_s, u"文档类别"_s, u"附件分类"_s,
-                                     u"维修类别"_s, u"维修厂家"_s, u"事故级别"_s, u"事故性质"_s, u"计量单位"_s,
-                                     u"职工"_s}));
+    EXPECT_EQ(captions,
+              (QStringList { u"资金来源"_s, u"ABC分类"_s, u"验收状态"_s, u"文档类别"_s, u"附件分类"_s, u"维修类别"_s,
+                             u"维修厂家"_s, u"事故级别"_s, u"事故性质"_s, u"计量单位"_s, u"职工"_s }));
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
 
     const QColor buttonFace = form.palette().color(QPalette::Button);
-    const struct {
+    const struct
+    {
         QTreeWidgetItem *node;
         QString caption;
         bool list;
     } cases[] = {
-        {tree->topLevelItem(0), u"设备台账"_s, false},
-        {form.ListNode(PickListSlot::Unit), u"计量单位"_s, true},
-        {tree->topLevelItem(1), u"公共"_s, false},
+        { tree->topLevelItem(0), u"设备台账"_s, false },
+        { form.ListNode(PickListSlot::Unit), u"计量单位"_s, true },
+        { tree->topLevelItem(1), u"公共"_s, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caption.toStdString());
@@ -148,8 +148,8 @@ TEST_P(ListEditors, PickListTreeShowsTheListsAndLocksGroupNodes)
         tree->setCurrentItem(c.node);
         EXPECT_EQ(form.Label3->text(), c.caption);
         EXPECT_EQ(form.Memo1->isEnabled(), c.list);
-        const QString shown = c.list ? GKeyValue->GetStr(PickListSlot::Unit).replace(u"\r\n"_s, u"\n"_s)
-                                     : u"请选择子类"_s;
+        const QString shown
+            = c.list ? GKeyValue->GetStr(PickListSlot::Unit).replace(u"\r\n"_s, u"\n"_s) : u"请选择子类"_s;
         EXPECT_EQ(form.Memo1->toPlainText(), shown);
         EXPECT_EQ(form.Memo1->palette().color(QPalette::Base), c.list ? QColor(Qt::white) : buttonFace);
         EXPECT_FALSE(c.node->data(0, TPickListFrm::ChangedRole).toBool()) << "looking changes nothing";
@@ -160,10 +160,11 @@ TEST_P(ListEditors, PickListDialogWritesOnlyTheListsThatChanged)
 {
     LogInAsSa();
     const QStringList before = Lists();
-    const struct {
+    const struct
+    {
         const char *what;
         bool ok;
-    } cases[] = {{"cancelled", false}, {"confirmed", true}};
+    } cases[] = { { "cancelled", false }, { "confirmed", true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         modal.On([&](QDialog *d, int) -> int {
@@ -174,7 +175,7 @@ TEST_P(ListEditors, PickListDialogWritesOnlyTheListsThatChanged)
             f->Memo1->setPlainText(u"张三\n\n李四"_s);
             EXPECT_TRUE(f->ListNode(PickListSlot::Employee)->data(0, TPickListFrm::ChangedRole).toBool());
             // another workstation changes a list the dialog only showed
-            db->ExecSql(u"update keyvalue set Vstr=:Vstr where KeyId=101"_s, {Param(u"Vstr"_s, u"别处改的"_s)});
+            db->ExecSql(u"update keyvalue set Vstr=:Vstr where KeyId=101"_s, { Param(u"Vstr"_s, u"别处改的"_s) });
             return c.ok ? PressOk(f) : PressCancel(f);
         });
         ShowPickLists(nullptr);
@@ -193,16 +194,16 @@ TEST_P(ListEditors, PickListDialogWritesOnlyTheListsThatChanged)
     }
     // the blank line is an entry of its own
     GKeyValue->Refresh();
-    EXPECT_EQ(PickListOf(PickListSlot::Employee), (QStringList{u"张三"_s, QString(), u"李四"_s}));
+    EXPECT_EQ(PickListOf(PickListSlot::Employee), (QStringList { u"张三"_s, QString(), u"李四"_s }));
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
 }
 
 TEST_P(ListEditors, StatusGridDrawsEveryCellInItsRowsColour)
 {
     db->ExecSql(u"insert into equistatus(Id, Name, IsGood, ForceColor) values (8, :Name, :Good, null)"_s,
-                {Param(u"Name"_s, u"无色"_s), Param(u"Good"_s, true)});
+                { Param(u"Name"_s, u"无色"_s), Param(u"Good"_s, true) });
     db->ExecSql(u"insert into equistatus(Id, Name, IsGood, ForceColor) values (9, :Name, :Good, :Color)"_s,
-                {Param(u"Name"_s, u"乱色"_s), Param(u"Good"_s, true), Param(u"Color"_s, u"不是颜色"_s)});
+                { Param(u"Name"_s, u"乱色"_s), Param(u"Good"_s, true), Param(u"Color"_s, u"不是颜色"_s) });
     TEquiStatusEditFrm form(nullptr, TEquiStatusEditFrm::fmEdit);
     auto *grid = qobject_cast<TEquiStatusEditGrid *>(form.Grid());
     ASSERT_NE(grid, nullptr);
@@ -211,15 +212,16 @@ TEST_P(ListEditors, StatusGridDrawsEveryCellInItsRowsColour)
     EXPECT_EQ(grid->ColumnOf(set->CheckBoxFld), -1);
     ASSERT_EQ(grid->ColumnCount(), 3);
 
-    const struct {
+    const struct
+    {
         int id;
         QVariant colour; // invalid: the default colour
     } cases[] = {
-        {7, QColor(255, 0, 0)},   // clRed
-        {1, QColor(0, 128, 0)},   // clGreen
-        {5, QColor(255, 128, 0)}, // $000080FF: blue, green, red bytes
-        {8, QColor(Qt::black)},   // no colour
-        {9, QVariant()},          // no colour by that name
+        { 7, QColor(255, 0, 0) }, // clRed
+        { 1, QColor(0, 128, 0) }, // clGreen
+        { 5, QColor(255, 128, 0) }, // $000080FF: blue, green, red bytes
+        { 8, QColor(Qt::black) }, // no colour
+        { 9, QVariant() }, // no colour by that name
     };
     for (const auto &c : cases) {
         const QModelIndex first = Cell(grid, set->IdFld, c.id, set->StatusFld);
@@ -274,9 +276,9 @@ TEST_P(ListEditors, StatusEditorSavesEverythingOnOk)
         saved = current;
         return true;
     }));
-    EXPECT_EQ(Statuses(), (QStringList{u"1|在用|Y|clGreen"_s, u"2|备用|Y|clBlue"_s, u"3|闲置|Y|clTeal"_s,
-                                       u"4|封存|Y|clGray"_s, u"5|维修|N|$000080FF"_s, u"7|报废|N|clRed"_s,
-                                       u"8|外借|Y|clBlack"_s}));
+    EXPECT_EQ(Statuses(),
+              (QStringList { u"1|在用|Y|clGreen"_s, u"2|备用|Y|clBlue"_s, u"3|闲置|Y|clTeal"_s, u"4|封存|Y|clGray"_s,
+                             u"5|维修|N|$000080FF"_s, u"7|报废|N|clRed"_s, u"8|外借|Y|clBlack"_s }));
     // the callback sees the current row with the id it was saved under
     EXPECT_EQ(saved.IdValue(), 8);
     EXPECT_EQ(saved.Name, u"外借"_s);
@@ -296,7 +298,7 @@ TEST_P(ListEditors, FailedStatusSaveKeepsTheWindowAndTheEdits)
         // meanwhile another workstation removes the renamed status
         db->ExecSql(u"delete from equistatus where Id=2"_s);
         EXPECT_EQ(PressOk(f), QDialog::Rejected);
-        EXPECT_EQ(prompter->Texts(), QStringList{failure}) << Shown(prompter->Texts());
+        EXPECT_EQ(prompter->Texts(), QStringList { failure }) << Shown(prompter->Texts());
         if (!prompter->Entries().isEmpty()) {
             EXPECT_EQ(prompter->Entries().front().icon, Prompter::Icon::Error);
         }
@@ -306,7 +308,7 @@ TEST_P(ListEditors, FailedStatusSaveKeepsTheWindowAndTheEdits)
     });
     EXPECT_FALSE(EditStatuses(nullptr));
     EXPECT_EQ(Statuses().size(), 6);
-    EXPECT_EQ(Scalar(u"select count(*) from equistatus where Name=:Name"_s, {Param(u"Name"_s, u"新状态"_s)}).toInt(),
+    EXPECT_EQ(Scalar(u"select count(*) from equistatus where Name=:Name"_s, { Param(u"Name"_s, u"新状态"_s) }).toInt(),
               0);
 }
 
@@ -329,7 +331,7 @@ TEST_P(ListEditors, AStatusWithoutANameIsRefusedBeforeAnythingIsWritten)
 
 TEST_P(ListEditors, StatusPickersReturnTheChosenStatuses)
 {
-    REquiStatus chosen{TEquiStateData{QVariant(2), u"备用"_s, true, u"clBlue"_s}};
+    REquiStatus chosen { TEquiStateData { QVariant(2), u"备用"_s, true, u"clBlue"_s } };
     int answers = 0;
     modal.On([&](QDialog *d, int) -> int {
         auto *f = As<TEquiStatusEditFrm>(d);
@@ -356,7 +358,7 @@ TEST_P(ListEditors, StatusPickersReturnTheChosenStatuses)
     EXPECT_EQ(chosen[1].Name, u"维修"_s);
 
     // picking one: a click chooses only that row
-    TEquiStateData one{QVariant(3), u"闲置"_s, true, u"clTeal"_s};
+    TEquiStateData one { QVariant(3), u"闲置"_s, true, u"clTeal"_s };
     modal.On([&](QDialog *d, int) -> int {
         auto *f = As<TEquiStatusEditFrm>(d);
         TEquiStatusSet *set = f->Statuses();
@@ -366,9 +368,9 @@ TEST_P(ListEditors, StatusPickersReturnTheChosenStatuses)
                 ids << s.IdValue();
             return ids;
         };
-        EXPECT_EQ(chosenIds(), QList<int>{3});
+        EXPECT_EQ(chosenIds(), QList<int> { 3 });
         Click(f->Grid(), Cell(f->Grid(), set->IdFld, 6, set->CheckBoxFld));
-        EXPECT_EQ(chosenIds(), QList<int>{6});
+        EXPECT_EQ(chosenIds(), QList<int> { 6 });
         return PressOk(f);
     });
     ASSERT_TRUE(PickStatus(nullptr, one));
@@ -382,7 +384,7 @@ TEST_P(ListEditors, KindEditorWritesAllOnOkAndNothingOnCancel)
     LogInAsSa();
     SeedKinds();
     const QStringList before = Kinds();
-    for (bool ok : {false, true}) {
+    for (bool ok : { false, true }) {
         SCOPED_TRACE(ok ? "confirmed" : "cancelled");
         modal.On([&](QDialog *d, int) -> int {
             auto *f = As<TEquikindEditFrm>(d);
@@ -408,7 +410,7 @@ TEST_P(ListEditors, KindEditorWritesAllOnOkAndNothingOnCancel)
         EXPECT_EQ(EditKinds(nullptr), ok);
         EXPECT_EQ(modal.calls, 1);
         if (ok)
-            EXPECT_EQ(Kinds(), (QStringList{u"1|进口|"_s, u"2|高精密|"_s, u"4|特种|需检验"_s}));
+            EXPECT_EQ(Kinds(), (QStringList { u"1|进口|"_s, u"2|高精密|"_s, u"4|特种|需检验"_s }));
         else
             EXPECT_EQ(Kinds(), before);
     }
@@ -419,15 +421,15 @@ TEST_P(ListEditors, KindPickerChoosesByClickAndShowsWhatSetupSaved)
 {
     LogInAsSa();
     SeedKinds();
-    QStringList names{u"精密"_s};
+    QStringList names { u"精密"_s };
     modal.On([&](QDialog *d, int call) -> int {
         if (call == 2) {
             // "设置" opened the editor over the picker
             auto *editor = As<TEquikindEditFrm>(d);
             EXPECT_EQ(editor->Mode(), TEquikindEditFrm::fmEdit);
             TEquikindSet *set = editor->Kinds();
-            EXPECT_TRUE(editor->Grid()->Model->setData(Cell(editor->Grid(), set->IdFld, 3, set->KindNameFld),
-                                                       u"巨型"_s));
+            EXPECT_TRUE(
+                editor->Grid()->Model->setData(Cell(editor->Grid(), set->IdFld, 3, set->KindNameFld), u"巨型"_s));
             return PressOk(editor);
         }
         auto *f = As<TEquikindEditFrm>(d);
@@ -436,7 +438,7 @@ TEST_P(ListEditors, KindPickerChoosesByClickAndShowsWhatSetupSaved)
         EXPECT_EQ(f->windowTitle(), u"选择"_s);
         EXPECT_EQ(grid->Tag, 199);
         EXPECT_EQ(Shows(grid, Cell(grid, set->IdFld, 2, set->CheckBoxFld)), u"√"_s);
-        for (int id : {3, 2, 1})
+        for (int id : { 3, 2, 1 })
             Click(grid, Cell(grid, set->IdFld, id, set->CheckBoxFld));
         f->btnSetup1->click();
         EXPECT_EQ(Shows(grid, Cell(grid, set->IdFld, 3, set->KindNameFld)), u"巨型"_s);
@@ -445,12 +447,12 @@ TEST_P(ListEditors, KindPickerChoosesByClickAndShowsWhatSetupSaved)
     });
     ASSERT_TRUE(PickKinds(nullptr, names));
     EXPECT_EQ(modal.calls, 2);
-    EXPECT_EQ(names, (QStringList{u"进口"_s, u"巨型"_s}));
+    EXPECT_EQ(names, (QStringList { u"进口"_s, u"巨型"_s }));
 
     // cancelled: the names stay as they were
     modal.On([](QDialog *d, int) -> int { return PressCancel(As<TADlgFrm>(d)); });
     EXPECT_FALSE(PickKinds(nullptr, names));
-    EXPECT_EQ(names, (QStringList{u"进口"_s, u"巨型"_s}));
+    EXPECT_EQ(names, (QStringList { u"进口"_s, u"巨型"_s }));
 }
 
 ZQ_INSTANTIATE_ENGINES(ListEditors);

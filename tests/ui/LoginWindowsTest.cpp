@@ -33,9 +33,9 @@ protected:
 
 TEST_P(LoginWindows, ListsEveryOperatorButSaAndProposesTheLastLoginName)
 {
-    for (const QString &id : {u"wang"_s, u"li"_s, u"zhao"_s})
+    for (const QString &id : { u"wang"_s, u"li"_s, u"zhao"_s })
         AddOperatorRow(id, u"pw"_s);
-    const TextValues cases{{QString(), u"sa"_s}, {u"li"_s, u"li"_s}}; // last login, proposed name
+    const TextValues cases { { QString(), u"sa"_s }, { u"li"_s, u"li"_s } }; // last login, proposed name
     for (const auto &[last, proposed] : cases) {
         SCOPED_TRACE(last.toStdString());
         if (!last.isEmpty())
@@ -45,7 +45,7 @@ TEST_P(LoginWindows, ListsEveryOperatorButSaAndProposesTheLastLoginName)
         QStringList listed;
         for (int i = 0; i < names->count(); ++i)
             listed << names->itemText(i);
-        EXPECT_EQ(listed, (QStringList{u"li"_s, u"wang"_s, u"zhao"_s})) << Shown(listed);
+        EXPECT_EQ(listed, (QStringList { u"li"_s, u"wang"_s, u"zhao"_s })) << Shown(listed);
         EXPECT_EQ(names->currentText(), proposed);
         EXPECT_EQ(form.focusWidget(), Edit(&form, u"edtPassword1"_s));
     }
@@ -53,7 +53,7 @@ TEST_P(LoginWindows, ListsEveryOperatorButSaAndProposesTheLastLoginName)
 
 TEST_P(LoginWindows, LogsInAsTheStoredNameWhateverCaseWasTyped)
 {
-    for (const QString &typed : {u"sa"_s, u"SA"_s}) {
+    for (const QString &typed : { u"sa"_s, u"SA"_s }) {
         SCOPED_TRACE(typed.toStdString());
         TConfiger::WriteLastLoginId(u"nobody"_s);
         *CurrentOperator = TOperator();
@@ -73,10 +73,16 @@ TEST_P(LoginWindows, FailedAttemptsKeepTheDialogOpenAndCancelKeepsTheOperator)
     TConfiger::WriteLastLoginId(u"li"_s);
     // wrong passwords of an existing name first: nothing of it may carry over
     // to the unknown and injected names after it
-    const TextValues attempts{
-        {u"wang"_s, u"PW"_s},         {u"wang"_s, u"pw "_s},          {u"wang"_s, QString()},
-        {u"nobody"_s, u"pw"_s},       {u"x' or '1'='1"_s, QString()}, {u"sa' --"_s, QString()},
-        {u"' or 1=1 --"_s, u"pw"_s}, {u"%"_s, QString()},             {u"'; delete from operator; --"_s, QString()},
+    const TextValues attempts {
+        { u"wang"_s, u"PW"_s },
+        { u"wang"_s, u"pw "_s },
+        { u"wang"_s, QString() },
+        { u"nobody"_s, u"pw"_s },
+        { u"x' or '1'='1"_s, QString() },
+        { u"sa' --"_s, QString() },
+        { u"' or 1=1 --"_s, u"pw"_s },
+        { u"%"_s, QString() },
+        { u"'; delete from operator; --"_s, QString() },
     };
     modal.On([&](QDialog *d, int) -> int {
         auto *f = As<TLoginFrm>(d);
@@ -125,15 +131,19 @@ TEST_P(LoginWindows, PasswordChangeChecksBothEntriesThenStoresTheNewHash)
     LogInWang();
     const QString differ = u"两次输入的新密码不一样,请确认并重新输入."_s;
     const QString failed = Info(u"当前密码验证失败,请确认并重新输入."_s);
-    const TextValues typed{
-        {u"edtPassword1"_s, u"OLD"_s}, {u"edtNewPassword1"_s, u"新密码1"_s}, {u"edtNewPassword2"_s, u"新密码1"_s}};
+    const TextValues typed { { u"edtPassword1"_s, u"OLD"_s },
+                             { u"edtNewPassword1"_s, u"新密码1"_s },
+                             { u"edtNewPassword2"_s, u"新密码1"_s } };
     modal.On([&](QDialog *d, int call) -> int {
         auto *f = As<TPasswordChangerFrm>(d);
         if (call == 1) {
             EXPECT_EQ(Text(f, u"edtUserId1"_s), u"wang"_s);
             EXPECT_FALSE(Edit(f, u"edtUserId1"_s)->isEnabled());
             // different new passwords: both cleared and the dialog stays
-            Type(f, {{u"edtPassword1"_s, u"OLD"_s}, {u"edtNewPassword1"_s, u"n1"_s}, {u"edtNewPassword2"_s, u"n2"_s}});
+            Type(f,
+                 { { u"edtPassword1"_s, u"OLD"_s },
+                   { u"edtNewPassword1"_s, u"n1"_s },
+                   { u"edtNewPassword2"_s, u"n2"_s } });
             Edit(f, u"edtPassword1"_s)->setFocus();
             EXPECT_EQ(PressOk(f), QDialog::Rejected);
             EXPECT_EQ(Text(f, u"edtNewPassword1"_s) + Text(f, u"edtNewPassword2"_s), QString());
@@ -144,15 +154,15 @@ TEST_P(LoginWindows, PasswordChangeChecksBothEntriesThenStoresTheNewHash)
             return PressOk(f);
         }
         // shown again with everything typed
-        EXPECT_EQ(prompter->Texts(), (QStringList{differ, failed})) << Shown(prompter->Texts());
+        EXPECT_EQ(prompter->Texts(), (QStringList { differ, failed })) << Shown(prompter->Texts());
         for (const auto &[name, text] : typed)
             EXPECT_EQ(Text(f, name), text) << name.toStdString();
-        Type(f, {{u"edtPassword1"_s, u"old"_s}});
+        Type(f, { { u"edtPassword1"_s, u"old"_s } });
         return PressOk(f);
     });
     ChangeMyPassword();
     EXPECT_EQ(modal.calls, 2);
-    EXPECT_EQ(prompter->Texts(), (QStringList{differ, failed, Info(u"密码更改成功! 下次登陆时请使用新密码."_s)}))
+    EXPECT_EQ(prompter->Texts(), (QStringList { differ, failed, Info(u"密码更改成功! 下次登陆时请使用新密码."_s) }))
         << Shown(prompter->Texts());
     ASSERT_FALSE(prompter->Entries().isEmpty());
     EXPECT_EQ(prompter->Entries().front().kind, ScriptedPrompter::Kind::Message);
@@ -168,4 +178,3 @@ TEST_P(LoginWindows, PasswordChangeChecksBothEntriesThenStoresTheNewHash)
 }
 
 ZQ_INSTANTIATE_ENGINES(LoginWindows);
-

@@ -1,5 +1,4 @@
 #include "ShellTestSupport.h"
-
 #include "app/MainFrm.h"
 #include "changes/MoveSet.h"
 #include "grids/DataSetModel.h"
@@ -58,9 +57,10 @@ TEST_P(MainWindow, StartsOnTheFirstCategoryWithTheTitleAndVersion)
     EXPECT_EQ(form->TreeView1->currentItem(), form->TreeView1->topLevelItem(0));
     // the first top category and everything under it
     const QString code = Scalar(u"select Code from equicatas where SlfId=1"_s).toString();
-    EXPECT_EQ(Set()->RecordCount(),
-              Count(u"select count(*) from equipments e join equicatas k on e.CataId=k.Id where k.Code like '%1%'"_s
-                        .arg(code)));
+    EXPECT_EQ(
+        Set()->RecordCount(),
+        Count(u"select count(*) from equipments e join equicatas k on e.CataId=k.Id where k.Code like '%1%'"_s.arg(
+            code)));
     EXPECT_GT(Set()->RecordCount(), 0);
 }
 
@@ -76,7 +76,8 @@ TEST_P(MainWindow, TreesNarrowTheLedgerAndTheKeywordStaysInForce)
     const QString keyword = u"JX-"_s;
     form->edtKeyword1->setText(keyword);
     const int withKeyword = form->Grid->RowCount();
-    EXPECT_EQ(withKeyword, Count(u"select count(*) from equipments where Code like 'JX-%' and UseDeptId is not null"_s));
+    EXPECT_EQ(withKeyword,
+              Count(u"select count(*) from equipments where Code like 'JX-%' and UseDeptId is not null"_s));
     // another node: the keyword still filters the new rows
     QTreeWidgetItem *production = Find(form->TreeView2, u"生产部"_s);
     ASSERT_NE(production, nullptr);
@@ -120,7 +121,7 @@ TEST_P(MainWindow, DetailsAreReadAgainOnlyForAnotherPieceOfEquipment)
     EXPECT_EQ(moves->Tag, withMoves);
     EXPECT_EQ(form->DetailPages1->currentWidget()->objectName(), u"pnlMove1"_s);
     EXPECT_EQ(moves->RecordCount(), Count(u"select count(*) from moves where AssetId=%1"_s.arg(withMoves)));
-    db->ExecSql(u"delete from moves where AssetId=:Id"_s, {Param(u"Id"_s, withMoves)});
+    db->ExecSql(u"delete from moves where AssetId=:Id"_s, { Param(u"Id"_s, withMoves) });
     form->ShowEquipmentDetails(true); // the same equipment: not read again
     EXPECT_GT(moves->RecordCount(), 0);
     form->ShowEquipmentDetails(false);
@@ -169,7 +170,7 @@ TEST_P(MainWindow, ClickingARowShowsItsDetails)
 TEST(DesktopPrograms, AMissingProgramIsNamedInAMessage)
 {
     ScriptedPrompter prompter;
-    EXPECT_FALSE(StartDesktopProgram(u"计算器"_s, {u"no-such-calculator-1"_s, u"no-such-calculator-2"_s}));
+    EXPECT_FALSE(StartDesktopProgram(u"计算器"_s, { u"no-such-calculator-1"_s, u"no-such-calculator-2"_s }));
     EXPECT_EQ(prompter.LastText(), u"\r\n没有找到计算器,请先安装一个(例如 no-such-calculator-1).\t"_s);
 }
 

@@ -31,10 +31,10 @@ TEST_P(OperatorWindows, ListsEveryOperatorButSaAndEnablesItsButtonsOnSelection)
     AddOperatorRow(u"wang"_s, u"pw"_s);
     AddOperatorRow(u"li"_s, u"pw"_s);
     TOperatorsFrm form;
-    EXPECT_EQ(Listed(form), (QStringList{u"li"_s, u"wang"_s})) << Shown(Listed(form));
+    EXPECT_EQ(Listed(form), (QStringList { u"li"_s, u"wang"_s })) << Shown(Listed(form));
     const auto *prop = Find<QPushButton>(&form, u"btnProp1"_s);
     const auto *del = Find<QPushButton>(&form, u"btnDelete1"_s);
-    for (bool selected : {false, true, false}) {
+    for (bool selected : { false, true, false }) {
         if (selected)
             Select(form, u"li"_s);
         else
@@ -64,7 +64,7 @@ TEST_P(OperatorWindows, ShowOperatorsNeedsItsRight)
     });
     ShowOperators();
     EXPECT_EQ(modal.calls, 1);
-    EXPECT_EQ(listed, QStringList{u"wang"_s}) << Shown(listed);
+    EXPECT_EQ(listed, QStringList { u"wang"_s }) << Shown(listed);
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
 }
 
@@ -77,8 +77,13 @@ TEST_P(OperatorWindows, AddStoresAHashedPasswordAndTheRightsInListOrder)
         EXPECT_TRUE(Edit(ed, u"edtUserId1"_s)->isEnabled());
         EXPECT_EQ(Text(ed, u"edtUserId1"_s), QString());
         EXPECT_EQ(ed->Rights(), QString());
-        Type(ed, {{u"edtUserId1"_s, u"zhang"_s}, {u"edtName1"_s, u"张三"_s}, {u"edtContact1"_s, u"138"_s},
-                  {u"edtNote1"_s, u"夜班"_s}, {u"edtPassword1"_s, u"p1"_s}, {u"edtPassword2"_s, u"p1"_s}});
+        Type(ed,
+             { { u"edtUserId1"_s, u"zhang"_s },
+               { u"edtName1"_s, u"张三"_s },
+               { u"edtContact1"_s, u"138"_s },
+               { u"edtNote1"_s, u"夜班"_s },
+               { u"edtPassword1"_s, u"p1"_s },
+               { u"edtPassword2"_s, u"p1"_s } });
         // checked bottom-up: the text still follows the list
         RightItem(ed, 118)->setCheckState(Qt::Checked);
         RightItem(ed, 199)->setCheckState(Qt::Checked);
@@ -87,10 +92,12 @@ TEST_P(OperatorWindows, AddStoresAHashedPasswordAndTheRightsInListOrder)
     Press(form, u"Button2"_s);
     EXPECT_EQ(modal.calls, 1);
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
-    EXPECT_EQ(Listed(form), (QStringList{u"wang"_s, u"zhang"_s})) << Shown(Listed(form));
+    EXPECT_EQ(Listed(form), (QStringList { u"wang"_s, u"zhang"_s })) << Shown(Listed(form));
     EXPECT_EQ(form.Operators()->RecordCount(), 2);
-    const TextValues stored{
-        {u"Rights"_s, u",199,,118,"_s}, {u"Name"_s, u"张三"_s}, {u"Contact"_s, u"138"_s}, {u"[Note]"_s, u"夜班"_s}};
+    const TextValues stored { { u"Rights"_s, u",199,,118,"_s },
+                              { u"Name"_s, u"张三"_s },
+                              { u"Contact"_s, u"138"_s },
+                              { u"[Note]"_s, u"夜班"_s } };
     for (const auto &[column, value] : stored)
         EXPECT_EQ(OperatorValue(column, u"zhang"_s), value) << column.toStdString();
     const QString hash = OperatorValue(u"[Password]"_s, u"zhang"_s);
@@ -102,7 +109,7 @@ TEST_P(OperatorWindows, AddingAnExistingLoginNameShowsTheRefusalAndReopensTheEdi
 {
     AddOperatorRow(u"wang"_s, u"pw"_s, QString(), u"王"_s);
     TOperatorsFrm form;
-    const TextValues typed{{u"edtUserId1"_s, u"wang"_s}, {u"edtName1"_s, u"另一个王"_s}};
+    const TextValues typed { { u"edtUserId1"_s, u"wang"_s }, { u"edtName1"_s, u"另一个王"_s } };
     modal.On([&](QDialog *d, int call) -> int {
         auto *ed = As<TOperatorEditorFrm>(d);
         if (call == 1) {
@@ -122,7 +129,7 @@ TEST_P(OperatorWindows, AddingAnExistingLoginNameShowsTheRefusalAndReopensTheEdi
     EXPECT_TRUE(box.text.startsWith(u"\r\n"_s) && box.text.endsWith(u"\t"_s)
                 && box.text.contains(u"insert into operator"_s, Qt::CaseInsensitive))
         << box.text.toStdString();
-    EXPECT_EQ(Listed(form), QStringList{u"wang"_s}) << Shown(Listed(form));
+    EXPECT_EQ(Listed(form), QStringList { u"wang"_s }) << Shown(Listed(form));
     EXPECT_EQ(form.Operators()->RecordCount(), 1);
     EXPECT_EQ(Scalar(u"select count(*) from operator where LoginId='wang'"_s).toInt(), 1);
     EXPECT_EQ(OperatorValue(u"Name"_s, u"wang"_s), u"王"_s);
@@ -143,7 +150,7 @@ TEST_P(OperatorWindows, PropertiesNeverShowThePasswordAndKeepItWhenLeftEmpty)
         EXPECT_EQ(Text(ed, u"edtPassword2"_s), QString());
         EXPECT_EQ(Text(ed, u"edtName1"_s), u"王"_s);
         EXPECT_EQ(ed->Rights(), u",118,,10000,"_s);
-        Type(ed, {{u"edtName1"_s, u"王五"_s}});
+        Type(ed, { { u"edtName1"_s, u"王五"_s } });
         RightItem(ed, 118)->setCheckState(Qt::Unchecked);
         RightItem(ed, 199)->setCheckState(Qt::Checked);
         return PressOk(ed);
@@ -160,7 +167,7 @@ TEST_P(OperatorWindows, PropertiesNeverShowThePasswordAndKeepItWhenLeftEmpty)
     modal.On([](QDialog *d, int) -> int {
         auto *ed = As<TOperatorEditorFrm>(d);
         EXPECT_EQ(Text(ed, u"edtPassword1"_s), QString());
-        Type(ed, {{u"edtPassword1"_s, u"new"_s}, {u"edtPassword2"_s, u"new"_s}});
+        Type(ed, { { u"edtPassword1"_s, u"new"_s }, { u"edtPassword2"_s, u"new"_s } });
         return PressOk(ed);
     });
     Press(form, u"btnProp1"_s);
@@ -183,7 +190,7 @@ TEST_P(OperatorWindows, DeleteAsksFirstAndRemovesOnlyWhenConfirmed)
         QStringList listed;
         int rows;
     };
-    const Step steps[] = {{false, {u"li"_s, u"wang"_s}, 3}, {true, {u"li"_s}, 2}};
+    const Step steps[] = { { false, { u"li"_s, u"wang"_s }, 3 }, { true, { u"li"_s }, 2 } };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.confirm ? "confirmed" : "cancelled");
         prompter->ClearEntries();
@@ -243,24 +250,28 @@ TEST_F(OperatorEditor, RefusedOkKeepsTheDialogOpenWithWhatWasTyped)
         QString focus;
     };
     const Case cases[] = {
-        {QString(), u"a"_s, u"a"_s, noName, u"edtUserId1"_s},
-        {u"  "_s, u"a"_s, u"a"_s, noName, u"edtUserId1"_s},
-        {u"wang"_s, u"a"_s, u"b"_s, differ, u"edtPassword1"_s},
-        {u"wang"_s, u"a"_s, u"A"_s, differ, u"edtPassword1"_s},
-        {u"wang"_s, u"a"_s, QString(), differ, u"edtPassword1"_s},
-        {u"wang"_s, u"a"_s, u"a"_s, QString(), QString()},
-        {u"wang"_s, QString(), QString(), QString(), QString()},
+        { QString(), u"a"_s, u"a"_s, noName, u"edtUserId1"_s },
+        { u"  "_s, u"a"_s, u"a"_s, noName, u"edtUserId1"_s },
+        { u"wang"_s, u"a"_s, u"b"_s, differ, u"edtPassword1"_s },
+        { u"wang"_s, u"a"_s, u"A"_s, differ, u"edtPassword1"_s },
+        { u"wang"_s, u"a"_s, QString(), differ, u"edtPassword1"_s },
+        { u"wang"_s, u"a"_s, u"a"_s, QString(), QString() },
+        { u"wang"_s, QString(), QString(), QString(), QString() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("'" + c.id.toStdString() + "' '" + c.pw1.toStdString() + "' '" + c.pw2.toStdString() + "'");
         prompter.ClearEntries();
         editor.Clear();
-        Type(&editor, {{u"edtUserId1"_s, c.id}, {u"edtPassword1"_s, c.pw1}, {u"edtPassword2"_s, c.pw2},
-                       {u"edtName1"_s, u"张三"_s}});
+        Type(&editor,
+             { { u"edtUserId1"_s, c.id },
+               { u"edtPassword1"_s, c.pw1 },
+               { u"edtPassword2"_s, c.pw2 },
+               { u"edtName1"_s, u"张三"_s } });
         Edit(&editor, u"edtName1"_s)->setFocus();
         const bool refused = !c.message.isEmpty();
         EXPECT_EQ(PressOk(&editor), refused ? QDialog::Rejected : QDialog::Accepted);
-        EXPECT_EQ(prompter.Texts(), refused ? QStringList{Info(c.message)} : QStringList()) << Shown(prompter.Texts());
+        EXPECT_EQ(prompter.Texts(), refused ? QStringList { Info(c.message) } : QStringList())
+            << Shown(prompter.Texts());
         // what was typed stays for correcting; only differing passwords go
         const bool cleared = c.message == differ;
         EXPECT_EQ(Text(&editor, u"edtUserId1"_s), c.id);
@@ -281,16 +292,15 @@ TEST_F(OperatorEditor, RightsTextFollowsTheCheckList)
     editor.SetRights(RightsText(all));
     EXPECT_EQ(editor.Rights(), RightsText(all));
 
-    const TextValues cases{
-        {QString(), QString()}, // unchecks everything
-        {u",199,,118,"_s, u",199,,118,"_s},
-        {u",118,,199,"_s, u",199,,118,"_s},
-        {u",18,,11,,1000,"_s, QString()}, // the commas delimit: not 118, 110 or 10000
-        {u",100001,,0,,999,"_s, u",0,,100001,"_s},
+    const TextValues cases {
+        { QString(), QString() }, // unchecks everything
+        { u",199,,118,"_s, u",199,,118,"_s },
+        { u",118,,199,"_s, u",199,,118,"_s },
+        { u",18,,11,,1000,"_s, QString() }, // the commas delimit: not 118, 110 or 10000
+        { u",100001,,0,,999,"_s, u",0,,100001,"_s },
     };
     for (const auto &[written, read] : cases) {
         editor.SetRights(written);
         EXPECT_EQ(editor.Rights(), read) << written.toStdString();
     }
 }
-

@@ -4,8 +4,6 @@
 // password change, the operators window and its editor, the company
 // information, the connection dialog and the base forms they share.
 
-#include "support/TestDb.h"
-
 #include "app/BaseForms.h"
 #include "app/CompanyInfoFrm.h"
 #include "app/DBConfigFrm.h"
@@ -24,8 +22,7 @@
 #include "proj/Configer.h"
 #include "proj/Operator.h"
 #include "proj/Password.h"
-
-#include <gtest/gtest.h>
+#include "support/TestDb.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -44,8 +41,8 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -59,8 +56,7 @@ namespace ShellTestSupport {
 using TextValues = QList<std::pair<QString, QString>>;
 
 // A control by its object name; a missing one ends the test.
-template<class W>
-inline W *Find(const QObject *window, const QString &name)
+template<class W> inline W *Find(const QObject *window, const QString &name)
 {
     W *w = window->findChild<W *>(name);
     if (!w)
@@ -84,8 +80,7 @@ inline void Type(const QObject *window, const TextValues &values)
         Edit(window, name)->setText(text);
 }
 
-template<class F>
-inline F *As(QDialog *d)
+template<class F> inline F *As(QDialog *d)
 {
     auto *f = qobject_cast<F *>(d);
     if (!f)
@@ -150,8 +145,7 @@ public:
             ADD_FAILURE() << "unexpected window " << d->objectName().toStdString();
             return QDialog::Rejected;
         }))
-    {
-    }
+    { }
     ~ModalScript() { SetExecModalHook(m_old); }
 
     void On(Script script)
@@ -194,13 +188,13 @@ protected:
     {
         db->ExecSql(u"insert into operator(LoginId,[Password],Name,Contact,[Note],Rights)"
                     u"values(:LoginId,:Password,:Name,:Contact,:Note,:Rights)"_s,
-                    {Param(u"LoginId"_s, loginId), Param(u"Password"_s, password), Param(u"Name"_s, name),
-                     Param(u"Contact"_s, u""_s), Param(u"Note"_s, u""_s), Param(u"Rights"_s, rights)});
+                    { Param(u"LoginId"_s, loginId), Param(u"Password"_s, password), Param(u"Name"_s, name),
+                      Param(u"Contact"_s, u""_s), Param(u"Note"_s, u""_s), Param(u"Rights"_s, rights) });
     }
     QString OperatorValue(const QString &column, const QString &loginId)
     {
         const QString sql = u"select %1 from operator where LoginId=:LoginId"_s.arg(column);
-        return Scalar(sql, {Param(u"LoginId"_s, loginId)}).toString();
+        return Scalar(sql, { Param(u"LoginId"_s, loginId) }).toString();
     }
 
     // A clerk whose rights come close to the number: the message names it,
@@ -214,7 +208,7 @@ protected:
         EXPECT_THROW(command(), EAbort);
         EXPECT_EQ(modal.calls, 0);
         const QString refusal = Info(u"对不起,您没有该功能的操作权限,请与管理员联系(%1)."_s.arg(right));
-        EXPECT_EQ(prompter->Texts(), QStringList{refusal}) << Shown(prompter->Texts());
+        EXPECT_EQ(prompter->Texts(), QStringList { refusal }) << Shown(prompter->Texts());
     }
 
     QTemporaryDir home;
@@ -224,4 +218,3 @@ protected:
 } // namespace ShellTestSupport
 
 using namespace ShellTestSupport;
-

@@ -9,8 +9,6 @@
 #include "grids/ExecModal.h"
 #include "proj/ZqProj.h"
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -20,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -61,7 +60,8 @@ TEST(ExceptionHandler, NotifyCatchesSilentAbortsAndReportsErrors)
 
     QObject target;
     target.setObjectName(u"target"_s);
-    struct Thrower : QObject {
+    struct Thrower : QObject
+    {
         std::function<void()> what;
         bool event(QEvent *e) override
         {
@@ -84,7 +84,8 @@ TEST(ExceptionHandler, NotifyCatchesSilentAbortsAndReportsErrors)
     EXPECT_EQ(prompter.Entries().front().kind, ScriptedPrompter::Kind::YesNo);
     EXPECT_EQ(prompter.Entries().front().icon, Prompter::Icon::Error);
     const QString text = prompter.LastText();
-    EXPECT_TRUE(text.startsWith(u"\r\n非常抱歉,系统遇到如下异常:\r\n\r\n保存失败, 没有返回成功值.\r\n\r\n您可以点击\"是\"将此问题作为Bug发送到我们的网站上!"_s))
+    EXPECT_TRUE(text.startsWith(
+        u"\r\n非常抱歉,系统遇到如下异常:\r\n\r\n保存失败, 没有返回成功值.\r\n\r\n您可以点击\"是\"将此问题作为Bug发送到我们的网站上!"_s))
         << text.toStdString();
     EXPECT_TRUE(savedPath.isEmpty()); // "No": no report form
 

@@ -43,17 +43,17 @@ protected:
     {
         db->ExecSql(u"insert into department(Id, Code, Name, Linkman, SlfId, PrtId)"
                     u"values(:Id, :Code, :Name, :Linkman, :SlfId, :PrtId)"_s,
-                    {Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name), Param(u"Linkman"_s, linkman),
-                     Param(u"SlfId"_s, slf), Param(u"PrtId"_s, prt)});
+                    { Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name), Param(u"Linkman"_s, linkman),
+                      Param(u"SlfId"_s, slf), Param(u"PrtId"_s, prt) });
     }
     void AddCata(int id, const QString &code, const QString &name, int slf, int prt)
     {
         const int box = 100 + id;
-        db->ExecSql(u"insert into editbox(Id)values(:Id)"_s, {Param(u"Id"_s, box)});
+        db->ExecSql(u"insert into editbox(Id)values(:Id)"_s, { Param(u"Id"_s, box) });
         db->ExecSql(u"insert into equicatas(Id, Code, Name, SlfId, PrtId, BoxId)"
                     u"values(:Id, :Code, :Name, :SlfId, :PrtId, :BoxId)"_s,
-                    {Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name), Param(u"SlfId"_s, slf),
-                     Param(u"PrtId"_s, prt), Param(u"BoxId"_s, box)});
+                    { Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, name), Param(u"SlfId"_s, slf),
+                      Param(u"PrtId"_s, prt), Param(u"BoxId"_s, box) });
     }
     // The table as "Id Code Name SlfId PrtId" in position order.
     QStringList Rows(const QString &table)
@@ -112,8 +112,9 @@ TEST_P(TreeWindows, EditingShowsTheTreeAndTheFieldsOfTheSelectedDepartment)
     modal.On([&](QDialog *d, int) -> int {
         auto *form = As<TDeptEditFrm>(d);
         EXPECT_EQ(form->windowTitle(), u"部门"_s);
-        EXPECT_EQ(Shape(form),
-                  (QStringList{u"总部"_s, u"-生产部"_s, u"--一车间"_s, u"-设备部"_s, u"分厂"_s, u"孤立"_s, u"后来"_s}))
+        EXPECT_EQ(
+            Shape(form),
+            (QStringList { u"总部"_s, u"-生产部"_s, u"--一车间"_s, u"-设备部"_s, u"分厂"_s, u"孤立"_s, u"后来"_s }))
             << Shown(Shape(form));
         EXPECT_TRUE(form->Tree()->topLevelItem(0)->isExpanded());
         EXPECT_EQ(Find<QLabel>(form, u"lblHint1"_s)->text(), u"可以拖动项目排列顺序"_s);
@@ -132,7 +133,7 @@ TEST_P(TreeWindows, EditingShowsTheTreeAndTheFieldsOfTheSelectedDepartment)
 
         // without a selection nothing can be typed or deleted
         form->Tree()->setCurrentItem(nullptr);
-        for (const QString &name : {u"edtName1"_s, u"edtLinkman1"_s, u"edtLinkTel1"_s, u"edtAddress1"_s})
+        for (const QString &name : { u"edtName1"_s, u"edtLinkman1"_s, u"edtLinkTel1"_s, u"edtAddress1"_s })
             EXPECT_FALSE(Edit(form, name)->isEnabled()) << name.toStdString();
         EXPECT_FALSE(Find<QPlainTextEdit>(form, u"memNote1"_s)->isEnabled());
         EXPECT_FALSE(form->btnDelete1->isEnabled());
@@ -151,7 +152,7 @@ TEST_P(TreeWindows, TypedValuesAndNewDepartmentsReachTheDatabaseOnlyAtOk)
         auto *form = As<TDeptEditFrm>(d);
         EXPECT_EQ(Current(form), u"总部"_s);
         Select(form, u"设备部"_s);
-        Type(form, {{u"edtName1"_s, u"设备动力部"_s}, {u"edtLinkTel1"_s, u"8001"_s}});
+        Type(form, { { u"edtName1"_s, u"设备动力部"_s }, { u"edtLinkTel1"_s, u"8001"_s } });
         Find<QPlainTextEdit>(form, u"memNote1"_s)->setPlainText(u"二楼"_s);
         EXPECT_EQ(Current(form), u"设备动力部"_s);
         EXPECT_EQ(form->SelectedDept()->LinkTel, u"8001"_s);
@@ -163,7 +164,7 @@ TEST_P(TreeWindows, TypedValuesAndNewDepartmentsReachTheDatabaseOnlyAtOk)
         EXPECT_EQ(Edit(form, u"edtName1"_s)->selectedText(), u"新的分类"_s);
         EXPECT_EQ(Text(form, u"edtParent1"_s), u"总部\\设备动力部\\"_s);
         EXPECT_EQ(form->SelectedDept()->Id, 0);
-        Type(form, {{u"edtName1"_s, u"维修班"_s}});
+        Type(form, { { u"edtName1"_s, u"维修班"_s } });
         // nothing written yet
         EXPECT_EQ(Rows(u"department"_s).size(), 5);
         EXPECT_EQ(Scalar(u"select Name from department where Id=13"_s).toString(), u"设备部"_s);
@@ -171,11 +172,12 @@ TEST_P(TreeWindows, TypedValuesAndNewDepartmentsReachTheDatabaseOnlyAtOk)
     });
     EXPECT_TRUE(EditDepts(nullptr));
     EXPECT_EQ(Rows(u"department"_s),
-              (QStringList{u"10 1. 总部 1 0"_s, u"11 1.2. 生产部 2 1"_s, u"12 1.2.3. 一车间 3 2"_s,
-                           u"13 1.4. 设备动力部 4 1"_s, u"21 1.4.5. 维修班 5 4"_s, u"20 6. 分厂 6 0"_s}))
+              (QStringList { u"10 1. 总部 1 0"_s, u"11 1.2. 生产部 2 1"_s, u"12 1.2.3. 一车间 3 2"_s,
+                             u"13 1.4. 设备动力部 4 1"_s, u"21 1.4.5. 维修班 5 4"_s, u"20 6. 分厂 6 0"_s }))
         << Shown(Rows(u"department"_s));
-    const QList<std::pair<QString, QString>> stored{
-        {u"LinkTel"_s, u"8001"_s}, {u"[Note]"_s, u"二楼"_s}, {u"Linkman"_s, u"王工"_s}};
+    const QList<std::pair<QString, QString>> stored { { u"LinkTel"_s, u"8001"_s },
+                                                      { u"[Note]"_s, u"二楼"_s },
+                                                      { u"Linkman"_s, u"王工"_s } };
     for (const auto &[column, value] : stored)
         EXPECT_EQ(Scalar(u"select %1 from department where Id=13"_s.arg(column)).toString(), value);
     EXPECT_EQ(GDeptSet->RecordCount(), 6); // the shared list follows
@@ -191,7 +193,7 @@ TEST_P(TreeWindows, ANodeWithoutANameIsRefusedWithTheTreeKept)
             return PressCancel(form);
         Select(form, u"设备部"_s);
         Press(form, u"btnAdd1"_s);
-        Type(form, {{u"edtName1"_s, u"  "_s}});
+        Type(form, { { u"edtName1"_s, u"  "_s } });
         d->setResult(QDialog::Rejected);
         PressOk(form);
         EXPECT_EQ(d->result(), QDialog::Rejected); // still open
@@ -207,7 +209,7 @@ TEST_P(TreeWindows, DeletingAsksFirstAndRemovesTheSubTreeAtTheSave)
 {
     db->ExecSql(u"insert into equipments(Id, Code, UseDeptId) values(1, 'E1', 12)"_s);
     db->ExecSql(u"insert into equipments(Id, Code, UseDeptId) values(2, 'E2', 13)"_s);
-    for (bool answer : {false, true, true, true})
+    for (bool answer : { false, true, true, true })
         prompter->QueueOk(answer);
     modal.On([&](QDialog *d, int) -> int {
         auto *form = As<TDeptEditFrm>(d);
@@ -216,24 +218,24 @@ TEST_P(TreeWindows, DeletingAsksFirstAndRemovesTheSubTreeAtTheSave)
         EXPECT_EQ(Shape(form).size(), 5);
         EXPECT_FALSE(form->Modified());
         Press(form, u"btnDelete1"_s);
-        EXPECT_EQ(Shape(form), (QStringList{u"总部"_s, u"-设备部"_s, u"分厂"_s})) << Shown(Shape(form));
+        EXPECT_EQ(Shape(form), (QStringList { u"总部"_s, u"-设备部"_s, u"分厂"_s })) << Shown(Shape(form));
         Select(form, u"分厂"_s);
         Press(form, u"btnDelete1"_s);
         // a department added and deleted again leaves no trace
         Select(form, u"设备部"_s);
         Press(form, u"btnAdd1"_s);
         Press(form, u"btnDelete1"_s);
-        EXPECT_EQ(Shape(form), (QStringList{u"总部"_s, u"-设备部"_s})) << Shown(Shape(form));
+        EXPECT_EQ(Shape(form), (QStringList { u"总部"_s, u"-设备部"_s })) << Shown(Shape(form));
         EXPECT_EQ(Rows(u"department"_s).size(), 5);
         return PressOk(form);
     });
     EXPECT_TRUE(EditDepts(nullptr));
     EXPECT_EQ(
         prompter->Texts(),
-        (QStringList{u"\r\n确定要删除 生产部 及其以下所有子项吗?"_s, u"\r\n确定要删除 生产部 及其以下所有子项吗?"_s,
-                     u"\r\n确定要删除 分厂 吗?"_s, u"\r\n确定要删除 新的分类 吗?"_s}))
+        (QStringList { u"\r\n确定要删除 生产部 及其以下所有子项吗?"_s, u"\r\n确定要删除 生产部 及其以下所有子项吗?"_s,
+                       u"\r\n确定要删除 分厂 吗?"_s, u"\r\n确定要删除 新的分类 吗?"_s }))
         << Shown(prompter->Texts());
-    EXPECT_EQ(Rows(u"department"_s), (QStringList{u"10 1. 总部 1 0"_s, u"13 1.2. 设备部 2 1"_s}))
+    EXPECT_EQ(Rows(u"department"_s), (QStringList { u"10 1. 总部 1 0"_s, u"13 1.2. 设备部 2 1"_s }))
         << Shown(Rows(u"department"_s));
     EXPECT_TRUE(Scalar(u"select UseDeptId from equipments where Id=1"_s).isNull());
     EXPECT_EQ(Scalar(u"select UseDeptId from equipments where Id=2"_s).toInt(), 13);
@@ -246,15 +248,16 @@ TEST_P(TreeWindows, DragsAreRefusedOntoThemselvesTheirParentAndTheirDescendants)
         const auto node = [form](const char16_t *name) -> QTreeWidgetItem * {
             return name ? Node(form, QString::fromUtf16(name)) : nullptr;
         };
-        struct Case {
+        struct Case
+        {
             const char16_t *source;
             const char16_t *target; // nullptr: the empty area
             bool allowed;
         };
-        const QList<Case> cases{
-            {u"生产部", u"生产部", false}, {u"生产部", u"总部", false},  {u"生产部", u"一车间", false},
-            {u"总部", u"一车间", false},   {u"总部", nullptr, false},    {u"生产部", nullptr, true},
-            {u"生产部", u"分厂", true},    {u"一车间", u"设备部", true}, {u"分厂", u"一车间", true},
+        const QList<Case> cases {
+            { u"生产部", u"生产部", false }, { u"生产部", u"总部", false },  { u"生产部", u"一车间", false },
+            { u"总部", u"一车间", false },   { u"总部", nullptr, false },    { u"生产部", nullptr, true },
+            { u"生产部", u"分厂", true },    { u"一车间", u"设备部", true }, { u"分厂", u"一车间", true },
         };
         for (const Case &c : cases) {
             const QString what
@@ -267,7 +270,7 @@ TEST_P(TreeWindows, DragsAreRefusedOntoThemselvesTheirParentAndTheirDescendants)
         EXPECT_FALSE(form->Modified());
 
         EXPECT_TRUE(form->DropNode(node(u"生产部"), node(u"分厂")));
-        EXPECT_EQ(Shape(form), (QStringList{u"总部"_s, u"-设备部"_s, u"分厂"_s, u"-生产部"_s, u"--一车间"_s}))
+        EXPECT_EQ(Shape(form), (QStringList { u"总部"_s, u"-设备部"_s, u"分厂"_s, u"-生产部"_s, u"--一车间"_s }))
             << Shown(Shape(form));
         EXPECT_EQ(Current(form), u"生产部"_s);
         EXPECT_EQ(Text(form, u"edtParent1"_s), u"分厂\\"_s);
@@ -278,8 +281,8 @@ TEST_P(TreeWindows, DragsAreRefusedOntoThemselvesTheirParentAndTheirDescendants)
     });
     EXPECT_TRUE(EditDepts(nullptr));
     EXPECT_EQ(Rows(u"department"_s),
-              (QStringList{u"10 1. 总部 1 0"_s, u"13 1.2. 设备部 2 1"_s, u"20 3. 分厂 3 0"_s, u"11 3.4. 生产部 4 3"_s,
-                           u"12 5. 一车间 5 0"_s}))
+              (QStringList { u"10 1. 总部 1 0"_s, u"13 1.2. 设备部 2 1"_s, u"20 3. 分厂 3 0"_s, u"11 3.4. 生产部 4 3"_s,
+                             u"12 5. 一车间 5 0"_s }))
         << Shown(Rows(u"department"_s));
 }
 
@@ -289,16 +292,17 @@ TEST_P(TreeWindows, AFailedSaveKeepsTheWindowOpenWithEveryEdit)
     modal.On([&](QDialog *d, int) -> int {
         auto *form = As<TDeptEditFrm>(d);
         Select(form, u"设备部"_s);
-        Type(form, {{u"edtName1"_s, u"设备动力部"_s}});
+        Type(form, { { u"edtName1"_s, u"设备动力部"_s } });
         Press(form, u"btnAdd1"_s);
         // meanwhile another workstation deletes the department
         db->ExecSql(u"delete from department where Id=13"_s);
         before = Rows(u"department"_s);
         EXPECT_EQ(PressOk(form), QDialog::Rejected);
-        EXPECT_EQ(errors, QStringList{u"保存失败, 没有返回成功值."_s}) << Shown(errors);
+        EXPECT_EQ(errors, QStringList { u"保存失败, 没有返回成功值."_s }) << Shown(errors);
         EXPECT_TRUE(form->Modified());
-        EXPECT_EQ(Shape(form),
-                  (QStringList{u"总部"_s, u"-生产部"_s, u"--一车间"_s, u"-设备动力部"_s, u"--新的分类"_s, u"分厂"_s}))
+        EXPECT_EQ(
+            Shape(form),
+            (QStringList { u"总部"_s, u"-生产部"_s, u"--一车间"_s, u"-设备动力部"_s, u"--新的分类"_s, u"分厂"_s }))
             << Shown(Shape(form));
         EXPECT_EQ(Current(form), u"新的分类"_s);
         Select(form, u"设备动力部"_s);
@@ -359,7 +363,7 @@ TEST_P(TreeWindows, PickingSetupNeedsTheRightAndReadsTheTreeAgainAfterOk)
             auto *form = As<TDeptEditFrm>(d);
             Press(form, u"btnSetup1"_s); // refused: the message only
             EXPECT_EQ(modal.calls, 1);
-            EXPECT_EQ(prompter->Texts(), QStringList{Info(u"对不起,您没有该功能的操作权限,请与管理员联系(108)."_s)})
+            EXPECT_EQ(prompter->Texts(), QStringList { Info(u"对不起,您没有该功能的操作权限,请与管理员联系(108)."_s) })
                 << Shown(prompter->Texts());
             CurrentOperator->Rights = u",108,"_s;
             Press(form, u"btnSetup1"_s);
@@ -394,27 +398,27 @@ TEST_P(TreeWindows, TheCategoryEditorStartsAtTheLastCategoryAndSavesNewOnesWithA
             return PressCancel(form);
         }
         EXPECT_EQ(form->windowTitle(), u"设备分类"_s);
-        EXPECT_EQ(Shape(form), (QStringList{u"电气"_s, u"-电机"_s, u"机械"_s})) << Shown(Shape(form));
+        EXPECT_EQ(Shape(form), (QStringList { u"电气"_s, u"-电机"_s, u"机械"_s })) << Shown(Shape(form));
         EXPECT_EQ(Current(form), u"电机"_s);
         EXPECT_EQ(Text(form, u"edtParent1"_s), u"电气\\"_s);
         EXPECT_EQ(form->findChild<QLineEdit *>(u"edtLinkman1"_s), nullptr);
         EXPECT_FALSE(form->btnLayout1->isEnabled());
         EXPECT_EQ(Find<QLabel>(form, u"lblHint1"_s)->text(), u"可以拖动项目排列顺序"_s);
-        Type(form, {{u"edtNote1"_s, u"含变频器"_s}});
+        Type(form, { { u"edtNote1"_s, u"含变频器"_s } });
         Select(form, u"机械"_s);
         Press(form, u"btnAdd1"_s);
-        Type(form, {{u"edtName1"_s, u"液压"_s}});
+        Type(form, { { u"edtName1"_s, u"液压"_s } });
         return PressOk(form);
     });
     EXPECT_TRUE(EditCatas(nullptr));
     EXPECT_EQ(Rows(u"equicatas"_s),
-              (QStringList{u"1 1. 电气 1 0"_s, u"2 1.2. 电机 2 1"_s, u"3 3. 机械 3 0"_s, u"4 3.4. 液压 4 3"_s}))
+              (QStringList { u"1 1. 电气 1 0"_s, u"2 1.2. 电机 2 1"_s, u"3 3. 机械 3 0"_s, u"4 3.4. 液压 4 3"_s }))
         << Shown(Rows(u"equicatas"_s));
     EXPECT_EQ(Scalar(u"select [Note] from equicatas where Id=2"_s).toString(), u"含变频器"_s);
     EXPECT_EQ(Scalar(u"select BoxId from equicatas where Id=2"_s).toInt(), 102);
     const int box = Scalar(u"select BoxId from equicatas where Id=4"_s).toInt();
     EXPECT_EQ(box, 104);
-    EXPECT_EQ(Scalar(u"select count(*) from editbox where Id=:Id"_s, {Param(u"Id"_s, box)}).toInt(), 1);
+    EXPECT_EQ(Scalar(u"select count(*) from editbox where Id=:Id"_s, { Param(u"Id"_s, box) }).toInt(), 1);
     // the category selected at the close is remembered, also after a cancel
     EXPECT_EQ(GKeyValue->GetInt(TEquicataEditFrm::LastCataSlot), 4);
     EXPECT_FALSE(EditCatas(nullptr));

@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <initializer_list>
 #include <utility>
 
@@ -31,8 +30,7 @@ std::function<bool(QWidget *, TAssetData &)> TzqRecEdit::AssetPicker;
 
 TzqRecEdit::TzqRecEdit(QWidget *parent)
     : TzqEdit(parent)
-{
-}
+{ }
 
 void TzqRecEdit::hold(int tag, const QString &text)
 {
@@ -111,8 +109,7 @@ void TzqRecEdit::keyPressEvent(QKeyEvent *event)
 
 TzqRecComboBox::TzqRecComboBox(QWidget *parent)
     : TzqComboBox(parent)
-{
-}
+{ }
 
 void TzqRecComboBox::LoadStatuses()
 {
@@ -149,8 +146,8 @@ void TzqRecComboBox::SelectStatus(const TEquiStateData &status)
 
 void TzqRecComboBox::LoadRepairSources()
 {
-    static const QStringList sources = {u"点检问题"_s, u"定期保养"_s, u"检修计划"_s,
-                                        u"临修申请"_s, u"事故维修"_s, u"其他维修"_s};
+    static const QStringList sources
+        = { u"点检问题"_s, u"定期保养"_s, u"检修计划"_s, u"临修申请"_s, u"事故维修"_s, u"其他维修"_s };
     m_statuses.clear();
     clear();
     for (int i = 0; i < sources.size(); ++i)
@@ -188,8 +185,7 @@ QPushButton *commandButton(QWidget *parent, QHBoxLayout *row, const QString &nam
     return b;
 }
 
-template<class W>
-W *named(QWidget *parent, const QString &name)
+template<class W> W *named(QWidget *parent, const QString &name)
 {
     auto *w = new W(parent);
     w->setObjectName(name);
@@ -288,9 +284,9 @@ void TAssetEditFrm::buildControls()
     edtDepreciationYears1 = named<TzqEdit>(this, u"edtDepreciationYears1"_s);
     memRemark1 = named<TzqMemo>(this, u"memRemark1"_s);
 
-    for (TzqDateTimePicker *p : {dtpFactoryDate1, dtpBuyDate1, dtpUseDate1})
+    for (TzqDateTimePicker *p : { dtpFactoryDate1, dtpBuyDate1, dtpUseDate1 })
         p->SetShowCheckBox(true);
-    for (TzqComboBox *c : {cbxChkAcpt1, cbxFunctionary1, cbxAbcKind1, cbxFundSource1})
+    for (TzqComboBox *c : { cbxChkAcpt1, cbxFunctionary1, cbxAbcKind1, cbxFundSource1 })
         c->setEditable(true);
     // the department and category boxes show what was picked
     edtUseDept1->setReadOnly(true);
@@ -374,13 +370,14 @@ void TAssetEditFrm::maskGuarded()
     m_maskValue = !right.ValueVisible;
     m_maskManufactory = !right.FactoryVisible;
     m_maskPartNo = !right.PartnoVisible;
-    const struct {
+    const struct
+    {
         bool masked;
         QLabel *label;
         TzqEdit *box;
-    } guarded[] = {{m_maskValue, lblOriginalValue1, edtOriginalValue1},
-                   {m_maskManufactory, lblManufactory1, edtManufactory1},
-                   {m_maskPartNo, lblPartNo1, edtPartNo1}};
+    } guarded[] = { { m_maskValue, lblOriginalValue1, edtOriginalValue1 },
+                    { m_maskManufactory, lblManufactory1, edtManufactory1 },
+                    { m_maskPartNo, lblPartNo1, edtPartNo1 } };
     for (const auto &g : guarded) {
         if (!g.masked)
             continue;
@@ -419,15 +416,15 @@ void TAssetEditFrm::connectCommands()
 
 void TAssetEditFrm::connectChanges()
 {
-    for (TzqEdit *e : {edtCode1, edtEqiName1, edtPartNo1, edtManufactory1, edtFactoryCode1, edtMainCode1,
-                       edtFixPlace1, edtOriginalValue1, edtDurableYears1, edtFinanceType1, edtDepreciationYears1,
-                       static_cast<TzqEdit *>(edtUseDept1), static_cast<TzqEdit *>(edtCata1)})
+    for (TzqEdit *e : { edtCode1, edtEqiName1, edtPartNo1, edtManufactory1, edtFactoryCode1, edtMainCode1, edtFixPlace1,
+                        edtOriginalValue1, edtDurableYears1, edtFinanceType1, edtDepreciationYears1,
+                        static_cast<TzqEdit *>(edtUseDept1), static_cast<TzqEdit *>(edtCata1) })
         connect(e, &QLineEdit::textChanged, this, &TAssetEditFrm::dataChanged);
-    for (TzqRecEdit *e : {edtUseDept1, edtCata1})
+    for (TzqRecEdit *e : { edtUseDept1, edtCata1 })
         connect(e, &TzqRecEdit::RecordChanged, this, &TAssetEditFrm::dataChanged);
-    for (TzqDateTimePicker *p : {dtpFactoryDate1, dtpBuyDate1, dtpUseDate1})
+    for (TzqDateTimePicker *p : { dtpFactoryDate1, dtpBuyDate1, dtpUseDate1 })
         connect(p, &TzqDateTimePicker::changed, this, &TAssetEditFrm::dataChanged);
-    for (TzqComboBox *c : {cbxChkAcpt1, cbxFunctionary1, cbxAbcKind1, cbxFundSource1})
+    for (TzqComboBox *c : { cbxChkAcpt1, cbxFunctionary1, cbxAbcKind1, cbxFundSource1 })
         connect(c, &QComboBox::currentTextChanged, this, &TAssetEditFrm::dataChanged);
     connect(cbxStatus1, &QComboBox::currentIndexChanged, this, &TAssetEditFrm::dataChanged);
     connect(memRemark1, &QPlainTextEdit::textChanged, this, &TAssetEditFrm::dataChanged);
@@ -452,13 +449,14 @@ void TAssetEditFrm::setMode(int mode)
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
     // the attachment windows come with their own parts of the ledger
-    for (QPushButton *b : {btnPhoto1, btnDoc1, btnNote1, btnAccessory1, btnCustom1})
+    for (QPushButton *b : { btnPhoto1, btnDoc1, btnNote1, btnAccessory1, btnCustom1 })
         b->setEnabled(false);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             edtCode1, edtEqiName1, dtpFactoryDate1, edtFactoryCode1, edtMainCode1, cbxStatus1, cbxChkAcpt1,
-             edtFixPlace1, edtUseDept1, cbxFunctionary1, cbxAbcKind1, edtCata1, dtpBuyDate1, cbxFundSource1,
-             dtpUseDate1, edtDurableYears1, edtFinanceType1, edtDepreciationYears1, memRemark1, btnUseDept1, btnCata1})
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             edtCode1,    edtEqiName1,    dtpFactoryDate1, edtFactoryCode1,  edtMainCode1,    cbxStatus1,
+             cbxChkAcpt1, edtFixPlace1,   edtUseDept1,     cbxFunctionary1,  cbxAbcKind1,     edtCata1,
+             dtpBuyDate1, cbxFundSource1, dtpUseDate1,     edtDurableYears1, edtFinanceType1, edtDepreciationYears1,
+             memRemark1,  btnUseDept1,    btnCata1 })
         w->setEnabled(!none);
     edtPartNo1->setEnabled(!none && !m_maskPartNo);
     edtManufactory1->setEnabled(!none && !m_maskManufactory);

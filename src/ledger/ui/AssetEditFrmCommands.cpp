@@ -1,7 +1,6 @@
 // The commands of the equipment card and the two ways of opening it.
 
 #include "AssetEditFrm.h"
-
 #include "EquiKindFrm.h"
 #include "EquiStatusFrm.h"
 #include "data/Prompter.h"

@@ -242,13 +242,13 @@ void TAssetFindFrm::btnKinds1Click()
 
 void TAssetFindFrm::btnReset1Click()
 {
-    for (TzqEdit *e : {edtCode1, edtEqiName1, edtPartNo1, edtMainCode1, edtManufactory1, edtFixPlace1, edtKeyword1})
+    for (TzqEdit *e : { edtCode1, edtEqiName1, edtPartNo1, edtMainCode1, edtManufactory1, edtFixPlace1, edtKeyword1 })
         e->clear();
     SetDept(std::nullopt);
     SetCata(std::nullopt);
     SetStatuses({});
     SetKinds({});
-    for (TzqComboBox *c : {cbxAbcKind1, cbxFundSource1, cbxChkAcpt1})
+    for (TzqComboBox *c : { cbxAbcKind1, cbxFundSource1, cbxChkAcpt1 })
         clearCombo(c);
     dtpBuyDate1->Reset();
     dtpBuyDate2->Reset();

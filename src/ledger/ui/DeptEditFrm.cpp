@@ -10,8 +10,8 @@ namespace {
 // The text fields of a department in the order of the window's controls.
 const TDeptNode::TTexts &deptTexts()
 {
-    static const TDeptNode::TTexts texts{&TDeptData::Name, &TDeptData::Linkman, &TDeptData::LinkTel,
-                                         &TDeptData::Address, &TDeptData::Note};
+    static const TDeptNode::TTexts texts { &TDeptData::Name, &TDeptData::Linkman, &TDeptData::LinkTel,
+                                           &TDeptData::Address, &TDeptData::Note };
     return texts;
 }
 
@@ -24,11 +24,11 @@ TDeptEditFrm::TDeptEditFrm(TMode mode, int selectId, QWidget *parent)
     if (mode == TMode::Edit) {
         setWindowTitle(u"部门"_s);
         SetupFields(u"上级部门"_s,
-                    {{u"edtName1"_s, u"部门名称"_s, TreeTextWidth},
-                     {u"edtLinkman1"_s, u"联系人"_s, TreeTextWidth},
-                     {u"edtLinkTel1"_s, u"联系电话"_s, TreeTextWidth},
-                     {u"edtAddress1"_s, u"地址"_s, TreeTextWidth},
-                     {u"memNote1"_s, u"备注"_s, 0}});
+                    { { u"edtName1"_s, u"部门名称"_s, TreeTextWidth },
+                      { u"edtLinkman1"_s, u"联系人"_s, TreeTextWidth },
+                      { u"edtLinkTel1"_s, u"联系电话"_s, TreeTextWidth },
+                      { u"edtAddress1"_s, u"地址"_s, TreeTextWidth },
+                      { u"memNote1"_s, u"备注"_s, 0 } });
     }
     Start(selectId);
 }

@@ -14,7 +14,7 @@ namespace {
 // The text fields of a category in the order of the window's controls.
 const TEquiCataNode::TTexts &cataTexts()
 {
-    static const TEquiCataNode::TTexts texts{&TEquiCataData::Name, &TEquiCataData::Note};
+    static const TEquiCataNode::TTexts texts { &TEquiCataData::Name, &TEquiCataData::Note };
     return texts;
 }
 
@@ -27,7 +27,7 @@ TEquicataEditFrm::TEquicataEditFrm(TMode mode, int selectId, QWidget *parent)
     if (mode == TMode::Edit) {
         setWindowTitle(u"设备分类"_s);
         SetupFields(u"上级分类"_s,
-                    {{u"edtName1"_s, u"分类名称"_s, TreeTextWidth}, {u"edtNote1"_s, u"备注"_s, TreeTextWidth}});
+                    { { u"edtName1"_s, u"分类名称"_s, TreeTextWidth }, { u"edtNote1"_s, u"备注"_s, TreeTextWidth } });
         // The layout of a category's field box is not edited here yet.
         btnLayout1 = AddCommand(u"btnLayout1"_s, u"布局"_s);
         btnLayout1->setEnabled(false);

@@ -1,10 +1,9 @@
 #include "EquiKindFrm.h"
 
 #include "ListSave.h"
-
 #include "data/Errors.h"
-#include "data/ZqLib.h"
 #include "data/Prompter.h"
+#include "data/ZqLib.h"
 #include "grids/DataSetModel.h"
 #include "grids/ExecModal.h"
 #include "grids/Gridcx.h"

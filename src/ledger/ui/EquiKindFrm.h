@@ -4,7 +4,6 @@
 #include "ledger/EquiKind.h"
 
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 
@@ -31,9 +30,9 @@ public:
     // The TEditGrid when editing, a TGridcx when picking.
     TzqGridcx *Grid() const { return m_grid; }
 
-    QPushButton *btnAdd1;    // editing
+    QPushButton *btnAdd1; // editing
     QPushButton *btnDelete1; // editing
-    QPushButton *btnSetup1;  // picking
+    QPushButton *btnSetup1; // picking
 
     TPickedCallback OnPicked;
 

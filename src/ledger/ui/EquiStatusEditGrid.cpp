@@ -13,8 +13,7 @@
 
 TEquiStatusDelegate::TEquiStatusDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-{
-}
+{ }
 
 void TEquiStatusDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {

@@ -4,7 +4,6 @@
 
 #include <QStyledItemDelegate>
 
-
 // Cell drawing of the status grid: a selected cell keeps its row's text
 // colour on a white background. Enter in a cell editor takes the value and
 // moves on, as everywhere in the editing grids.

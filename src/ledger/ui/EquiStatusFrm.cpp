@@ -1,11 +1,10 @@
 #include "EquiStatusFrm.h"
 
-#include "ListSave.h"
-
 #include "EquiStatusEditGrid.h"
+#include "ListSave.h"
 #include "data/Errors.h"
-#include "data/ZqLib.h"
 #include "data/Prompter.h"
+#include "data/ZqLib.h"
 #include "grids/DataSetModel.h"
 #include "grids/ExecModal.h"
 #include "grids/Gridcx.h"
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -137,7 +135,7 @@ void TEquiStatusEditFrm::GridCellClick(const QModelIndex &index)
         return;
     const bool checked = m_set->RowChecked();
     if (SingleChoice && !checked)
-        m_set->SetCheckeds({m_set->AsData()});
+        m_set->SetCheckeds({ m_set->AsData() });
     else
         m_set->SetRowChecked(!checked);
 }
@@ -149,7 +147,8 @@ bool TEquiStatusEditFrm::saveAll()
     m_set->FlushAndPost();
     return SaveListRows(
         *m_set, m_set->AllRows(), [](const auto &row) { return row.Name; },
-        [](REquiStatus &rows) { return TEquiStatusSet::SaveAll(rows); }, [this](const auto &r) { m_set->SetAsData(r); });
+        [](REquiStatus &rows) { return TEquiStatusSet::SaveAll(rows); },
+        [this](const auto &r) { m_set->SetAsData(r); });
 }
 
 bool TEquiStatusEditFrm::CloseQuery()
@@ -189,7 +188,7 @@ bool PickStatus(QWidget *owner, TEquiStateData &status)
     form.SingleChoice = true;
     TEquiStatusSet *set = form.Statuses();
     if (!status.Id.isNull()) {
-        set->SetCheckeds({status});
+        set->SetCheckeds({ status });
         set->DataSet()->Locate(u"Id"_s, status.IdValue());
     }
     if (ExecModal(&form) != QDialog::Accepted)

@@ -32,9 +32,9 @@ public:
     // The TEquiStatusEditGrid when editing, a TGridcx when picking.
     TzqGridcx *Grid() const { return m_grid; }
 
-    QPushButton *btnAdd1;    // editing
+    QPushButton *btnAdd1; // editing
     QPushButton *btnDelete1; // editing
-    QPushButton *btnSetup1;  // picking
+    QPushButton *btnSetup1; // picking
 
     TSavedCallback OnSaved;
     TPickedCallback OnPicked;

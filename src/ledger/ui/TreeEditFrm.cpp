@@ -1,9 +1,8 @@
 #include "TreeEditFrm.h"
 
-#include "data/ZqLib.h"
-
 #include "app/ZqApplication.h"
 #include "data/Prompter.h"
+#include "data/ZqLib.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -257,7 +256,7 @@ void TTreeEditFrm::BuildTree()
     QList<std::pair<int, int>> positions;
     positions.reserve(nodes.size());
     for (const TTreeNode *node : nodes)
-        positions << std::pair{node->SlfId(), node->PrtId()};
+        positions << std::pair { node->SlfId(), node->PrtId() };
     const QList<int> parents = TreeParentsOf(positions);
     QList<QTreeWidgetItem *> top;
     for (qsizetype i = 0; i < nodes.size(); ++i) {

@@ -169,7 +169,8 @@ public:
     QPushButton *btnSetup1 = nullptr; // picking mode
 
 protected:
-    struct TFieldDef {
+    struct TFieldDef
+    {
         QString ObjectName;
         QString Label;
         int MaxLength = 0; // 0: a memo (several lines, no limit)

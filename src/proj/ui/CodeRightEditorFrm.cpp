@@ -17,7 +17,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <initializer_list>
 
@@ -116,7 +115,7 @@ TCodeRightEditorFrm::TCodeRightEditorFrm(QWidget *parent)
     CheckBox3 = newCheck(GroupBox3, u"CheckBox3"_s, u"制造厂家(默认)"_s);
     CheckBox4 = newCheck(GroupBox3, u"CheckBox4"_s, u"用户只能修改当天的设备"_s);
     CheckBox5 = newCheck(GroupBox3, u"CheckBox5"_s, u"启动时提示待批的设备变更申请"_s);
-    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5})
+    for (QCheckBox *c : { CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5 })
         g3->addWidget(c);
     right->addWidget(GroupBox3);
 
@@ -138,7 +137,7 @@ TCodeRightEditorFrm::TCodeRightEditorFrm(QWidget *parent)
             [this](const QString &text) { write([&text](TCodeRightData &r) { r.Prefix = text; }); });
     const auto flag = [this](QCheckBox *box, bool TCodeRightData::*member) {
         QObject::connect(box, &QCheckBox::toggled, this,
-                [this, member](bool on) { write([member, on](TCodeRightData &r) { r.*member = on; }); });
+                         [this, member](bool on) { write([member, on](TCodeRightData &r) { r.*member = on; }); });
     };
     flag(CheckBox1, &TCodeRightData::ValueVisible);
     flag(CheckBox2, &TCodeRightData::PartnoVisible);
@@ -154,7 +153,7 @@ TCodeRightEditorFrm::TCodeRightEditorFrm(QWidget *parent)
 
     m_rights = LoadCodeRights();
     for (qsizetype i = 0; i < m_rights.size(); ++i) {
-        auto *item = new QTreeWidgetItem(ListBox1, QStringList{m_rights.at(i).LoginId});
+        auto *item = new QTreeWidgetItem(ListBox1, QStringList { m_rights.at(i).LoginId });
         item->setData(0, Qt::UserRole, IntRef(int(i)));
     }
     if (ListBox1->topLevelItemCount() > 0)
@@ -195,7 +194,7 @@ void TCodeRightEditorFrm::showDepts(const TDeptDatas &depts)
 {
     ListView1->clear();
     for (const TDeptData &d : depts) {
-        auto *item = new QTreeWidgetItem(ListView1, QStringList{d.Name});
+        auto *item = new QTreeWidgetItem(ListView1, QStringList { d.Name });
         item->setData(0, Qt::UserRole, IntRef(d.Id));
     }
 }
@@ -204,7 +203,7 @@ void TCodeRightEditorFrm::showSelected()
 {
     m_showing = true;
     const TCodeRightData *r = Selected();
-    const TCodeRightData empty{};
+    const TCodeRightData empty {};
     const TCodeRightData &rec = r ? *r : empty;
     lblOperator1->setText(rec.LoginId);
     (rec.IsFree ? RadioButton1 : RadioButton2)->setChecked(true);
@@ -215,7 +214,7 @@ void TCodeRightEditorFrm::showSelected()
     CheckBox3->setChecked(rec.FactoryVisible);
     CheckBox4->setChecked(rec.DayEdit);
     CheckBox5->setChecked(rec.ChangeHint);
-    for (QWidget *w : std::initializer_list<QWidget *>{GroupBox1, GroupBox2, GroupBox3})
+    for (QWidget *w : std::initializer_list<QWidget *> { GroupBox1, GroupBox2, GroupBox3 })
         w->setEnabled(r != nullptr);
     m_showing = false;
 }

@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
-
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -63,14 +62,14 @@ TPickListFrm::TPickListFrm(QWidget *parent)
 
 QTreeWidgetItem *TPickListFrm::AddGroup(const QString &caption)
 {
-    auto *node = new QTreeWidgetItem(TreeView1, QStringList{caption});
+    auto *node = new QTreeWidgetItem(TreeView1, QStringList { caption });
     node->setData(0, KeyRole, 0);
     return node;
 }
 
 QTreeWidgetItem *TPickListFrm::AddList(QTreeWidgetItem *group, int key, const QString &caption)
 {
-    auto *node = new QTreeWidgetItem(group, QStringList{caption});
+    auto *node = new QTreeWidgetItem(group, QStringList { caption });
     node->setData(0, KeyRole, key);
     node->setData(0, ListRole, GKeyValue->GetStr(key));
     node->setData(0, ChangedRole, false);
