@@ -6,6 +6,7 @@
 
 #include "LedgerQuery.h"
 #include "data/Database.h"
+#include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "grids/DataSetModel.h"
 #include "grids/Gridcx.h"

@@ -7,6 +7,7 @@
 
 #include "LedgerQuery.h"
 #include "data/Database.h"
+#include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "ledger/AssetSet.h"
 #include "proj/DemoData.h"

@@ -1,10 +1,7 @@
 #include "DBConfigFrm.h"
 
-#include "Startup.h"
-#include "data/Database.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
-#include "grids/ExecModal.h"
 #include "ui_DBConfigFrm.h"
 
 #include <QApplication>
@@ -111,20 +108,4 @@ void TDBConfigFrm::keyPressEvent(QKeyEvent *event)
         return;
     }
     TaFrm::keyPressEvent(event);
-}
-
-bool ConnectDatabase()
-{
-    TDBConfigFrm dialog;
-    for (;;) {
-        const QString conn = dialog.Configer().GetConnectionString();
-        const bool ok
-            = conn == TConfiger::DefaultConnectionString() ? ConnectDefaultDatabase(false) : GDatabase->Connect(conn);
-        if (ok)
-            break;
-        if (ExecModal(&dialog) != QDialog::Accepted)
-            break;
-        QApplication::processEvents();
-    }
-    return GDatabase->Connected();
 }

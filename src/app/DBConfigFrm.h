@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseForms.h"
+#include "forms/BaseForms.h"
 #include "proj/Configer.h"
 
 #include <memory>
@@ -9,8 +9,9 @@ namespace Ui {
 class DBConfigFrm;
 }
 
-// The connection dialog: shown when the database cannot be opened, so that
-// the user corrects the provider and its parameters.
+// The connection dialog: edits the connection settings of cfg.ini. The
+// start-up shows it when the database cannot be opened, so that the user
+// corrects the provider and its parameters.
 class TDBConfigFrm : public TaFrm
 {
     Q_OBJECT
@@ -36,7 +37,3 @@ private:
     void FormCreate();
     std::unique_ptr<TConfiger> m_configer;
 };
-
-// Connects GDatabase as cfg.ini says, showing the dialog after each failure
-// until a connection opens or the user cancels. Answers whether connected.
-bool ConnectDatabase();

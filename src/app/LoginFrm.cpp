@@ -1,7 +1,7 @@
 #include "LoginFrm.h"
 
 #include "data/ZqLib.h"
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 #include "proj/Configer.h"
 #include "proj/Operator.h"
 #include "ui_LoginFrm.h"

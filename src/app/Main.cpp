@@ -1,8 +1,8 @@
 #include "Main.h"
 
 #include "LoginFrm.h"
+#include "ledger/CodeRight.h"
 #include "ledger/Dept.h"
-#include "proj/CodeRight.h"
 #include "proj/Company.h"
 #include "proj/Operator.h"
 #include "proj/Options.h"

@@ -1,28 +1,28 @@
 #include "MainFrm.h"
 
-#include "BaseForms.h"
-#include "CompanyInfoFrm.h"
 #include "Main.h"
-#include "OperatorsFrm.h"
-#include "PasswordChangerFrm.h"
 #include "ZqApplication.h"
 #include "data/Database.h"
 #include "data/ZqLib.h"
+#include "forms/BaseForms.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqEdit.h"
 #include "grids/ZqPopupMenu.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
+#include "ledger/CodeRight.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetFindFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "ledger/ui/CodeRightEditorFrm.h"
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
-#include "proj/CodeRight.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
-#include "proj/ui/CodeRightEditorFrm.h"
+#include "proj/ui/CompanyInfoFrm.h"
+#include "proj/ui/OperatorsFrm.h"
+#include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
 
 #include <QAction>
@@ -346,7 +346,8 @@ void TmaintyFrm::ShowHelp(const QString &topic)
 void TmaintyFrm::RunEquipmentQuery()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::processEvents();
+    // show the wait cursor; no input reaches the windows meanwhile
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     TAssetSet *set = Grid->EquipmentSet();
     set->DataSet()->DisableControls();
     try {

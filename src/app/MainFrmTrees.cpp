@@ -6,10 +6,10 @@
 #include "changes/DiscardSet.h"
 #include "changes/MoveSet.h"
 #include "changes/StateSet.h"
-#include "data/RecordSet.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
-#include "ledger/TreeCodes.h"
+#include "ledger/Dept.h"
+#include "ledger/EquiCata.h"
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
@@ -111,7 +111,6 @@ void TmaintyFrm::navigationTabChanged(int index)
     else if (index == 1 && TreeView2->topLevelItemCount() == 0)
         BuildCodeTree(TreeView2, u"department"_s);
     else if (index == 2) {
-        QApplication::processEvents();
         if (TreeView3->topLevelItemCount() == 0)
             BuildPendingTree();
     }
@@ -121,26 +120,27 @@ void TmaintyFrm::BuildCodeTree(QTreeWidget *tree, const QString &table)
 {
     const QSignalBlocker quiet(tree);
     tree->clear();
-    TQuerySet set;
-    set.OpenSql(u"select * from %1 order by SlfId"_s.arg(table == u"department" ? u"department"_s : u"equicatas"_s));
-    TDataSet *ds = set.DataSet();
-    const int id = ds->FieldByName(u"Id"_s)->Index(), code = ds->FieldByName(u"Code"_s)->Index(),
-              name = ds->FieldByName(u"Name"_s)->Index(), slf = ds->FieldByName(u"SlfId"_s)->Index(),
-              prt = ds->FieldByName(u"PrtId"_s)->Index();
-    QList<std::pair<int, int>> rows;
-    for (int r = 0; r < ds->RecordCount(); ++r)
-        rows.append({ ds->CellValue(r, slf).toInt(), ds->CellValue(r, prt).toInt() });
-    const QList<int> parents = TreeParentsOf(rows);
+    TCodeNodes nodes;
+    if (table == u"department") {
+        TDeptSet set;
+        set.Open();
+        nodes = set.CodeNodes();
+    } else {
+        TEquiCataSet set;
+        set.Open();
+        nodes = set.CodeNodes();
+    }
     QList<QTreeWidgetItem *> items;
-    for (int r = 0; r < ds->RecordCount(); ++r) {
-        const int p = parents.value(r, -1);
+    items.reserve(nodes.size());
+    for (const TCodeNode &node : std::as_const(nodes)) {
+        const int p = node.Parent;
         auto *item = p >= 0 && p < items.size() ? new QTreeWidgetItem(items[p]) : new QTreeWidgetItem(tree);
-        item->setText(0, ds->CellText(r, name));
-        item->setData(0, CodeRole, ds->CellText(r, code));
-        item->setData(0, IdRole, ds->CellValue(r, id));
+        item->setText(0, node.Name);
+        item->setData(0, CodeRole, node.Code);
+        item->setData(0, IdRole, node.Id);
         items << item;
     }
-    for (QTreeWidgetItem *item : items)
+    for (QTreeWidgetItem *item : std::as_const(items))
         item->setIcon(0, style()->standardIcon(item->childCount() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
     if (QTreeWidgetItem *first = tree->topLevelItem(0))
         first->setExpanded(true);

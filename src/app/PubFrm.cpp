@@ -3,7 +3,7 @@
 #include "DefectReportFrm.h"
 #include "ZqApplication.h"
 #include "data/Prompter.h"
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 
 #include <QAction>
 #include <QApplication>

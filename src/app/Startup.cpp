@@ -10,10 +10,12 @@
 #include "data/Errors.h"
 #include "data/Paths.h"
 #include "data/Prompter.h"
+#include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "data/ZqLib.h"
+#include "forms/ExecModal.h"
+#include "forms/QtPrompter.h"
 #include "grids/GridTypes.h"
-#include "grids/QtPrompter.h"
 #include "ledger/LedgerUnit.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
@@ -56,6 +58,22 @@ bool ConnectDefaultDatabase(bool demo)
         return false;
     }
     return GDatabase->Connect(conn);
+}
+
+bool ConnectDatabase()
+{
+    TDBConfigFrm dialog;
+    for (;;) {
+        const QString conn = dialog.Configer().GetConnectionString();
+        const bool ok
+            = conn == TConfiger::DefaultConnectionString() ? ConnectDefaultDatabase(false) : GDatabase->Connect(conn);
+        if (ok)
+            break;
+        if (ExecModal(&dialog) != QDialog::Accepted)
+            break;
+        QApplication::processEvents();
+    }
+    return GDatabase->Connected();
 }
 
 int RunProgram(int argc, char **argv)

@@ -12,3 +12,8 @@ int RunProgram(int argc, char **argv);
 // creating it (schema and initial rows; with demo set, also sample data)
 // when it does not exist yet.
 bool ConnectDefaultDatabase(bool demo);
+
+// Connects GDatabase as cfg.ini says, showing the connection dialog after
+// each failure until a connection opens or the user cancels. Answers whether
+// connected.
+bool ConnectDatabase();

@@ -2,7 +2,6 @@
 
 #include "DataSet.h"
 #include "Errors.h"
-#include "RecordSet.h"
 #include "SqlReader.h"
 #include "ZqLib.h"
 
@@ -26,24 +25,6 @@ void TDatabase::SetHostResolver(HostResolver resolver)
 {
     g_hostResolver = std::move(resolver);
 }
-TRecordSet *GRecordSet = nullptr;
-
-void InitDataUnit()
-{
-    if (!GDatabase)
-        GDatabase = new TDatabase();
-    if (!GRecordSet)
-        GRecordSet = new TRecordSet();
-}
-
-void DoneDataUnit()
-{
-    delete GRecordSet;
-    GRecordSet = nullptr;
-    delete GDatabase;
-    GDatabase = nullptr;
-}
-
 TDBParameter Param(const QString &name, const QVariant &value)
 {
     return TDBParameter { name, value };
@@ -394,16 +375,16 @@ QString TDatabase::DateLiteral(const QDateTime &dt) const
 
 QDateTime TDatabase::ServerNow()
 {
-    TRecordSet set(this);
-    set.OpenSql(m_dialect->NowSql());
-    return ZqDate::ToDateTime(set.DataSet()->Field(0)->Value());
+    TDataSet result;
+    Query(m_dialect->NowSql(), {}, result);
+    return ZqDate::ToDateTime(result.Field(0)->Value());
 }
 
 int TDatabase::NextId(const QString &table, const QString &keyColumn)
 {
-    TRecordSet set(this);
-    set.OpenSql(u"select max(%1) from %2"_s.arg(keyColumn, table));
-    return set.DataSet()->Field(0)->AsInteger() + 1;
+    TDataSet result;
+    Query(u"select max(%1) from %2"_s.arg(keyColumn, table), {}, result);
+    return result.Field(0)->AsInteger() + 1;
 }
 
 QStringList TDatabase::Tables() const

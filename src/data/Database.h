@@ -15,7 +15,6 @@
 
 class QIODevice;
 class TDataSet;
-class TRecordSet;
 
 // One named value of a statement; the name is written without the colon.
 struct TDBParameter
@@ -160,9 +159,5 @@ private:
     bool m_open = true;
 };
 
-// The process-wide connection and the shared set for scalar queries.
+// The process-wide connection (created by InitDataUnit, see RecordSet.h).
 extern TDatabase *GDatabase;
-extern TRecordSet *GRecordSet;
-// Creates and frees the two globals (the data unit's start and end).
-void InitDataUnit();
-void DoneDataUnit();

@@ -164,3 +164,21 @@ void TQuerySet::FlushAndPost()
     if (s == TDataSet::dsEdit || s == TDataSet::dsInsert)
         m_dataSet->Post();
 }
+
+TRecordSet *GRecordSet = nullptr;
+
+void InitDataUnit()
+{
+    if (!GDatabase)
+        GDatabase = new TDatabase();
+    if (!GRecordSet)
+        GRecordSet = new TRecordSet();
+}
+
+void DoneDataUnit()
+{
+    delete GRecordSet;
+    GRecordSet = nullptr;
+    delete GDatabase;
+    GDatabase = nullptr;
+}

@@ -80,3 +80,9 @@ public:
     // FlushEdits, then posts locally when still editing.
     void FlushAndPost();
 };
+
+// The shared set for scalar queries.
+extern TRecordSet *GRecordSet;
+// Creates and frees GDatabase and GRecordSet (the data unit's start and end).
+void InitDataUnit();
+void DoneDataUnit();

@@ -2,7 +2,6 @@
 
 #include "BatchUpdateFrm.h"
 #include "DataSetModel.h"
-#include "ExecModal.h"
 #include "FileOpener.h"
 #include "FltrDlgFrm.h"
 #include "GridTypes.h"
@@ -13,6 +12,7 @@
 #include "data/ExportWriters.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/ExecModal.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

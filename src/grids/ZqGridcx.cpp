@@ -3,7 +3,6 @@
 #include "BatchUpdateFrm.h"
 #include "DataExporterFrm.h"
 #include "DataSetModel.h"
-#include "ExecModal.h"
 #include "FileOpener.h"
 #include "GridTypes.h"
 #include "SortFrm.h"
@@ -14,6 +13,7 @@
 #include "data/Prompter.h"
 #include "data/RecordSet.h"
 #include "data/ZqLib.h"
+#include "forms/ExecModal.h"
 #include "xVisibleFrm.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "AssetWhere.h"
 #include "EquiStatus.h"
 #include "data/RecordSet.h"
-#include "proj/CodeRight.h"
+#include "ledger/CodeRight.h"
 
 #include <QDateTime>
 #include <QString>

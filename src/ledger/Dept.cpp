@@ -74,6 +74,31 @@ void TDeptSet::CodeNames(RStats &stats) const
     CodeNamesOf(*this, CodeFld, NameFld, stats);
 }
 
+TCodeNodes CodeNodesOf(const TQuerySet &set, const TField *id, const TField *code, const TField *name,
+                       const TField *slfId, const TField *prtId)
+{
+    TCodeNodes nodes;
+    const TDataSet *ds = set.DataSet();
+    if (!ds->Active())
+        return nodes;
+    const int n = ds->RecordCount();
+    QList<std::pair<int, int>> positions;
+    positions.reserve(n);
+    for (int r = 0; r < n; ++r)
+        positions.append({ ds->CellValue(r, slfId->Index()).toInt(), ds->CellValue(r, prtId->Index()).toInt() });
+    const QList<int> parents = TreeParentsOf(positions);
+    nodes.reserve(n);
+    for (int r = 0; r < n; ++r)
+        nodes.append({ ds->CellValue(r, id->Index()).toInt(), ds->CellText(r, code->Index()),
+                       ds->CellText(r, name->Index()), parents.value(r, -1) });
+    return nodes;
+}
+
+TCodeNodes TDeptSet::CodeNodes() const
+{
+    return CodeNodesOf(*this, IdFld, CodeFld, NameFld, m_slfId, m_prtId);
+}
+
 bool TDeptSet::SaveTree(TDeptDatas &depts)
 {
     TDatabase *db = GDatabase;

@@ -33,6 +33,22 @@ using RStats = QList<RStat>;
 // is left where it was.
 void CodeNamesOf(const TQuerySet &set, const TField *code, const TField *name, RStats &stats);
 
+// One row of a tree's set as a navigation tree shows it: the row's id, code
+// and name, and the row of its parent (-1 at top level).
+struct TCodeNode
+{
+    int Id = 0;
+    QString Code;
+    QString Name;
+    int Parent = -1;
+};
+using TCodeNodes = QList<TCodeNode>;
+
+// The rows of a tree's set, read in position order, put together as a tree
+// (see TreeParentsOf); the cursor does not move.
+TCodeNodes CodeNodesOf(const TQuerySet &set, const TField *id, const TField *code, const TField *name,
+                       const TField *slfId, const TField *prtId);
+
 // The departments in tree order.
 class TDeptSet : public TQuerySet
 {
@@ -49,6 +65,8 @@ public:
     TDeptData AsData() const;
     // Code and name of every row in row order; the current row is kept.
     void CodeNames(RStats &stats) const;
+    // Every row with its parent, for the navigation tree.
+    TCodeNodes CodeNodes() const;
 
     // Replaces the whole table by the list, which is in display order and
     // already renumbered: departments missing from it are deleted (their

@@ -73,6 +73,11 @@ void TEquiCataSet::CodeNames(RStats &stats) const
     CodeNamesOf(*this, CodeFld, NameFld, stats);
 }
 
+TCodeNodes TEquiCataSet::CodeNodes() const
+{
+    return CodeNodesOf(*this, IdFld, CodeFld, NameFld, SlfIdFld, PrtIdFld);
+}
+
 bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
 {
     TDatabase *db = GDatabase;

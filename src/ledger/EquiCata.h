@@ -40,6 +40,8 @@ public:
     TEquiCataData GetData() const;
     // Code and name of every row in row order; the current row is kept.
     void CodeNames(RStats &stats) const;
+    // Every row with its parent, for the navigation tree.
+    TCodeNodes CodeNodes() const;
 
     // Replaces the table by the list (display order, already renumbered), in
     // one transaction: a removed category loses its field box, its equipment

@@ -1,5 +1,6 @@
 #include "LedgerUnit.h"
 
+#include "CodeRight.h"
 #include "Dept.h"
 
 void InitLedgerUnit()
@@ -10,6 +11,8 @@ void InitLedgerUnit()
 
 void DoneLedgerUnit()
 {
+    delete CurrentCodeRight;
+    CurrentCodeRight = nullptr;
     delete GDeptSet;
     GDeptSet = nullptr;
 }

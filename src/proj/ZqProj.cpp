@@ -1,6 +1,5 @@
 #include "ZqProj.h"
 
-#include "CodeRight.h"
 #include "Company.h"
 #include "Configer.h"
 #include "KeyValue.h"
@@ -37,8 +36,6 @@ void DoneProjUnit()
 {
     delete GOptions;
     GOptions = nullptr;
-    delete CurrentCodeRight;
-    CurrentCodeRight = nullptr;
     delete CurrentOperator;
     CurrentOperator = nullptr;
     delete GPickLists;

@@ -7,7 +7,7 @@
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "ledger/AssetSet.h"
-#include "proj/CodeRight.h"
+#include "ledger/CodeRight.h"
 #include "proj/DemoData.h"
 #include "proj/Operator.h"
 #include "proj/Password.h"

@@ -5,6 +5,7 @@
 #include "ToolCommands.h"
 #include "data/Database.h"
 #include "data/Paths.h"
+#include "data/RecordSet.h"
 #include "proj/ZqProj.h"
 
 #include <QCoreApplication>

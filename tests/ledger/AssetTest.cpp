@@ -3,7 +3,7 @@
 #include "data/RecordSet.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
-#include "proj/CodeRight.h"
+#include "ledger/CodeRight.h"
 #include "proj/Operator.h"
 #include "support/TestDb.h"
 

@@ -1,13 +1,13 @@
 #include "ShellTestSupport.h"
-#include "app/ZqApplication.h"
+#include "forms/Command.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqMemo.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
+#include "ledger/CodeRight.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
-#include "proj/CodeRight.h"
 #include "proj/DemoData.h"
 
 #include <QLabel>

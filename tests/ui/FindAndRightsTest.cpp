@@ -7,12 +7,12 @@
 #include "grids/ZqEdit.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
+#include "ledger/CodeRight.h"
 #include "ledger/ui/AssetFindFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "ledger/ui/CodeRightEditorFrm.h"
 #include "ledger/ui/DeptEditFrm.h"
-#include "proj/CodeRight.h"
 #include "proj/DemoData.h"
-#include "proj/ui/CodeRightEditorFrm.h"
 
 #include <QCheckBox>
 #include <QDate>

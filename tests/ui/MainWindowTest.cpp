@@ -5,9 +5,9 @@
 #include "grids/ZqEdit.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
+#include "ledger/CodeRight.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
-#include "proj/CodeRight.h"
 #include "proj/DemoData.h"
 #include "proj/ZqProj.h"
 

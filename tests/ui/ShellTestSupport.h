@@ -4,24 +4,25 @@
 // password change, the operators window and its editor, the company
 // information, the connection dialog and the base forms they share.
 
-#include "app/BaseForms.h"
-#include "app/CompanyInfoFrm.h"
 #include "app/DBConfigFrm.h"
-#include "app/HelpViewer.h"
 #include "app/LoginFrm.h"
 #include "app/Main.h"
-#include "app/OperatorEditorFrm.h"
-#include "app/OperatorsFrm.h"
-#include "app/PasswordChangerFrm.h"
+#include "app/Startup.h"
 #include "data/Errors.h"
 #include "data/Paths.h"
 #include "data/RecordSet.h"
 #include "data/ScriptedPrompter.h"
-#include "grids/ExecModal.h"
+#include "forms/BaseForms.h"
+#include "forms/ExecModal.h"
+#include "forms/HelpViewer.h"
 #include "proj/Company.h"
 #include "proj/Configer.h"
 #include "proj/Operator.h"
 #include "proj/Password.h"
+#include "proj/ui/CompanyInfoFrm.h"
+#include "proj/ui/OperatorEditorFrm.h"
+#include "proj/ui/OperatorsFrm.h"
+#include "proj/ui/PasswordChangerFrm.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "data/Errors.h"
 #include "data/Paths.h"
 #include "data/ScriptedPrompter.h"
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 #include "proj/ZqProj.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "ShellTestSupport.h"
-#include "app/ZqApplication.h"
+#include "forms/Command.h"
 #include "ledger/Dept.h"
 #include "ledger/EquiCata.h"
 #include "ledger/ui/DeptEditFrm.h"

@@ -2,12 +2,12 @@
 
 #include "DeptEditFrm.h"
 #include "EquiCataFrm.h"
-#include "app/ZqApplication.h"
 #include "data/DateUtils.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqMemo.h"
-#include "proj/CodeRight.h"
+#include "ledger/CodeRight.h"
 #include "proj/PickListSet.h"
 
 #include <QFont>

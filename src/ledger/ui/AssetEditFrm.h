@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseForms.h"
+#include "forms/BaseForms.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqEdit.h"
 #include "ledger/AssetSet.h"

@@ -4,7 +4,7 @@
 #include "EquiCataFrm.h"
 #include "EquiKindFrm.h"
 #include "EquiStatusFrm.h"
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqEdit.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseForms.h"
+#include "forms/BaseForms.h"
 #include "ledger/AssetWhere.h"
 #include "ledger/Dept.h"
 #include "ledger/EquiCata.h"

@@ -1,7 +1,7 @@
 #include "AssetPickFrm.h"
 
 #include "data/DataSet.h"
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 #include "grids/Gridcx.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "DeptEditFrm.h"
 
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include "EquiCataFrm.h"
 
-#include "app/ZqApplication.h"
-#include "grids/ExecModal.h"
+#include "forms/Command.h"
+#include "forms/ExecModal.h"
 #include "proj/KeyValue.h"
 #include "proj/Operator.h"
 

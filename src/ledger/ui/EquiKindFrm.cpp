@@ -4,8 +4,8 @@
 #include "data/Errors.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/ExecModal.h"
 #include "grids/DataSetModel.h"
-#include "grids/ExecModal.h"
 #include "grids/Gridcx.h"
 #include "proj/Operator.h"
 

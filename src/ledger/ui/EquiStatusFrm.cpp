@@ -5,8 +5,8 @@
 #include "data/Errors.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/ExecModal.h"
 #include "grids/DataSetModel.h"
-#include "grids/ExecModal.h"
 #include "grids/Gridcx.h"
 #include "proj/Operator.h"
 

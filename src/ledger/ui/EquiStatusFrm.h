@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseForms.h"
+#include "forms/BaseForms.h"
 #include "ledger/EquiStatus.h"
 
 #include <functional>

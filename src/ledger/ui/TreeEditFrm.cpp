@@ -1,8 +1,8 @@
 #include "TreeEditFrm.h"
 
-#include "app/ZqApplication.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>

@@ -2,7 +2,7 @@
 
 #include "data/Errors.h"
 #include "data/Prompter.h"
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 #include "grids/ZqMemo.h"
 #include "proj/KeyValue.h"
 #include "proj/Operator.h"

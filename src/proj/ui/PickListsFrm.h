@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseForms.h"
+#include "forms/BaseForms.h"
 
 class QLabel;
 class QTreeWidget;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BaseForms.h"
-#include "proj/CodeRight.h"
+#include "forms/BaseForms.h"
+#include "ledger/CodeRight.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 
 #include "data/Errors.h"
 #include "data/ZqLib.h"
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 #include "proj/Company.h"
 #include "proj/Operator.h"
 #include "ui_CompanyInfoFrm.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BaseForms.h"
+#include "forms/BaseForms.h"
 
 namespace Ui {
 class OperatorEditorFrm;

@@ -1,8 +1,8 @@
 #include "CodeRightEditorFrm.h"
 
+#include "DeptEditFrm.h"
 #include "data/ZqLib.h"
-#include "grids/ExecModal.h"
-#include "ledger/ui/DeptEditFrm.h"
+#include "forms/ExecModal.h"
 #include "proj/Operator.h"
 
 #include <QCheckBox>

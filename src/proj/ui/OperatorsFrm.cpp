@@ -3,7 +3,7 @@
 #include "OperatorEditorFrm.h"
 #include "data/Errors.h"
 #include "data/ZqLib.h"
-#include "grids/ExecModal.h"
+#include "forms/ExecModal.h"
 #include "proj/Operator.h"
 #include "ui_OperatorsFrm.h"
 

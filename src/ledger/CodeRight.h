@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ledger/Dept.h"
+#include "Dept.h"
 
 #include <QList>
 #include <QString>

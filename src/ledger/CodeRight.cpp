@@ -1,10 +1,10 @@
 #include "CodeRight.h"
 
-#include "Operator.h"
 #include "data/Column.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
 #include "data/ZqLib.h"
+#include "proj/Operator.h"
 
 #include <QHash>
 
