@@ -6,6 +6,7 @@
 #include "OperatorsFrm.h"
 #include "PasswordChangerFrm.h"
 #include "ZqApplication.h"
+#include "data/ControlsGuard.h"
 #include "data/Database.h"
 #include "data/ZqLib.h"
 #include "grids/DataSetModel.h"
@@ -348,15 +349,13 @@ void TmaintyFrm::RunEquipmentQuery()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
     TAssetSet *set = Grid->EquipmentSet();
-    set->DataSet()->DisableControls();
     try {
+        TControlsGuard quiet(*set->DataSet());
         set->Open();
     } catch (...) {
-        set->DataSet()->EnableControls();
         QApplication::restoreOverrideCursor();
         throw;
     }
-    set->DataSet()->EnableControls();
     QApplication::restoreOverrideCursor();
     UpdateStatus();
 }

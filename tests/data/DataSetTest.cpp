@@ -1,4 +1,5 @@
 #include "data/ClientDataSet.h"
+#include "data/ControlsGuard.h"
 #include "data/Errors.h"
 
 #include <QSignalSpy>
@@ -248,6 +249,54 @@ TEST(ClientDataSet, ViewsAreToldOnceWhileControlsAreDisabled)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(scrolls, 1);
+}
+
+TEST(ClientDataSet, TheControlsGuardEnablesAgainAlsoWhenAnExceptionPasses)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    ds->Locate(u"Id"_s, 3);
+    QSignalSpy reset(ds, &TDataSet::dataSetChanged);
+    QSignalSpy moved(ds, &TDataSet::cursorMoved);
+    try {
+        TControlsGuard quiet(*ds, TControlsGuard::RestoreCursor);
+        EXPECT_TRUE(ds->ControlsDisabled());
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (l.Id->AsInteger() == 4)
+                throw EZqError(u"stop"_s);
+        FAIL();
+    } catch (const EZqError &) { }
+    EXPECT_FALSE(ds->ControlsDisabled());
+    EXPECT_EQ(l.Id->AsInteger(), 3); // back on the row it was on
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(moved.count(), 1); // the views are told once, at the end
+
+    // nested guards: only the outer one wakes the views; without
+    // RestoreCursor the cursor stays where the work left it
+    moved.clear();
+    {
+        TControlsGuard outer(*ds);
+        ds->Last();
+        {
+            TControlsGuard inner(*ds, TControlsGuard::RestoreCursor);
+            ds->First();
+        }
+        EXPECT_EQ(l.Id->AsInteger(), 4);
+        EXPECT_TRUE(ds->ControlsDisabled());
+        ds->Prior();
+    }
+    EXPECT_EQ(l.Id->AsInteger(), 3);
+    EXPECT_EQ(moved.count(), 1);
+
+    // a row that is gone cannot be returned to: the cursor stays
+    ds->Locate(u"Id"_s, 2);
+    {
+        TControlsGuard quiet(*ds, TControlsGuard::RestoreCursor);
+        ds->Delete();
+    }
+    EXPECT_FALSE(ds->ControlsDisabled());
+    EXPECT_EQ(ds->RecordCount(), 3);
+    EXPECT_NE(l.Id->AsInteger(), 2);
 }
 
 TEST(ClientDataSet, ControlsAreAskedForPendingInputBeforePost)
