@@ -1,5 +1,5 @@
 #include "data/ClientDataSet.h"
-#include "data/GridLayout.h"
+#include "data/LayoutStore.h"
 #include "data/RecordSet.h"
 #include "grids/BatchUpdateFrm.h"
 #include "grids/Colors.h"
@@ -452,7 +452,7 @@ TEST(RepairGrid, OpenOrdersAreBlueFinishedOnesBlackWithoutShading)
     EXPECT_FALSE(grid.Model->index(0, 0).data(Qt::BackgroundRole).isValid());
 }
 
-TEST(Grid, TheCoreReadingOfALayoutAgreesWithTheGrid)
+TEST(Grid, ShowsTheColumnsTheLayoutStoreReads)
 {
     Ledger l;
     TGridcx grid;
@@ -470,7 +470,7 @@ TEST(Grid, TheCoreReadingOfALayoutAgreesWithTheGrid)
         for (int c : grid.ColumnsInViewOrder())
             if (grid.ColumnVisible(c))
                 shown << grid.Model->FieldIndex(c);
-        EXPECT_EQ(LayoutVisibleFields(*l.DataSet(), QString::fromUtf16(layout)), shown)
+        EXPECT_EQ(TLayoutStore::VisibleFields(*l.DataSet(), QString::fromUtf16(layout)), shown)
             << QString::fromUtf16(layout).toStdString();
     }
 }
