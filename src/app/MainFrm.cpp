@@ -2,6 +2,7 @@
 
 #include "Main.h"
 #include "ZqApplication.h"
+#include "data/ControlsGuard.h"
 #include "data/Database.h"
 #include "data/ZqLib.h"
 #include "forms/BaseForms.h"
@@ -349,15 +350,13 @@ void TmaintyFrm::RunEquipmentQuery()
     // show the wait cursor; no input reaches the windows meanwhile
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     TAssetSet *set = Grid->EquipmentSet();
-    set->DataSet()->DisableControls();
     try {
+        TControlsGuard quiet(*set->DataSet());
         set->Open();
     } catch (...) {
-        set->DataSet()->EnableControls();
         QApplication::restoreOverrideCursor();
         throw;
     }
-    set->DataSet()->EnableControls();
     QApplication::restoreOverrideCursor();
     UpdateStatus();
 }

@@ -1,5 +1,7 @@
 #include "ClientDataSet.h"
 
+#include "ControlsGuard.h"
+
 TZqClientDataSet::TZqClientDataSet()
     : m_dataSet(std::make_unique<TDataSet>())
 { }
@@ -25,8 +27,7 @@ double TZqClientDataSet::SumOf(TField *field) const
     TDataSet *ds = field->DataSet();
     if (!ds->Active())
         return 0;
-    ds->DisableControls();
-    const auto mark = ds->GetBookmark();
+    TControlsGuard quiet(*ds, TControlsGuard::RestoreCursor);
     double sum = 0;
     const int idx = field->Index();
     for (int i = 0; i < ds->RecordCount(); ++i) {
@@ -34,8 +35,5 @@ double TZqClientDataSet::SumOf(TField *field) const
         if (!v.isNull())
             sum += v.toDouble();
     }
-    if (mark >= 0 && ds->BookmarkValid(mark))
-        ds->GotoBookmark(mark);
-    ds->EnableControls();
     return sum;
 }

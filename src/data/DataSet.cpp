@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "Errors.h"
+#include "RowOrder.h"
 
 #include <algorithm>
 #include <memory>
@@ -137,22 +138,7 @@ void TDataSet::applySort()
 {
     if (m_sortKeys.empty())
         return;
-    auto less = [this](std::uint32_t a, std::uint32_t b) {
-        for (const auto &[idx, desc] : m_sortKeys) {
-            const TField *f = m_fields[std::size_t(idx)].get();
-            int c;
-            if (f->Calculated()) {
-                const QPartialOrdering o = QVariant::compare(RowValue(a, idx), RowValue(b, idx));
-                c = o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-            } else {
-                c = m_columns[std::size_t(idx)]->Compare(a, b);
-            }
-            if (c)
-                return desc ? c > 0 : c < 0;
-        }
-        return a < b;
-    };
-    std::stable_sort(m_view.begin(), m_view.end(), less);
+    TRowOrder(*this, m_sortKeys).Sort(m_view, [](std::uint32_t row) { return row; });
     m_viewPosValid = false;
 }
 

@@ -1,5 +1,6 @@
 #include "data/ExportWriters.h"
 
+#include "data/ControlsGuard.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
 
@@ -28,35 +29,6 @@ namespace {
     throw EZqError(u"无法写入文件 %1:\r\n%2"_s.arg(QDir::toNativeSeparators(path), reason));
 }
 
-// Keeps the views of the data set quiet while the rows are walked and puts
-// the cursor back on the row the user was on, whatever happens on the way.
-class TCursorKeeper
-{
-public:
-    explicit TCursorKeeper(TDataSet &ds)
-        : m_ds(ds)
-        , m_mark(ds.GetBookmark())
-    {
-        m_ds.DisableControls();
-    }
-    ~TCursorKeeper()
-    {
-        try {
-            if (m_mark >= 0 && m_ds.BookmarkValid(m_mark))
-                m_ds.GotoBookmark(m_mark);
-        } catch (...) {
-            // the row cannot be reached any more; the cursor stays where it is
-        }
-        m_ds.EnableControls();
-    }
-    TCursorKeeper(const TCursorKeeper &) = delete;
-    TCursorKeeper &operator=(const TCursorKeeper &) = delete;
-
-private:
-    TDataSet &m_ds;
-    TDataSet::TBookmark m_mark;
-};
-
 using TLineFunc = std::function<void(const QStringList &values)>;
 
 // Hands the captions and then, when rows is set, the texts of every row in
@@ -70,7 +42,8 @@ void walkRows(TDataSet &ds, const QList<TColumn> &columns, bool rows, const TLin
     line(values);
     if (!rows || !ds.Active())
         return;
-    TCursorKeeper keeper(ds);
+    // the views stay quiet and the cursor goes back to the user's row, whatever happens
+    TControlsGuard quiet(ds, TControlsGuard::RestoreCursor);
     for (ds.First(); !ds.Eof(); ds.Next()) {
         const int viewRow = ds.RecNo() - 1;
         values.clear();

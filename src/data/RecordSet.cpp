@@ -1,5 +1,6 @@
 #include "RecordSet.h"
 
+#include "ControlsGuard.h"
 #include "Errors.h"
 #include "ZqLib.h"
 
@@ -88,14 +89,8 @@ void TRecordSet::Refresh()
 {
     if (!Active())
         return;
-    m_dataSet->DisableControls();
-    try {
-        Reopen();
-    } catch (...) {
-        m_dataSet->EnableControls();
-        throw;
-    }
-    m_dataSet->EnableControls();
+    TControlsGuard quiet(*m_dataSet);
+    Reopen();
 }
 
 void TRecordSet::DeleteCurrent()
@@ -108,12 +103,11 @@ void TRecordSet::DeleteAll()
 {
     if (!Active())
         return;
-    m_dataSet->DisableControls();
+    TControlsGuard quiet(*m_dataSet);
     while (m_dataSet->RecordCount() > 0) {
         m_dataSet->First();
         m_dataSet->Delete();
     }
-    m_dataSet->EnableControls();
 }
 
 // ---------------------------------------------------------------------------
@@ -135,14 +129,8 @@ void TQuerySet::RefreshAt(TField *keyField)
     if (keyField && Active())
         key = keyField->Value();
     if (Active()) {
-        m_dataSet->DisableControls();
-        try {
-            Reopen();
-        } catch (...) {
-            m_dataSet->EnableControls();
-            throw;
-        }
-        m_dataSet->EnableControls();
+        TControlsGuard quiet(*m_dataSet);
+        Reopen();
     }
     if (keyField && Active() && !key.isNull()) {
         if (!m_dataSet->Locate(keyField->FieldName(), key))

@@ -1,6 +1,7 @@
 #include "DataSetModel.h"
 
 #include "data/DataSet.h"
+#include "data/RowOrder.h"
 
 #include <QFont>
 #include <algorithm>
@@ -94,25 +95,11 @@ void TDataSetModel::SortRows(const std::vector<std::pair<int, bool>> &columnsDes
         const int n = m_ds->RecordCount();
         m_order.resize(std::size_t(n));
         std::iota(m_order.begin(), m_order.end(), 0);
-        TDataSet *ds = m_ds;
-        std::vector<std::pair<int, bool>> keys;
+        TRowOrder::TKeys keys;
         for (const auto &[column, desc] : columnsDescending)
             keys.emplace_back(m_fields[std::size_t(column)], desc);
-        std::stable_sort(m_order.begin(), m_order.end(), [ds, &keys](int a, int b) {
-            for (const auto &[field, desc] : keys) {
-                const TField *f = ds->Field(field);
-                int c;
-                if (f->Calculated()) {
-                    const auto o = QVariant::compare(ds->CellValue(a, field), ds->CellValue(b, field));
-                    c = o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-                } else {
-                    c = ds->Column(field).Compare(std::size_t(ds->PhysicalRow(a)), std::size_t(ds->PhysicalRow(b)));
-                }
-                if (c)
-                    return desc ? c > 0 : c < 0;
-            }
-            return a < b;
-        });
+        const TDataSet *ds = m_ds;
+        TRowOrder(*ds, std::move(keys)).Sort(m_order, [ds](int row) { return ds->PhysicalRow(row); });
         m_inverse.resize(std::size_t(n));
         for (int i = 0; i < n; ++i)
             m_inverse[std::size_t(m_order[std::size_t(i)])] = i;

@@ -7,6 +7,7 @@
 #include "GridTypes.h"
 #include "SortFrm.h"
 #include "ZqPopupMenu.h"
+#include "data/ControlsGuard.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/ExportWriters.h"
@@ -173,27 +174,16 @@ void TzqDBGrid::BatchUpdateClick()
     TField *field = ds->FieldByName(dialog.FieldName());
     const QVariant value(dialog.Value());
     const QList<int> selected = SelectedRows();
-    const auto mark = ds->GetBookmark();
-    ds->DisableControls();
-    try {
-        for (int row = 0; row < ds->RecordCount(); ++row) {
-            if (!selected.contains(row))
-                continue;
-            ds->SetRecNo(row + 1);
-            ds->Edit();
-            field->SetValue(value);
-            ds->Post();
-            BatchProc();
-        }
-    } catch (...) {
-        if (mark >= 0 && ds->BookmarkValid(mark))
-            ds->GotoBookmark(mark);
-        ds->EnableControls();
-        throw;
+    TControlsGuard quiet(*ds, TControlsGuard::RestoreCursor);
+    for (int row = 0; row < ds->RecordCount(); ++row) {
+        if (!selected.contains(row))
+            continue;
+        ds->SetRecNo(row + 1);
+        ds->Edit();
+        field->SetValue(value);
+        ds->Post();
+        BatchProc();
     }
-    if (mark >= 0 && ds->BookmarkValid(mark))
-        ds->GotoBookmark(mark);
-    ds->EnableControls();
 }
 
 bool TzqDBGrid::eventFilter(QObject *watched, QEvent *event)

@@ -10,8 +10,8 @@
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/ExportWriters.h"
+#include "data/LayoutStore.h"
 #include "data/Prompter.h"
-#include "data/RecordSet.h"
 #include "data/ZqLib.h"
 #include "forms/ExecModal.h"
 #include "xVisibleFrm.h"
@@ -213,14 +213,25 @@ void TzqGridcx::SetDataSet(TDataSet *ds)
     BuildColumns(true);
 }
 
-void TzqGridcx::BuildColumns(bool visible)
+namespace {
+
+// The fields a grid makes columns of: the visible ones, in field order.
+std::vector<int> columnFields(const TDataSet *ds)
 {
     std::vector<int> fields;
-    TDataSet *ds = DataSet();
     if (ds)
         for (int i = 0; i < ds->FieldCount(); ++i)
             if (ds->Field(i)->Visible())
                 fields.push_back(i);
+    return fields;
+}
+
+} // namespace
+
+void TzqGridcx::BuildColumns(bool visible)
+{
+    TDataSet *ds = DataSet();
+    const std::vector<int> fields = columnFields(ds);
     QHeaderView *h = View->horizontalHeader();
     // a fresh set of columns starts in field order
     for (int v = 0; v < h->count(); ++v)
@@ -287,90 +298,45 @@ QList<int> TzqGridcx::ColumnsInViewOrder() const
 
 QString TzqGridcx::Layout() const
 {
-    QString out;
-    for (int c : ColumnsInViewOrder()) {
-        const TField *f = Model->Field(c);
-        if (!f)
-            continue;
-        out += f->FieldName() + u'=' + (ColumnVisible(c) ? u"True"_s : u"False"_s) + QString::number(ColumnWidth(c))
-            + u"\r\n"_s;
-    }
-    return out;
+    QList<TLayoutStore::TLine> lines;
+    for (int c : ColumnsInViewOrder())
+        if (const TField *f = Model->Field(c))
+            lines.append({ f->FieldName(), ColumnVisible(c), ColumnWidth(c) });
+    return TLayoutStore::Write(lines);
 }
 
 void TzqGridcx::SetLayout(const QString &layout)
 {
-    const bool empty = layout.trimmed().isEmpty();
-    BuildColumns(empty || !LayoutHidesUnnamed());
-    if (empty)
-        return;
-    QList<std::pair<QString, QString>> lines;
-    for (QString line : layout.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            lines.append({ line, QString() });
-        else
-            lines.append({ line.left(eq), line.mid(eq + 1) });
-    }
-    const auto valueOf = [&lines](const QString &name, QString &value) {
-        for (const auto &[n, v] : lines)
-            if (n.compare(name, Qt::CaseInsensitive) == 0) {
-                value = v;
-                return true;
-            }
-        return false;
-    };
-    // visibility and width; a width that is no number ends the application
+    QStringList names;
+    for (int f : columnFields(DataSet()))
+        names << DataSet()->Field(f)->FieldName();
+    const TLayoutStore::TColumns applied = TLayoutStore::Apply(names, layout, LayoutHidesUnnamed());
+    BuildColumns(applied.UnnamedVisible);
     for (int c = 0; c < ColumnCount(); ++c) {
-        QString value;
-        if (!valueOf(Model->Field(c)->FieldName(), value))
+        const TLayoutStore::TColumn &column = applied.Columns[c];
+        if (!column.Named)
             continue;
-        SetColumnVisible(c, value.contains(u"True"_s));
-        QString rest = value;
-        rest.remove(u"True"_s, Qt::CaseInsensitive);
-        rest.remove(u"False"_s, Qt::CaseInsensitive);
-        bool ok = false;
-        const int width = rest.trimmed().toInt(&ok);
-        if (!ok || width < 0)
-            return;
-        SetColumnWidth(c, width);
+        SetColumnVisible(c, column.Visible);
+        if (column.Width >= 0)
+            SetColumnWidth(c, column.Width);
     }
-    // column order follows the lines
     QHeaderView *h = View->horizontalHeader();
-    for (int i = int(lines.size()) - 1; i >= 0; --i) {
-        int column = -1;
-        for (int c = 0; c < ColumnCount() && column < 0; ++c)
-            if (Model->Field(c)->FieldName().compare(lines[i].first, Qt::CaseInsensitive) == 0)
-                column = c;
-        if (column < 0)
-            continue;
-        h->moveSection(h->visualIndex(column), std::min(i, h->count() - 1));
-    }
+    for (int v = 0; v < int(applied.Order.size()); ++v)
+        if (h->logicalIndex(v) != applied.Order[v])
+            h->moveSection(h->visualIndex(applied.Order[v]), v);
 }
 
 bool TzqGridcx::LoadLayout(int key)
 {
-    GRecordSet->OpenSql(u"select F06 from syscols where F02=:KeyId"_s, { Param(u"KeyId"_s, key) });
-    const bool found = GRecordSet->RecordCount() > 0;
-    SetLayout(found ? GRecordSet->DataSet()->Field(0)->AsString() : QString());
+    QString text;
+    const bool found = TLayoutStore().Load(key, text);
+    SetLayout(text);
     return found;
 }
 
 bool TzqGridcx::SaveLayout(int key)
 {
-    const QString text = Layout();
-    GRecordSet->OpenSql(u"select 1 from syscols where F02=:Id"_s, { Param(u"Id"_s, key) });
-    if (GRecordSet->RecordCount() == 1)
-        return GDatabase->ExecSql(u"update syscols set F06=:Value where F02=:KeyId"_s,
-                                  { Param(u"Value"_s, text), Param(u"KeyId"_s, key) })
-            == 1;
-    return GDatabase->ExecSql(u"insert into syscols (F02,F06) values (:Id, :S)"_s,
-                              { Param(u"Id"_s, key), Param(u"S"_s, text) })
-        == 1;
+    return TLayoutStore().Save(key, Layout());
 }
 
 int TzqGridcx::RowCount() const
@@ -523,12 +489,7 @@ void TzqGridcx::QuickFilter(const QString &text)
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active())
         return;
-    QList<int> fields;
-    for (int i = 0; i < ds->FieldCount(); ++i) {
-        const TField *f = ds->Field(i);
-        if (!f->Calculated() && (f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::String))
-            fields << i;
-    }
+    const QList<int> fields = TLayoutStore::KeywordFields(*ds);
     if (text.isEmpty() || fields.isEmpty()) {
         ds->SetFilter({});
         ds->SetFiltered(false);

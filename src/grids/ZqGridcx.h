@@ -17,9 +17,9 @@ class TzqPopupMenu;
 // The data grid of the system's lists, pickers and statistics: a read-only,
 // row-selecting view of one data set (never owned) with one column per
 // visible field, a row-number indicator, cream shading of every other row,
-// footer sums, a quick text filter, column layouts kept per layout key in
-// syscols, and a context menu with sorting, column choice, layout saving and
-// export to Excel and HTML.
+// footer sums, a quick text filter, column layouts kept per layout key in the
+// layout store, and a context menu with sorting, column choice, layout saving
+// and export to Excel and HTML.
 class TzqGridcx : public QWidget
 {
     Q_OBJECT

@@ -54,6 +54,9 @@ class TAssetSet : public TQuerySet
     std::unique_ptr<TAssetWhere> m_where;
 
 public:
+    // The layout key under which the ledger grid keeps its columns.
+    static constexpr int LayoutKey = 1;
+
     explicit TAssetSet(TDatabase *db = nullptr);
     ~TAssetSet() override;
 

@@ -1,6 +1,7 @@
 #include "Dept.h"
 
 #include "TreeCodes.h"
+#include "data/ControlsGuard.h"
 #include "data/Errors.h"
 
 using namespace Qt::StringLiterals;
@@ -60,13 +61,9 @@ void CodeNamesOf(const TQuerySet &set, const TField *code, const TField *name, R
     TDataSet *ds = set.DataSet();
     if (!ds->Active())
         return;
-    const TDataSet::TBookmark here = ds->GetBookmark();
-    ds->DisableControls();
+    TControlsGuard quiet(*ds, TControlsGuard::RestoreCursor);
     for (ds->First(); !ds->Eof(); ds->Next())
         stats << RStat { code->AsString(), name->AsString() };
-    if (ds->BookmarkValid(here))
-        ds->GotoBookmark(here);
-    ds->EnableControls();
 }
 
 void TDeptSet::CodeNames(RStats &stats) const

@@ -1,6 +1,7 @@
 #include "PickListSet.h"
 
 #include "KeyValue.h"
+#include "data/ControlsGuard.h"
 #include "data/Errors.h"
 
 using namespace Qt::StringLiterals;
@@ -130,11 +131,10 @@ void TPickListSet::SetCount(int count)
         transaction.Commit();
     }
     TDataSet *ds = DataSet();
-    ds->DisableControls();
+    TControlsGuard quiet(*ds);
     for (int key : keys) {
         ds->Append();
         KeyField->SetAsInteger(key);
         ds->Post();
     }
-    ds->EnableControls();
 }

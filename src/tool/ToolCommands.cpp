@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/ExportWriters.h"
-#include "data/GridLayout.h"
+#include "data/LayoutStore.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "ledger/AssetSet.h"
@@ -262,21 +262,13 @@ int Export(Context &ctx)
         set.Open();
         TDataSet *ds = set.DataSet();
         if (!keyword.isEmpty()) {
-            QList<int> texts;
-            for (int i = 0; i < ds->FieldCount(); ++i) {
-                const TField *f = ds->Field(i);
-                if (!f->Calculated()
-                    && (f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::String))
-                    texts << i;
-            }
-            ds->SetFilter(ds->MakeContainsFilter(texts, keyword));
+            ds->SetFilter(ds->MakeContainsFilter(TLayoutStore::KeywordFields(*ds), keyword));
             ds->SetFiltered(true);
         }
         // the columns of the ledger grid's saved layout
-        GRecordSet->OpenSql(u"select F06 from syscols where F02=1"_s);
-        const QString layout = GRecordSet->RecordCount() > 0 ? GRecordSet->DataSet()->Field(0)->AsString() : QString();
+        const QString layout = TLayoutStore().Text(TAssetSet::LayoutKey);
         QList<Export::TColumn> columns;
-        for (int f : LayoutVisibleFields(*ds, layout))
+        for (int f : TLayoutStore::VisibleFields(*ds, layout))
             columns.append({ ds->Field(f)->DisplayLabel(), f });
         Export::WriteDataSet(*ds, columns, formats.value(format), out);
         *ctx.out << u"已导出 %1 台设备到 %2 (操作员 %3)。\n"_s.arg(ds->RecordCount()).arg(out, op.LoginId);

@@ -1,5 +1,7 @@
 #include "data/ClientDataSet.h"
+#include "data/ControlsGuard.h"
 #include "data/Errors.h"
+#include "data/RowOrder.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -248,6 +250,110 @@ TEST(ClientDataSet, ViewsAreToldOnceWhileControlsAreDisabled)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(moved.count(), 1);
     EXPECT_EQ(scrolls, 1);
+}
+
+TEST(ClientDataSet, TheControlsGuardEnablesAgainAlsoWhenAnExceptionPasses)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    ds->Locate(u"Id"_s, 3);
+    QSignalSpy reset(ds, &TDataSet::dataSetChanged);
+    QSignalSpy moved(ds, &TDataSet::cursorMoved);
+    try {
+        TControlsGuard quiet(*ds, TControlsGuard::RestoreCursor);
+        EXPECT_TRUE(ds->ControlsDisabled());
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (l.Id->AsInteger() == 4)
+                throw EZqError(u"stop"_s);
+        FAIL();
+    } catch (const EZqError &) { }
+    EXPECT_FALSE(ds->ControlsDisabled());
+    EXPECT_EQ(l.Id->AsInteger(), 3); // back on the row it was on
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(moved.count(), 1); // the views are told once, at the end
+
+    // nested guards: only the outer one wakes the views; without
+    // RestoreCursor the cursor stays where the work left it
+    moved.clear();
+    {
+        TControlsGuard outer(*ds);
+        ds->Last();
+        {
+            TControlsGuard inner(*ds, TControlsGuard::RestoreCursor);
+            ds->First();
+        }
+        EXPECT_EQ(l.Id->AsInteger(), 4);
+        EXPECT_TRUE(ds->ControlsDisabled());
+        ds->Prior();
+    }
+    EXPECT_EQ(l.Id->AsInteger(), 3);
+    EXPECT_EQ(moved.count(), 1);
+
+    // a row that is gone cannot be returned to: the cursor stays
+    ds->Locate(u"Id"_s, 2);
+    {
+        TControlsGuard quiet(*ds, TControlsGuard::RestoreCursor);
+        ds->Delete();
+    }
+    EXPECT_FALSE(ds->ControlsDisabled());
+    EXPECT_EQ(ds->RecordCount(), 3);
+    EXPECT_NE(l.Id->AsInteger(), 2);
+}
+
+TEST(ClientDataSet, OneRowOrderSortsStoredAndCalculatedFields)
+{
+    TZqClientDataSet set;
+    TField *id = set.AddField(TFieldType::Integer, u"Id"_s, true);
+    TField *code = set.AddFieldDef(TFieldType::WideString, u"Code"_s, 30, true);
+    TField *value = set.AddField(TFieldType::Float, u"Value"_s, true);
+    TDataSet *ds = set.DataSet();
+    const int valueIndex = value->Index();
+    TField *band = ds->AddCalcField(TFieldType::Integer, u"Band"_s, [ds, valueIndex](std::size_t row) {
+        return QVariant(ds->RowValue(qint64(row), valueIndex).toDouble() >= 200 ? 1 : 0);
+    });
+    set.CreateDataSet();
+    const struct
+    {
+        int id;
+        const char16_t *code; // nullptr: Null
+        double value;
+    } rows[] = { { 1, u"B", 300 }, { 2, nullptr, 100 }, { 3, u"A", 250 }, { 4, u"B", 50 }, { 5, u"A", 100 } };
+    for (const auto &r : rows) {
+        ds->Append();
+        id->SetAsInteger(r.id);
+        if (r.code)
+            code->SetAsString(QString::fromUtf16(r.code));
+        value->SetAsFloat(r.value);
+        ds->Post();
+    }
+    const int c = code->Index(), v = valueIndex, b = band->Index();
+    const struct
+    {
+        TRowOrder::TKeys keys;
+        const char16_t *sortText;
+        QList<int> ids;
+    } cases[] = {
+        { { { c, false } }, u"Code", { 2, 3, 5, 1, 4 } }, // nulls first, ties keep their order
+        { { { c, true } }, u"Code DESC", { 1, 4, 3, 5, 2 } },
+        { { { b, false } }, u"Band", { 2, 4, 5, 1, 3 } },
+        { { { b, true }, { c, false } }, u"Band DESC,Code", { 3, 1, 2, 5, 4 } },
+        { { { v, false } }, u"Value", { 4, 2, 5, 3, 1 } },
+        { {}, u"", { 1, 2, 3, 4, 5 } },
+    };
+    for (const auto &k : cases) {
+        std::vector<qint64> order { 0, 1, 2, 3, 4 };
+        TRowOrder(*ds, k.keys).Sort(order, [](qint64 row) { return row; });
+        QList<int> sorted;
+        for (qint64 row : order)
+            sorted << ds->RowValue(row, id->Index()).toInt();
+        EXPECT_EQ(sorted, k.ids) << QString::fromUtf16(k.sortText).toStdString();
+        // the data set's own sort is the same order
+        ds->SetSortText(QString::fromUtf16(k.sortText));
+        QList<int> viewed;
+        for (int i = 0; i < ds->RecordCount(); ++i)
+            viewed << ds->CellValue(i, id->Index()).toInt();
+        EXPECT_EQ(viewed, k.ids) << QString::fromUtf16(k.sortText).toStdString();
+    }
 }
 
 TEST(ClientDataSet, ControlsAreAskedForPendingInputBeforePost)

@@ -1,5 +1,5 @@
 #include "data/ClientDataSet.h"
-#include "data/GridLayout.h"
+#include "data/LayoutStore.h"
 #include "data/RecordSet.h"
 #include "forms/ExecModal.h"
 #include "grids/BatchUpdateFrm.h"
@@ -452,7 +452,7 @@ TEST(RepairGrid, OpenOrdersAreBlueFinishedOnesBlackWithoutShading)
     EXPECT_FALSE(grid.Model->index(0, 0).data(Qt::BackgroundRole).isValid());
 }
 
-TEST(Grid, TheCoreReadingOfALayoutAgreesWithTheGrid)
+TEST(Grid, ShowsTheColumnsTheLayoutStoreReads)
 {
     Ledger l;
     TGridcx grid;
@@ -470,7 +470,59 @@ TEST(Grid, TheCoreReadingOfALayoutAgreesWithTheGrid)
         for (int c : grid.ColumnsInViewOrder())
             if (grid.ColumnVisible(c))
                 shown << grid.Model->FieldIndex(c);
-        EXPECT_EQ(LayoutVisibleFields(*l.DataSet(), QString::fromUtf16(layout)), shown)
+        EXPECT_EQ(TLayoutStore::VisibleFields(*l.DataSet(), QString::fromUtf16(layout)), shown)
             << QString::fromUtf16(layout).toStdString();
+    }
+}
+
+TEST(Grid, TitleClicksOrderRowsAsTheDataSetSorts)
+{
+    TZqClientDataSet set;
+    TField *code = set.AddFieldDef(TFieldType::WideString, u"Code"_s, 30, true);
+    TField *count = set.AddField(TFieldType::Integer, u"Count"_s, true);
+    TDataSet *ds = set.DataSet();
+    const int countIndex = count->Index();
+    ds->AddCalcField(TFieldType::Integer, u"Odd"_s, [ds, countIndex](std::size_t row) {
+        return QVariant(ds->RowValue(qint64(row), countIndex).toInt() % 2);
+    });
+    set.CreateDataSet();
+    const struct
+    {
+        const char16_t *code; // nullptr: Null
+        int count;
+    } rows[] = { { u"B", 3 }, { nullptr, 2 }, { u"A", 2 }, { u"B", 5 }, { u"A", 4 } };
+    for (const auto &r : rows) {
+        ds->Append();
+        if (r.code)
+            code->SetAsString(QString::fromUtf16(r.code));
+        count->SetAsInteger(r.count);
+        ds->Post();
+    }
+    TGridcx grid;
+    grid.SetDataSet(ds);
+    // the rows as physical rows, in the grid's order and in the data set's
+    const auto gridRows = [&] {
+        QList<qint64> out;
+        for (int r = 0; r < grid.Model->rowCount(); ++r)
+            out << ds->PhysicalRow(grid.Model->DataSetRow(r));
+        return out;
+    };
+    const auto dataSetRows = [&] {
+        QList<qint64> out;
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            out << ds->PhysicalRow(r);
+        return out;
+    };
+    for (int column = 0; column < grid.ColumnCount(); ++column) {
+        const QString name = grid.Model->Field(column)->FieldName();
+        grid.View->horizontalHeader()->sectionClicked(column);
+        const QList<qint64> ascending = gridRows();
+        grid.View->horizontalHeader()->sectionClicked(column);
+        const QList<qint64> descending = gridRows();
+        ds->SetSortText(name);
+        EXPECT_EQ(ascending, dataSetRows()) << name.toStdString();
+        ds->SetSortText(name + u" DESC"_s);
+        EXPECT_EQ(descending, dataSetRows()) << name.toStdString();
+        ds->SetSortText(QString());
     }
 }

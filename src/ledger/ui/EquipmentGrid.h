@@ -1,10 +1,9 @@
 #pragma once
 
 #include "grids/Gridcx.h"
+#include "ledger/AssetSet.h"
 
 #include <memory>
-
-class TAssetSet;
 
 // The ledger grid of the main window: it owns its equipment set, keeps the
 // layout of key 1, selects one row at a time and draws the status column in
@@ -14,7 +13,7 @@ class TEquipmentGrid : public TGridcx
     Q_OBJECT
 
 public:
-    static constexpr int LayoutKey = 1;
+    static constexpr int LayoutKey = TAssetSet::LayoutKey;
 
     explicit TEquipmentGrid(QWidget *parent = nullptr);
     ~TEquipmentGrid() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ControlsGuard.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/Prompter.h"
@@ -42,14 +43,13 @@ bool SaveListRows(TQuerySet &set, Rows rows, NameOf nameOf, Save save, WriteBack
     }
     TDataSet *ds = set.DataSet();
     const int current = ds->RecNo();
-    ds->DisableControls();
+    TControlsGuard quiet(*ds);
     for (int i = 0; i < rows.size() && i < ds->RecordCount(); ++i) {
         ds->SetRecNo(i + 1);
         writeBack(rows[i]);
     }
     if (current > 0)
         ds->SetRecNo(current);
-    ds->EnableControls();
     return true;
 }
 
