@@ -1,7 +1,7 @@
 #include "data/ZqLib.h"
 
 #include "data/DateUtils.h"
-#include "data/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 

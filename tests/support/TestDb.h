@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
-#include "data/ScriptedPrompter.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

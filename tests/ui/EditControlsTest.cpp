@@ -2,7 +2,6 @@
 // driven offscreen.
 
 #include "data/Errors.h"
-#include "data/ScriptedPrompter.h"
 #include "grids/ImageDlgFrm.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqDateTimePicker.h"
@@ -12,6 +11,7 @@
 #include "grids/ZqMemo.h"
 #include "grids/ZqPhoto.h"
 #include "grids/ZqPopupMenu.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QApplication>

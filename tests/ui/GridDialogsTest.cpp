@@ -1,13 +1,13 @@
 #include "data/ClientDataSet.h"
 #include "data/Errors.h"
 #include "data/ExportWriters.h"
-#include "data/ScriptedPrompter.h"
 #include "grids/BatchUpdateFrm.h"
 #include "grids/DataExporterFrm.h"
 #include "grids/FileOpener.h"
 #include "grids/FltrDlgFrm.h"
 #include "grids/SortFrm.h"
 #include "grids/xVisibleFrm.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

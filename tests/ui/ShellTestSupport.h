@@ -11,7 +11,6 @@
 #include "data/Errors.h"
 #include "data/Paths.h"
 #include "data/RecordSet.h"
-#include "data/ScriptedPrompter.h"
 #include "forms/BaseForms.h"
 #include "forms/ExecModal.h"
 #include "forms/HelpViewer.h"
@@ -23,6 +22,7 @@
 #include "proj/ui/OperatorEditorFrm.h"
 #include "proj/ui/OperatorsFrm.h"
 #include "proj/ui/PasswordChangerFrm.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 #include "app/ZqApplication.h"
 #include "data/Errors.h"
 #include "data/Paths.h"
-#include "data/ScriptedPrompter.h"
 #include "forms/ExecModal.h"
 #include "proj/ZqProj.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompter.h"
+#include "data/Prompter.h"
 
 #include <QList>
 #include <deque>
