@@ -323,8 +323,21 @@ int TDatabase::BeginTrans()
 {
     ensureConnected();
     if (m_transLevel == 0) {
-        if (!m_db.transaction())
-            throw EDatabaseError(m_db.lastError().text() + u"\r\nbegin transaction"_s);
+        if (m_dialect->IsPostgres()) {
+            if (!m_db.transaction())
+                throw EDatabaseError(m_db.lastError().text() + u"\r\nbegin transaction"_s);
+        } else {
+            // SQLite: with the write lock from the start. A transaction that
+            // read first would be refused the lock at its first write while
+            // another connection writes (no waiting then: it would deadlock),
+            // and what it read could be stale; now a second writer waits here,
+            // within the busy timeout, before it reads anything. Every
+            // transaction of the system is there to write.
+            QSqlQuery q(m_db);
+            const QString sql = u"begin immediate"_s;
+            if (!q.exec(sql))
+                throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+        }
     } else {
         QSqlQuery q(m_db);
         const QString sql = u"savepoint zq_level%1"_s.arg(m_transLevel + 1);

@@ -90,7 +90,8 @@ public:
     std::unique_ptr<TDbCommand> CreateCommand(const QString &sql);
 
     // Transactions nest: the outer level is the engine's transaction, inner
-    // levels are savepoints. BeginTrans answers the new nesting level.
+    // levels are savepoints. BeginTrans answers the new nesting level. On
+    // SQLite the outer level takes the write lock at once (begin immediate).
     int BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -119,7 +120,8 @@ public:
     using HostResolver = std::function<std::optional<std::pair<QString, int>>(const QString &host)>;
     static void SetHostResolver(HostResolver resolver);
 
-    // Largest key of a table plus one (1 for an empty table).
+    // Largest key of a table plus one (1 for an empty table), as it is at this
+    // moment. An insert takes its key from TNewKeys instead, which holds it.
     int NextId(const QString &table, const QString &keyColumn = QStringLiteral("Id"));
     QStringList Tables() const;
     bool TableExists(const QString &table) const;

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Field.h"
+#include "data/NewKeys.h"
 #include "data/SqlDialect.h"
 
 #include <QSet>
@@ -116,6 +117,7 @@ bool TBoxFieldSet::SaveBoxFields(int boxId, const RBoxFields &fields)
 {
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
+    TNewKeys keys(db, u"boxfields"_s);
 
     QSet<int> kept;
     for (const RBoxField &e : fields)
@@ -134,7 +136,7 @@ bool TBoxFieldSet::SaveBoxFields(int boxId, const RBoxFields &fields)
     }
     for (const RBoxField &e : fields) {
         const bool isNew = e.Id < 1;
-        const int id = isNew ? db->NextId(u"boxfields"_s) : e.Id;
+        const int id = isNew ? keys.Next() : e.Id;
         const TDBParameters params {
             Param(u"BoxId"_s, boxId),
             Param(u"FldId"_s, e.Field.Id),
@@ -164,22 +166,21 @@ bool TBoxFieldSet::AddSystemFields(int tableId, int boxId)
 {
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
+    TNewKeys keys(db, u"boxfields"_s);
     TRecordSet system(db);
     system.OpenSql(u"select Id from fields where TabId=:TabId and IsSystem=:IsSystem order by FldIndex, Id"_s,
                    { Param(u"TabId"_s, tableId), Param(u"IsSystem"_s, true) });
     const TDataSet *ds = system.DataSet();
-    int next = db->NextId(u"boxfields"_s);
     for (int i = 0; i < ds->RecordCount(); ++i) {
         const int rows = db->ExecSql(u"insert into boxfields(BoxId, FldId, PosLeft, PosTop, LabelLeft, LabelTop, Id)"
                                      u"values(:BoxId, :FldId, :PosLeft, :PosTop, :LabelLeft, :LabelTop, :Id)"_s,
                                      { Param(u"BoxId"_s, boxId), Param(u"FldId"_s, toInt(ds->CellValue(i, 0))),
                                        Param(u"PosLeft"_s, 10), Param(u"PosTop"_s, 10), Param(u"LabelLeft"_s, 10),
-                                       Param(u"LabelTop"_s, 10), Param(u"Id"_s, next) });
+                                       Param(u"LabelTop"_s, 10), Param(u"Id"_s, keys.Next()) });
         if (rows != 1) {
             transaction.Rollback();
             return false;
         }
-        ++next;
     }
     transaction.Commit();
     return true;

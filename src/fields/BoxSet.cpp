@@ -2,8 +2,7 @@
 
 #include "BoxFieldSet.h"
 #include "data/Database.h"
-#include "data/Field.h"
-#include "data/RecordSet.h"
+#include "data/NewKeys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +17,8 @@ bool TBoxSet::CreateBox(int tableId, int &boxId)
     // inside an open transaction this is a savepoint of it: the caller's
     // rollback takes the box away too, and a failure here undoes only the box
     TTransaction transaction(db);
-    {
-        TRecordSet last(db);
-        last.OpenSql(u"select max(Id) from editbox where Id>=:FirstId"_s, { Param(u"FirstId"_s, FirstBoxId) });
-        const TField *maxId = last.DataSet()->Field(0);
-        boxId = maxId->IsNull() ? FirstBoxId : maxId->AsInteger() + 1;
-    }
+    TNewKeys keys(db, u"editbox"_s, u"Id"_s, FirstBoxId);
+    boxId = keys.Next();
     const bool ok = db->ExecSql(u"insert into editbox(Id)values(:Id)"_s, { Param(u"Id"_s, boxId) }) == 1
         && TBoxFieldSet::AddSystemFields(tableId, boxId);
     if (!ok) {

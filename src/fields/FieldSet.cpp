@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Field.h"
+#include "data/NewKeys.h"
 #include "data/SqlDialect.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QSqlRecord>
 #include <QStringView>
 #include <QVariant>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -206,6 +208,7 @@ bool TFieldSet::Save(RField &field)
     TDatabase *db = Database();
     RField data = field;
     TTransaction transaction(db);
+    std::optional<TNewKeys> keys;
     int rows = 0;
     if (data.Id != 0) {
         // the column name and the system flag stay as stored: they tie the
@@ -220,7 +223,8 @@ bool TFieldSet::Save(RField &field)
             data.FldName = stored.FieldByName(u"FldName"_s)->AsString();
         }
     } else {
-        data.Id = db->NextId(u"fields"_s);
+        keys.emplace(db, u"fields"_s);
+        data.Id = keys->Next();
         TRecordSet maxIndex(db);
         maxIndex.OpenSql(u"select max(FldIndex) from fields where TabId=:TabId"_s, { Param(u"TabId"_s, m_table.Id) });
         data.FldIndex = maxIndex.DataSet()->Field(0)->AsInteger() + 1;

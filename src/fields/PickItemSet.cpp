@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Field.h"
+#include "data/NewKeys.h"
 
 #include <QList>
 #include <QSet>
@@ -37,6 +38,7 @@ bool TPickItemSet::SaveAll(RPickItems &items)
 {
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
+    TNewKeys keys(db, u"pickitems"_s);
 
     QSet<int> kept;
     for (const RPickItem &item : items)
@@ -62,7 +64,7 @@ bool TPickItemSet::SaveAll(RPickItems &items)
         const RPickItem &item = items[i];
         int rows = 0;
         if (item.Id < 1) {
-            newIds[i] = db->NextId(u"pickitems"_s);
+            newIds[i] = keys.Next();
             rows = db->ExecSql(
                 u"insert into pickitems(Label, Items, Id)values(:Label, :Items, :Id)"_s,
                 { Param(u"Label"_s, item.Label), Param(u"Items"_s, item.Items), Param(u"Id"_s, newIds[i]) });

@@ -1,6 +1,7 @@
 #include "AssetSet.h"
 
 #include "data/Errors.h"
+#include "data/NewKeys.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
 #include "proj/Operator.h"
@@ -87,13 +88,6 @@ TDBParameters saveParams(const TAssetData &d, int id)
              Param(u"Addman"_s, d.Addman),
              Param(u"AddTime"_s, dateOrNull(d.AddTime)),
              Param(u"Id"_s, id) };
-}
-
-bool idTaken(int id)
-{
-    TRecordSet probe;
-    probe.OpenSql(u"select count(*) from equipments where Id=:Id"_s, { Param(u"Id"_s, id) });
-    return probe.DataSet()->Field(0)->AsInteger() > 0;
 }
 
 } // namespace
@@ -322,20 +316,12 @@ bool TAssetSet::SaveData(TAssetData &data)
     TDatabase *db = GDatabase;
     if (data.Id > 0)
         return db->ExecSql(UpdateSql, saveParams(data, data.Id)) == 1;
-    // A new key is the largest plus one. When another workstation took the
-    // same key in the meantime, the insert is tried again with a fresh one.
-    for (int attempt = 1;; ++attempt) {
-        GRecordSet->OpenSql(u"select max(Id) from equipments"_s);
-        const int id = GRecordSet->DataSet()->Field(0)->AsInteger() + 1;
-        try {
-            const int rows = db->ExecSql(InsertSql, saveParams(data, id));
-            data.Id = id;
-            return rows == 1;
-        } catch (const EDatabaseError &) {
-            if (attempt >= 3 || db->InTransaction() || !idTaken(id))
-                throw;
-        }
-    }
+    TNewKeys keys(db, u"equipments"_s);
+    const int id = keys.Next();
+    const int rows = db->ExecSql(InsertSql, saveParams(data, id));
+    keys.Commit();
+    data.Id = id;
+    return rows == 1;
 }
 
 bool TAssetSet::DeleteData(int id)

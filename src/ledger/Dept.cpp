@@ -3,6 +3,7 @@
 #include "TreeCodes.h"
 #include "data/ControlsGuard.h"
 #include "data/Errors.h"
+#include "data/NewKeys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,14 +122,17 @@ bool TDeptSet::SaveTree(TDeptDatas &depts)
     const QString keep = KeepList(ids);
 
     TTransaction transaction(db);
-    LockTreeTable(*db, u"department"_s);
+    // The new keys of the table are held from here to the commit, before
+    // anything changes: a second workstation saving the whole tree at once
+    // waits until this one has committed and then replaces the whole tree, so
+    // the last save wins with a consistent tree instead of a mixture of both.
+    TNewKeys keys(db, u"department"_s);
     db->ExecSql(u"update equipments set UseDeptId=null where UseDeptId not in (%1)"_s.arg(keep));
     // an operator's allowance for a removed department goes with it: a new
     // department that takes the freed id must not inherit it
     db->ExecSql(u"delete from deptrights where DeptId not in (%1)"_s.arg(keep));
     db->ExecSql(u"delete from department where Id not in (%1)"_s.arg(keep));
 
-    int nextId = db->NextId(u"department"_s);
     for (TDeptData &d : list) {
         int rows = 0;
         if (d.Id > 0) {
@@ -136,7 +140,7 @@ bool TDeptSet::SaveTree(TDeptDatas &depts)
                                u"Address=:Address,[Note]=:Note,SlfId=:SlfId,PrtId=:PrtId where Id=:Id"_s,
                                deptParams(d));
         } else {
-            d.Id = nextId++;
+            d.Id = keys.Next();
             rows = db->ExecSql(u"insert into department(Code,Name,Linkman,LinkTel,Address,[Note],SlfId,PrtId,Id)"
                                u"values(:Code,:Name,:Linkman,:LinkTel,:Address,:Note,:SlfId,:PrtId,:Id)"_s,
                                deptParams(d));

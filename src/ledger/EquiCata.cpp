@@ -2,6 +2,7 @@
 
 #include "TreeCodes.h"
 #include "data/Errors.h"
+#include "data/NewKeys.h"
 #include "fields/BoxSet.h"
 
 #include <utility>
@@ -101,7 +102,11 @@ bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
     const QString keep = KeepList(ids);
 
     TTransaction transaction(db);
-    LockTreeTable(*db, u"equicatas"_s);
+    // The new keys of the table are held from here to the commit, before
+    // anything changes: a second workstation saving the whole tree at once
+    // waits until this one has committed and then replaces the whole tree, so
+    // the last save wins with a consistent tree instead of a mixture of both.
+    TNewKeys keys(db, u"equicatas"_s);
 
     QList<std::pair<int, int>> removed; // id, box
     {
@@ -118,7 +123,6 @@ bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
         check(db->ExecSql(u"delete from equicatas where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1);
     }
 
-    int nextId = db->NextId(u"equicatas"_s);
     for (TEquiCataData &c : list) {
         if (c.Id > 0) {
             check(db->ExecSql(u"update equicatas set Code=:Code, Name=:Name, [Note]=:Note, SlfId=:SlfId, "
@@ -127,7 +131,7 @@ bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
                   == 1);
             continue;
         }
-        c.Id = nextId++;
+        c.Id = keys.Next();
         int boxId = 0;
         check(TBoxSet::CreateBox(EquipmentExtTableId, boxId));
         c.BoxId = boxId;

@@ -1,5 +1,6 @@
 #include "EquiKind.h"
 
+#include "data/NewKeys.h"
 #include "data/ZqLib.h"
 
 using namespace Qt::StringLiterals;
@@ -188,12 +189,12 @@ bool TEquikindSet::SaveAll(TEquikindDatas &kinds)
 
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
-    int maxId = db->NextId(u"equikinds"_s) - 1;
+    TNewKeys keys(db, u"equikinds"_s);
     QString keep = u"-1"_s;
     for (TEquikindData &k : list) {
         QString sql;
         if (k.Id < 1) {
-            k.Id = ++maxId;
+            k.Id = keys.Next();
             sql = u"insert into equikinds( KindName, KindNote, Id)values(:KindName,:KindNote,:Id)"_s;
         } else {
             sql = u"update equikinds set KindName=:KindName, KindNote=:KindNote where Id=:Id"_s;

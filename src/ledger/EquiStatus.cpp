@@ -1,5 +1,6 @@
 #include "EquiStatus.h"
 
+#include "data/NewKeys.h"
 #include "data/ZqLib.h"
 
 #include <QStringList>
@@ -190,8 +191,8 @@ bool TEquiStatusSet::SaveAll(REquiStatus &statuses)
         ShowInfo(u"以下文字超过了%1个字,已截断后保存:\r\n"_s.arg(NameWidth) + cut.join(u"\r\n"_s));
 
     TDatabase *db = GDatabase;
-    int maxId = db->NextId(u"equistatus"_s) - 1;
     TTransaction transaction(db);
+    TNewKeys keys(db, u"equistatus"_s);
     QString keep = u"-1"_s;
     for (TEquiStateData &s : list) {
         int id = s.IdValue();
@@ -199,7 +200,7 @@ bool TEquiStatusSet::SaveAll(REquiStatus &statuses)
         if (id > 0) {
             sql = u"update equistatus set Name=:Name, IsGood=:IsGood, ForceColor=:ForceColor where Id=:Id"_s;
         } else {
-            id = ++maxId;
+            id = keys.Next();
             sql = u"insert into equistatus( Name, IsGood, ForceColor,Id)values(:Name,:IsGood,:ForceColor,:Id)"_s;
         }
         const TDBParameters params { Param(u"Name"_s, s.Name), Param(u"IsGood"_s, s.IsGood),

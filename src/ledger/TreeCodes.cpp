@@ -1,6 +1,5 @@
 #include "TreeCodes.h"
 
-#include "data/Database.h"
 #include "data/Errors.h"
 #include "data/ZqLib.h"
 
@@ -103,10 +102,4 @@ QString KeepList(const QList<int> &ids)
         if (id > 0)
             keep += u", %1"_s.arg(id);
     return keep;
-}
-
-void LockTreeTable(TDatabase &db, const QString &table)
-{
-    if (db.Dialect().IsPostgres())
-        db.ExecSql(u"lock table %1 in share row exclusive mode"_s.arg(table));
 }

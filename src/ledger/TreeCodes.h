@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <utility>
 
-class TDatabase;
-
 // What the department tree and the category tree share: how a tree read in
 // position order is put together again, how positions and path codes follow
 // from the display order, and how texts are fitted to their columns.
@@ -53,8 +51,3 @@ void CheckCodeWidth(const QString &code, const QString &name);
 // program's own integers only (ids of 0 or less are new rows), starting with
 // -1 so the list is never empty.
 QString KeepList(const QList<int> &ids);
-// Two workstations saving a whole tree at once: the second waits until the
-// first has committed and then replaces the whole tree, so the last save wins
-// with a consistent tree instead of a mixture of both. Inside the save's
-// transaction; SQLite's writer lock already serialises the saves.
-void LockTreeTable(TDatabase &db, const QString &table);

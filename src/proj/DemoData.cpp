@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/Database.h"
 #include "data/Field.h"
+#include "data/NewKeys.h"
 #include "data/RecordSet.h"
 
 #include <QDate>
@@ -261,6 +262,7 @@ private:
             m_log(line);
     }
     int scalar(const QString &sql);
+    int largestKey(const QString &table, int first = 1);
     QString uniqueName();
     int deptByName(const QString &name) const { return m_deptIndex.value(name, -1); }
 
@@ -323,6 +325,13 @@ int TDemoWriter::scalar(const QString &sql)
     return ds->Field(0)->AsInteger();
 }
 
+// The largest key of a table before the fill. The keys above it are taken in
+// order, under the key lock that lasts until the fill commits.
+int TDemoWriter::largestKey(const QString &table, int first)
+{
+    return TNewKeys(&m_db, table, u"Id"_s, first).Next() - 1;
+}
+
 QString TDemoWriter::uniqueName()
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -380,7 +389,7 @@ void TDemoWriter::loadStatuses()
 
 void TDemoWriter::writeDepartments()
 {
-    const int idBase = scalar(u"select max(Id) from department"_s);
+    const int idBase = largestKey(u"department"_s);
     const int slfBase = scalar(u"select max(SlfId) from department"_s);
     auto cmd = m_db.CreateCommand(
         u"insert into department(Code,Name,Linkman,LinkTel,Address,[Note],SlfId,PrtId,Id)values(:Code,:Name,:Linkman,:LinkTel,:Address,:Note,:SlfId,:PrtId,:Id)"_s);
@@ -455,12 +464,12 @@ void TDemoWriter::writeDepartments()
 
 void TDemoWriter::writeCategories()
 {
-    const int idBase = scalar(u"select max(Id) from equicatas"_s);
+    const int idBase = largestKey(u"equicatas"_s);
     const int slfBase = scalar(u"select max(SlfId) from equicatas"_s);
     // Every category owns a field box holding the system fields of the
     // equipment extension, as a category saved in its window would.
-    int boxId = std::max(scalar(u"select max(Id) from editbox where Id > 100"_s), 100);
-    int boxFieldId = scalar(u"select max(Id) from boxfields"_s);
+    int boxId = largestKey(u"editbox"_s, 101);
+    int boxFieldId = largestKey(u"boxfields"_s);
     QList<int> systemFields;
     {
         TRecordSet set(&m_db);
@@ -548,7 +557,7 @@ void TDemoWriter::writeKinds()
         { u"数控设备"_s, u"数控机床和自动化加工设备"_s }, { u"动力设备"_s, u"供电、供气、供水等动力设备"_s },
         { u"节能设备"_s, u"列入节能改造计划"_s },         { u"环保设备"_s, u"污染治理和环境监测设备"_s },
     };
-    const int idBase = scalar(u"select max(Id) from equikinds"_s);
+    const int idBase = largestKey(u"equikinds"_s);
     auto cmd = m_db.CreateCommand(u"insert into equikinds( KindName, KindNote, Id)values(:KindName,:KindNote,:Id)"_s);
     for (int i = 0; i < kdCount; ++i) {
         cmd->SetParam(u"KindName"_s, kinds[i][0]);
@@ -608,7 +617,7 @@ int TDemoWriter::writeEquipment()
     say(u"写入设备台账 (%1 台)..."_s.arg(n));
     if (n == 0 || m_leaves.isEmpty())
         return 0;
-    const int idBase = scalar(u"select max(Id) from equipments"_s);
+    const int idBase = largestKey(u"equipments"_s);
     auto cmd = m_db.CreateCommand(
         u"insert into equipments(Id, CataId, Code, EqiName, PartNo, Manufactory, FactoryDate, FactoryCode, MainCode, AbcKind, BuyDate, UseDate, ChkAcpt, UseDeptId, Functionary, Fixplace, StatusId, FundSource, OriginalValue, Remark, Kinds, DurableYears, FinanceType, DepreciationYears, Addman, AddTime)values(:Id, :CataId, :Code, :EqiName, :PartNo, :Manufactory, :FactoryDate, :FactoryCode, :MainCode, :AbcKind, :BuyDate, :UseDate, :ChkAcpt, :UseDeptId, :Functionary, :Fixplace, :StatusId, :FundSource, :OriginalValue, :Remark, :Kinds, :DurableYears, :FinanceType, :DepreciationYears, :Addman, :AddTime)"_s);
 
@@ -1021,7 +1030,7 @@ void TDemoWriter::writeMoves()
         return;
     auto cmd = m_db.CreateCommand(
         u"insert into moves(Id, AssetId, MoveDate, MoveReason, UseDeptId1, UseDeptId2, Fixplace1, Fixplace2, Functionary1, Functionary2, Handman, Billman, BillTime, Checkman, CheckTime, Remarks)values(:Id, :AssetId, :MoveDate, :MoveReason, :UseDeptId1, :UseDeptId2, :Fixplace1, :Fixplace2, :Functionary1, :Functionary2, :Handman, :Billman, :BillTime, :Checkman, :CheckTime, :Remarks)"_s);
-    int id = scalar(u"select max(Id) from moves"_s);
+    int id = largestKey(u"moves"_s);
     for (const TMoveRec &m : m_moves) {
         cmd->SetParam(u"Id"_s, ++id);
         cmd->SetParam(u"AssetId"_s, m.AssetId);
@@ -1049,7 +1058,7 @@ void TDemoWriter::writeStates()
         return;
     auto cmd = m_db.CreateCommand(
         u"insert into states(Id, AssetId, ChgDate, StateId1, StateId2, Remarks, Billman, BillTime, Checkman, CheckTime)values(:Id, :AssetId, :ChgDate, :StateId1, :StateId2, :Remarks, :Billman, :BillTime, :Checkman, :CheckTime)"_s);
-    int id = scalar(u"select max(Id) from states"_s);
+    int id = largestKey(u"states"_s);
     for (const TStateRec &s : m_states) {
         cmd->SetParam(u"Id"_s, ++id);
         cmd->SetParam(u"AssetId"_s, s.AssetId);
@@ -1071,7 +1080,7 @@ void TDemoWriter::writeDiscards()
         return;
     auto cmd = m_db.CreateCommand(
         u"insert into discards(Id, AssetId, DisDate, DisKind, DisCost, DisReason, Handman, Remarks, Billman, BillTime, Checkman, CheckTime)values(:Id, :AssetId, :DisDate, :DisKind, :DisCost, :DisReason, :Handman, :Remarks, :Billman, :BillTime, :Checkman, :CheckTime)"_s);
-    int id = scalar(u"select max(Id) from discards"_s);
+    int id = largestKey(u"discards"_s);
     for (const TDiscardRec &d : m_discards) {
         cmd->SetParam(u"Id"_s, ++id);
         cmd->SetParam(u"AssetId"_s, d.AssetId);
@@ -1098,8 +1107,8 @@ void TDemoWriter::writeRepairs()
     auto app = m_db.CreateCommand(u"insert into repairapps(Id, Code, AssetId)values(:Id, :Code, :AssetId)"_s);
     auto cmd = m_db.CreateCommand(
         u"insert into repairs(Id, Code, RepairDate, FinishDate, Trouble, Handman, Acpman, AcpDate, RepairClass, RepairFactory, Repairmans, RepairDetails, RepairCost, Partcost, RepairHours, Remark, Billman, BillTime, Checkman, CheckTime, AppId, EqiId)values(:Id, :Code, :RepairDate, :FinishDate, :Trouble, :Handman, :Acpman, :AcpDate, :RepairClass, :RepairFactory, :Repairmans, :RepairDetails, :RepairCost, :Partcost, :RepairHours, :Remark, :Billman, :BillTime, :Checkman, :CheckTime, :AppId, :EqiId)"_s);
-    int id = scalar(u"select max(Id) from repairs"_s);
-    int appId = scalar(u"select max(Id) from repairapps"_s);
+    int id = largestKey(u"repairs"_s);
+    int appId = largestKey(u"repairapps"_s);
     for (const TRepairRec &p : m_repairs) {
         ++id;
         QVariant appKey;

@@ -3,6 +3,7 @@
 #include "KeyValue.h"
 #include "data/ControlsGuard.h"
 #include "data/Errors.h"
+#include "data/NewKeys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -119,11 +120,9 @@ void TPickListSet::SetCount(int count)
     QList<int> keys;
     {
         TTransaction transaction(db);
-        TRecordSet maxSet(db);
-        maxSet.OpenSql(u"select max([Key]) from options"_s);
-        int key = maxSet.DataSet()->Field(0)->AsInteger();
+        TNewKeys newKeys(db, u"options"_s, u"[Key]"_s);
         for (int i = have; i < count; ++i) {
-            ++key;
+            const int key = newKeys.Next();
             db->ExecCommand(u"insert into options([Key], List) values (:Key, :List)"_s,
                             { Param(u"Key"_s, key), Param(u"List"_s, QVariant(QMetaType(QMetaType::QString))) });
             keys << key;
