@@ -5,53 +5,21 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString choiceMark(int id)
-{
-    return u","_s + QString::number(id) + u","_s;
-}
-
-} // namespace
-
 TEquikindSet::TEquikindSet(TDatabase *db)
-    : TQuerySet(db)
+    : TChoiceSetOf(u"equikinds"_s, db)
 {
-    CheckBoxFld = DeclareCalcField(
-        TFieldType::Boolean, u"CheckBox"_s,
-        [this](std::size_t row) {
-            const QVariant id = DataSet()->RowValue(qint64(row), IdFld->Index());
-            return QVariant(!id.isNull() && chosen(id.toInt()));
-        },
-        false, u"选择"_s);
-    CheckBoxFld->SetDisplayValues(u"√;"_s);
-    CheckBoxFld->SetDisplayWidth(40);
-    IdFld = DeclareField(TFieldType::Integer, u"Id"_s, -1, false);
     KindNameFld = DeclareField(TFieldType::WideString, u"KindName"_s, KindNameWidth, true, u"名称"_s);
     KindNoteFld = DeclareField(TFieldType::WideString, u"KindNote"_s, KindNoteWidth, true, u"说明"_s);
 }
 
-int TEquikindSet::Open()
-{
-    return OpenSql(u"select d.* from equikinds d order by d.Id"_s);
-}
-
-TEquikindData TEquikindSet::rowData(int viewIndex) const
+TEquikindData TEquikindSet::RowData(int row) const
 {
     const TDataSet *ds = DataSet();
     TEquikindData d;
-    d.Id = ds->CellValue(viewIndex, IdFld->Index()).toInt();
-    d.KindName = ds->CellValue(viewIndex, KindNameFld->Index()).toString();
-    d.KindNote = ds->CellValue(viewIndex, KindNoteFld->Index()).toString();
+    d.Id = ds->CellValue(row, IdFld->Index()).toInt();
+    d.KindName = ds->CellValue(row, KindNameFld->Index()).toString();
+    d.KindNote = ds->CellValue(row, KindNoteFld->Index()).toString();
     return d;
-}
-
-TEquikindData TEquikindSet::GetData() const
-{
-    const TDataSet *ds = DataSet();
-    if (!ds->Active() || ds->RecNo() == 0)
-        return {};
-    return rowData(ds->RecNo() - 1);
 }
 
 void TEquikindSet::SetData(const TEquikindData &data)
@@ -64,58 +32,11 @@ void TEquikindSet::SetData(const TEquikindData &data)
     ds->Post();
 }
 
-TEquikindDatas TEquikindSet::AllRows() const
-{
-    TEquikindDatas out;
-    const TDataSet *ds = DataSet();
-    if (!ds->Active())
-        return out;
-    for (int i = 0; i < ds->RecordCount(); ++i)
-        out << rowData(i);
-    return out;
-}
-
-bool TEquikindSet::chosen(int id) const
-{
-    return m_checked.contains(choiceMark(id));
-}
-
-void TEquikindSet::choose(int id)
-{
-    if (!chosen(id))
-        m_checked += choiceMark(id);
-}
-
-bool TEquikindSet::RowChecked() const
-{
-    const TDataSet *ds = DataSet();
-    if (!ds->Active() || ds->RecNo() == 0)
-        return false;
-    return chosen(GetData().Id);
-}
-
-void TEquikindSet::SetRowChecked(bool checked)
-{
-    const TDataSet *ds = DataSet();
-    if (!ds->Active() || ds->RecNo() == 0)
-        return;
-    const int id = GetData().Id;
-    if (checked) {
-        choose(id);
-    } else {
-        const QString mark = choiceMark(id);
-        const qsizetype at = m_checked.indexOf(mark);
-        if (at >= 0)
-            m_checked.replace(at, mark.size(), u","_s);
-    }
-    refreshRow();
-}
-
 TEquikindDatas TEquikindSet::Checkeds() const
 {
     TEquikindDatas out;
     for (const TEquikindData &d : AllRows())
-        if (chosen(d.Id))
+        if (Chosen(d.Id))
             out << d;
     return out;
 }
@@ -138,40 +59,10 @@ void TEquikindSet::CheckByNames(const QStringList &names)
             if (row < 0 && name.trimmed() != name)
                 row = rowOf(name.trimmed());
             if (row >= 0)
-                choose(ds->CellValue(row, IdFld->Index()).toInt());
+                Choose(ds->CellValue(row, IdFld->Index()).toInt());
         }
     }
-    refreshAll();
-}
-
-void TEquikindSet::UncheckAll()
-{
-    m_checked.clear();
-    refreshAll();
-}
-
-bool TEquikindSet::ShowCheckBox() const
-{
-    return CheckBoxFld->Visible();
-}
-
-void TEquikindSet::SetShowCheckBox(bool show)
-{
-    CheckBoxFld->SetVisible(show);
-}
-
-void TEquikindSet::refreshRow()
-{
-    TDataSet *ds = DataSet();
-    if (ds->Active() && ds->RecNo() > 0 && !ds->ControlsDisabled())
-        emit ds->recordChanged(ds->RecNo() - 1);
-}
-
-void TEquikindSet::refreshAll()
-{
-    TDataSet *ds = DataSet();
-    if (ds->Active() && !ds->ControlsDisabled())
-        emit ds->dataSetChanged();
+    RefreshAll();
 }
 
 bool TEquikindSet::SaveAll(TEquikindDatas &kinds)
@@ -179,13 +70,10 @@ bool TEquikindSet::SaveAll(TEquikindDatas &kinds)
     TEquikindDatas list = kinds;
     QStringList cut;
     for (TEquikindData &k : list) {
-        if (CutToWidth(k.KindName, KindNameWidth))
-            cut << u"名称: "_s + k.KindName;
-        if (CutToWidth(k.KindNote, KindNoteWidth))
-            cut << u"说明: "_s + k.KindNote;
+        CutText(k.KindName, KindNameWidth, u"名称"_s, cut);
+        CutText(k.KindNote, KindNoteWidth, u"说明"_s, cut);
     }
-    if (!cut.isEmpty())
-        ShowInfo(u"以下文字超过了%1个字,已截断后保存:\r\n"_s.arg(KindNameWidth) + cut.join(u"\r\n"_s));
+    ShowCutTexts(cut, KindNameWidth);
 
     TDatabase *db = GDatabase;
     TTransaction transaction(db);

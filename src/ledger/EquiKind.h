@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/RecordSet.h"
+#include "ChoiceSet.h"
 
 #include <QList>
 #include <QString>
@@ -15,10 +15,8 @@ struct TEquikindData
 };
 using TEquikindDatas = QList<TEquikindData>;
 
-// The marks of table equikinds, with a choice of rows for the picker. Chosen
-// rows are kept as a text to which every choice appends a comma, the id and
-// a comma; a row is chosen when the text holds ",id,".
-class TEquikindSet : public TQuerySet
+// The marks of table equikinds, with a choice of rows for the picker.
+class TEquikindSet : public TChoiceSetOf<TEquikindData>
 {
 public:
     // Widths of the text columns in the table.
@@ -27,36 +25,18 @@ public:
 
     explicit TEquikindSet(TDatabase *db = nullptr);
 
-    TField *CheckBoxFld; // calculated: whether the row is chosen
-    TField *IdFld;
     TField *KindNameFld;
     TField *KindNoteFld;
 
-    // Reads every mark in key order; answers the row count.
-    int Open();
-
     // The current row; an empty record when there is none.
-    TEquikindData GetData() const;
+    TEquikindData GetData() const { return CurrentData(); }
     // Overwrites the cached current row (nothing is written to the table).
     void SetData(const TEquikindData &data);
-    // Every row in row order; the cursor does not move.
-    TEquikindDatas AllRows() const;
 
-    bool RowChecked() const;
-    // True chooses the current row once; false takes its first mark out.
-    void SetRowChecked(bool checked);
     // The chosen rows in row order.
     TEquikindDatas Checkeds() const;
     // Chooses, in addition, every row whose name equals one of the texts.
     void CheckByNames(const QStringList &names);
-    // Chooses no row.
-    void UncheckAll();
-    const QString &CheckedText() const { return m_checked; }
-
-    // Visibility of the CheckBox column (shown only for picking); set it
-    // before a grid builds its columns.
-    bool ShowCheckBox() const;
-    void SetShowCheckBox(bool show);
 
     // Replaces the table by the list in one transaction: rows with an id are
     // updated, rows without get fresh ids above the largest one and are
@@ -69,11 +49,5 @@ public:
     static bool SaveAll(TEquikindDatas &kinds);
 
 private:
-    TEquikindData rowData(int viewIndex) const;
-    bool chosen(int id) const;
-    void choose(int id);
-    void refreshRow();
-    void refreshAll();
-
-    QString m_checked;
+    TEquikindData RowData(int row) const override;
 };

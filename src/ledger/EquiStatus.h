@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ChoiceSet.h"
 #include "Dept.h"
-#include "data/RecordSet.h"
 
 #include <QList>
 #include <QString>
@@ -21,9 +21,7 @@ struct TEquiStateData
 using REquiStatus = QList<TEquiStateData>;
 
 // The statuses of table equistatus, with a choice of rows for the pickers.
-// Chosen rows are kept as a text to which every choice appends a comma, the
-// id and a comma; a row is chosen when the text holds ",id,".
-class TEquiStatusSet : public TQuerySet
+class TEquiStatusSet : public TChoiceSetOf<TEquiStateData>
 {
 public:
     // Widths of the text columns in the table.
@@ -32,38 +30,22 @@ public:
 
     explicit TEquiStatusSet(TDatabase *db = nullptr);
 
-    TField *CheckBoxFld; // calculated: whether the row is chosen
-    TField *IdFld;
     TField *StatusFld; // the Name column
     TField *IsGoodFld;
     TField *ForceColorFld;
 
-    // Reads every status in key order; answers the row count.
-    int Open();
-
     // The current row; an empty record when there is none.
-    TEquiStateData AsData() const;
+    TEquiStateData AsData() const { return CurrentData(); }
     // Overwrites the cached current row (nothing is written to the table).
     void SetAsData(const TEquiStateData &data);
-    // Every row in row order; the cursor does not move.
-    REquiStatus AllRows() const;
     // Per row: the id as text (Code) and the name.
     RStats CodeNames() const;
 
-    bool RowChecked() const;
-    // True chooses the current row once; false takes its first mark out.
-    void SetRowChecked(bool checked);
     // The chosen rows in row order.
     REquiStatus Checkeds() const;
     // Chooses exactly the rows whose ids are given; ids without a row are
     // ignored.
     void SetCheckeds(const REquiStatus &statuses);
-    const QString &CheckedText() const { return m_checked; }
-
-    // Visibility of the CheckBox column; set it before a grid builds its
-    // columns.
-    bool ShowCheckBox() const;
-    void SetShowCheckBox(bool show);
 
     // Replaces the table by the list in one transaction: rows with an id are
     // updated, rows without get fresh ids above the largest one and are
@@ -72,14 +54,9 @@ public:
     // the table as it was) when a statement did not affect its one row; a
     // statement error rolls back and is raised again. Only a committed save
     // writes the new ids and cut texts back into the list. Equipment that had
-    // a removed status keeps its StatusId.
+    // a removed status loses it (StatusId becomes Null).
     static bool SaveAll(REquiStatus &statuses);
 
 private:
-    TEquiStateData rowData(int viewIndex) const;
-    bool chosen(int id) const;
-    void refreshRow();
-    void refreshAll();
-
-    QString m_checked;
+    TEquiStateData RowData(int row) const override;
 };

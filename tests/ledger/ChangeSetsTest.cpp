@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +108,20 @@ TListing List(Kind kind, const TCriteria &criteria = {})
         return ListWith<TStateSet>(criteria);
     case Kind::Discard:
         return ListWith<TDiscardSet>(criteria);
+    }
+    return {};
+}
+
+// A set of the kind, seen through its base.
+std::unique_ptr<TChangeSet> MakeSet(Kind kind)
+{
+    switch (kind) {
+    case Kind::Move:
+        return std::make_unique<TMoveSet>();
+    case Kind::State:
+        return std::make_unique<TStateSet>();
+    case Kind::Discard:
+        return std::make_unique<TDiscardSet>();
     }
     return {};
 }
@@ -544,6 +559,113 @@ TEST_P(ChangeSetsTest, StepsStopAtTheEndsAndRemoveRowDropsOnlyWhenDone)
     TMoveSet closed;
     EXPECT_FALSE(closed.NextId(id));
     EXPECT_TRUE(closed.RemoveRow(4, true));
+}
+
+TEST_P(ChangeSetsTest, EachKindsColumnListHoldsItsTablesColumnsAndItsGridsColumns)
+{
+    const struct
+    {
+        Kind kind;
+        QString table;
+        QStringList hidden;
+        QStringList labels; // of the shown columns, in order
+    } cases[] = {
+        { Kind::Move,
+          u"moves"_s,
+          { u"Id"_s, u"AssetId"_s, u"UseDeptId1"_s, u"UseDeptId2"_s },
+          { u"设备编号"_s, u"设备名称"_s, u"型号规格"_s, u"调拨日期"_s, u"调拨原因"_s, u"调出部门"_s, u"调入部门"_s,
+            u"原安装地点"_s, u"现安装地点"_s, u"原操作员"_s, u"现操作员"_s, u"经办人"_s, u"制单人"_s, u"制单时间"_s,
+            u"审核人"_s, u"审核时间"_s, u"备注"_s } },
+        { Kind::State,
+          u"states"_s,
+          { u"Id"_s, u"AssetId"_s, u"StateId1"_s, u"StateId2"_s },
+          { u"设备编号"_s, u"设备名称"_s, u"型号规格"_s, u"变动日期"_s, u"变更前"_s, u"变更后"_s, u"备注"_s,
+            u"制单人"_s, u"制单时间"_s, u"审核人"_s, u"审核时间"_s } },
+        { Kind::Discard,
+          u"discards"_s,
+          { u"Id"_s, u"AssetId"_s },
+          { u"设备编号"_s, u"设备名称"_s, u"型号规格"_s, u"报废日期"_s, u"清理方式"_s, u"清理费用"_s, u"报废原因"_s,
+            u"经办人"_s, u"备注"_s, u"制单人"_s, u"制单时间"_s, u"审核人"_s, u"审核时间"_s } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(KindName(c.kind));
+        const std::unique_ptr<TChangeSet> set = MakeSet(c.kind);
+        const TChangeTable &table = set->Table();
+        EXPECT_EQ(table.Name, c.table);
+        EXPECT_EQ(set->IdFld, set->FieldByName(table.Key));
+
+        // the stored columns are exactly the table's, in its order: display
+        // values read through joins are not among them
+        TRecordSet columns(db);
+        columns.OpenSql(u"select * from %1 where 1=0"_s.arg(table.Name));
+        QStringList inTable;
+        for (int f = 0; f < columns.DataSet()->FieldCount(); ++f)
+            inTable << columns.DataSet()->Field(f)->FieldName().toLower();
+        QStringList stored;
+        for (const QString &name : table.StoredColumns())
+            stored << name.toLower();
+        EXPECT_EQ(stored, inTable);
+
+        // the hidden keys and, in order, the columns a grid shows
+        QStringList hidden;
+        QStringList labels;
+        const TDataSet *ds = set->DataSet();
+        ASSERT_EQ(ds->FieldCount(), table.Columns.size());
+        for (int f = 0; f < ds->FieldCount(); ++f) {
+            const TField *field = ds->Field(f);
+            EXPECT_EQ(field->FieldName(), table.Columns.at(f).Name);
+            if (field->Visible())
+                labels << field->DisplayLabel();
+            else
+                hidden << field->FieldName();
+        }
+        EXPECT_EQ(hidden, c.hidden);
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
+TEST_P(ChangeSetsTest, EveryKindFiltersStepsAndDropsRowsThroughItsBase)
+{
+    const struct
+    {
+        Kind kind;
+        int asset;
+        QList<int> ids;
+    } cases[] = {
+        { Kind::Move, 2, { 3, 4, 5 } },
+        { Kind::State, 2, { 2, 3, 4 } },
+        { Kind::Discard, 1, { 2 } },
+        { Kind::Discard, 2, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << KindName(c.kind) << " of item " << c.asset);
+        const std::unique_ptr<TChangeSet> owned = MakeSet(c.kind);
+        TChangeSet &set = *owned;
+        set.Filter()->AssetIdFld->SetAsInteger(c.asset);
+        ASSERT_EQ(set.Open(), c.ids.size());
+        EXPECT_EQ(ConditionsOf(set.SqlText()), QString(u" where "_s + Alias(c.kind) + u".AssetId=?"_s));
+
+        TDataSet *ds = set.DataSet();
+        ds->First();
+        QList<int> seen;
+        if (!ds->IsEmpty())
+            seen << set.IdFld->AsInteger();
+        int id = -1;
+        while (set.NextId(id))
+            seen << id;
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, c.ids);
+        int back = 0;
+        while (set.PriorId(id))
+            ++back;
+        EXPECT_EQ(back, std::max<qsizetype>(c.ids.size() - 1, 0));
+
+        for (const int each : c.ids)
+            EXPECT_TRUE(set.RemoveRow(each, true));
+        EXPECT_EQ(set.RecordCount(), 0);
+        EXPECT_FALSE(set.NextId(id));
+        EXPECT_FALSE(set.PriorId(id));
+    }
 }
 
 ZQ_INSTANTIATE_ENGINES(ChangeSetsTest);

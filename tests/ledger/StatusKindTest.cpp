@@ -284,6 +284,46 @@ TEST_P(StatusKindTest, KindChoiceTellsIdsApartAndTogglesBack)
     EXPECT_TRUE(set.Checkeds().isEmpty());
 }
 
+TEST_P(StatusKindTest, BothListsChooseRowsByIdAlike)
+{
+    AddKind(3, u"进口"_s);
+    AddKind(7, u"精密"_s);
+    AddKind(13, u"大型"_s);
+    TEquiStatusSet statuses; // ids 1 to 7
+    ASSERT_EQ(statuses.Open(), 7);
+    TEquikindSet kinds;
+    ASSERT_EQ(kinds.Open(), 3);
+    const struct
+    {
+        const char *what;
+        TChoiceSet *set;
+        QList<int> given;
+        QString text; // each id once, in the order given, ids without a row left out
+        QList<int> chosen; // in row order
+    } cases[] = {
+        { "statuses", &statuses, { 6, 42, 2, 6 }, u",6,,2,"_s, { 2, 6 } },
+        { "kinds", &kinds, { 13, 1, 3 }, u",13,,3,"_s, { 3, 13 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TDataSet *ds = c.set->DataSet();
+        ds->SetRecNo(2);
+        c.set->SetCheckedIds(c.given);
+        EXPECT_EQ(c.set->CheckedText(), c.text);
+        EXPECT_EQ(c.set->CheckedIds(), c.chosen);
+        EXPECT_EQ(ds->RecNo(), 2) << "choosing does not move the cursor";
+        for (int row = 1; row <= ds->RecordCount(); ++row) {
+            ds->SetRecNo(row);
+            const bool chosen = c.chosen.contains(c.set->IdFld->AsInteger());
+            EXPECT_EQ(c.set->RowChecked(), chosen) << row;
+            EXPECT_EQ(c.set->CheckBoxFld->DisplayText(), chosen ? u"√"_s : QString()) << row;
+        }
+        c.set->UncheckAll();
+        EXPECT_TRUE(c.set->CheckedText().isEmpty());
+        EXPECT_TRUE(c.set->CheckedIds().isEmpty());
+    }
+}
+
 TEST_P(StatusKindTest, NamesWithQuotesSurviveSaveAndChoiceByName)
 {
     const QStringList names { u"O'Brien"_s, u"\"双引号\""_s, u"a,b"_s, u"x' or '1'='1"_s, u"普通"_s };

@@ -455,4 +455,43 @@ TEST_P(ListEditors, KindPickerChoosesByClickAndShowsWhatSetupSaved)
     EXPECT_EQ(names, (QStringList { u"进口"_s, u"巨型"_s }));
 }
 
+TEST_P(ListEditors, BothPickersChooseOneRowWhenAskedOrAddUpTheClicks)
+{
+    SeedKinds();
+    TEquikindEditFrm kinds(nullptr, TListEditFrm::fmPick);
+    TEquiStatusEditFrm statuses(nullptr, TListEditFrm::fmPick);
+    const struct
+    {
+        const char *what;
+        TListEditFrm *form;
+        TChoiceSet *set;
+        int first, second;
+    } cases[] = {
+        { "kinds", &kinds, kinds.Kinds(), 1, 3 },
+        { "statuses", &statuses, statuses.Statuses(), 2, 5 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TzqGridcx *grid = c.form->Grid();
+        const auto clickChoice = [&](int id) { Click(grid, Cell(grid, c.set->IdFld, id, c.set->CheckBoxFld)); };
+        const auto shows = [&](int id) { return Shows(grid, Cell(grid, c.set->IdFld, id, c.set->CheckBoxFld)); };
+
+        c.form->SingleChoice = true;
+        clickChoice(c.first);
+        clickChoice(c.second);
+        EXPECT_EQ(c.set->CheckedIds(), QList<int> { c.second });
+        EXPECT_EQ(shows(c.first), QString());
+        EXPECT_EQ(shows(c.second), u"√"_s);
+        clickChoice(c.second); // the chosen row: its choice goes
+        EXPECT_TRUE(c.set->CheckedIds().isEmpty());
+
+        c.form->SingleChoice = false;
+        clickChoice(c.second);
+        clickChoice(c.first);
+        EXPECT_EQ(c.set->CheckedIds(), (QList<int> { c.first, c.second }));
+        EXPECT_EQ(shows(c.first), u"√"_s);
+    }
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
 ZQ_INSTANTIATE_ENGINES(ListEditors);

@@ -1,142 +1,45 @@
 #include "EquiKindFrm.h"
 
-#include "ListSave.h"
-#include "data/Errors.h"
-#include "data/Prompter.h"
-#include "data/ZqLib.h"
 #include "forms/ExecModal.h"
-#include "grids/DataSetModel.h"
 #include "grids/Gridcx.h"
 #include "proj/Operator.h"
-
-#include <QHBoxLayout>
-#include <QModelIndex>
-#include <QPushButton>
-#include <QTableView>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 TEquikindEditFrm::TEquikindEditFrm(QWidget *parent, TMode mode)
-    : TADlgFrm(parent)
-    , m_mode(mode)
-    , m_set(std::make_unique<TEquikindSet>())
+    : TListEditFrm(parent, mode, std::make_unique<TEquikindSet>())
 {
     setObjectName(u"EquikindEditFrm"_s);
-    auto *layout = new QVBoxLayout(ClientArea);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(AddListButtons(ClientArea, btnAdd1, btnDelete1, btnSetup1));
-
-    m_set->Open();
-    TDataSet *ds = m_set->DataSet();
-    ds->First();
+    TDataSet *ds = Kinds()->DataSet();
     if (mode == fmEdit) {
         setWindowTitle(u"设备标识"_s);
-        btnSetup1->hide();
-        m_set->SetShowCheckBox(false);
-        m_grid = new TEditGrid(ClientArea, 188, ds);
-        OkBtn1->setEnabled(false);
-        ds->AfterPost = [this](TDataSet &) { OkBtn1->setEnabled(true); };
-        connect(btnAdd1, &QPushButton::clicked, this, &TEquikindEditFrm::btnAdd1Click);
-        connect(btnDelete1, &QPushButton::clicked, this, &TEquikindEditFrm::btnDelete1Click);
+        SetGrid(new TEditGrid(ClientArea, 188, ds));
     } else {
         setWindowTitle(u"选择"_s);
-        btnAdd1->hide();
-        btnDelete1->hide();
-        m_set->SetShowCheckBox(true);
-        m_grid = new TGridcx(ClientArea, 199, ds);
-        connect(btnSetup1, &QPushButton::clicked, this, &TEquikindEditFrm::btnSetup1Click);
-        connect(m_grid->View, &QAbstractItemView::clicked, this, &TEquikindEditFrm::GridCellClick);
+        SetGrid(new TGridcx(ClientArea, 199, ds));
     }
-    m_grid->setObjectName(u"Grid1"_s);
     resize(420, 360);
 }
 
-TEquikindEditFrm::~TEquikindEditFrm()
+void TEquikindEditFrm::FillNewRow()
 {
-    // the grid goes before the set whose data set it shows
-    delete m_grid;
-    m_grid = nullptr;
-    m_set->DataSet()->AfterPost = {};
+    Kinds()->KindNameFld->SetAsString(u"新标识"_s);
+    Kinds()->KindNoteFld->SetAsString(QString());
 }
 
-void TEquikindEditFrm::btnAdd1Click()
+bool TEquikindEditFrm::EditRows()
 {
-    TDataSet *ds = m_set->DataSet();
-    ds->Append();
-    m_set->IdFld->SetAsInteger(0);
-    m_set->KindNameFld->SetAsString(u"新标识"_s);
-    m_set->KindNoteFld->SetAsString(QString());
-    ds->Post();
-    const int column = m_grid->ColumnOf(m_set->KindNameFld);
-    const int row = m_grid->Model->ModelRow(ds->RecNo() - 1);
-    if (column >= 0 && row >= 0) {
-        m_grid->View->setCurrentIndex(m_grid->Model->index(row, column));
-        m_grid->View->setFocus();
-    }
+    return EditKinds(this);
 }
 
-void TEquikindEditFrm::btnDelete1Click()
+bool TEquikindEditFrm::SaveRows()
 {
-    TDataSet *ds = m_set->DataSet();
-    if (!ds->Active() || ds->IsEmpty())
-        return;
-    ds->Delete();
-    OkBtn1->setEnabled(true);
+    return SaveListRows(Kinds(), &TEquikindSet::SaveAll, &TEquikindSet::SetData);
 }
 
-void TEquikindEditFrm::btnSetup1Click()
+bool TEquikindEditFrm::PickRows()
 {
-    try {
-        if (!EditKinds(this))
-            return;
-    } catch (const EAbort &) {
-        return;
-    }
-    // show what the editor saved; the choice stays with the rows still there
-    QList<int> chosen;
-    for (const TEquikindData &k : m_set->Checkeds())
-        chosen << k.Id;
-    m_set->Open();
-    m_set->UncheckAll();
-    TDataSet *ds = m_set->DataSet();
-    for (int i = 0; i < ds->RecordCount(); ++i) {
-        ds->SetRecNo(i + 1);
-        if (chosen.contains(m_set->IdFld->AsInteger()))
-            m_set->SetRowChecked(true);
-    }
-    ds->First();
-}
-
-void TEquikindEditFrm::GridCellClick(const QModelIndex &index)
-{
-    if (m_mode != fmPick || !index.isValid())
-        return;
-    TDataSet *ds = m_set->DataSet();
-    const int row = m_grid->Model->DataSetRow(index.row());
-    if (row < 0 || row >= ds->RecordCount())
-        return;
-    if (ds->RecNo() != row + 1)
-        ds->SetRecNo(row + 1);
-    if (m_grid->Model->Field(index.column()) == m_set->CheckBoxFld)
-        m_set->SetRowChecked(!m_set->RowChecked());
-}
-
-bool TEquikindEditFrm::saveAll()
-{
-    // an open cell editor hands its text to the row first
-    m_grid->View->setCurrentIndex(QModelIndex());
-    m_set->FlushAndPost();
-    return SaveListRows(
-        *m_set, m_set->AllRows(), [](const auto &row) { return row.KindName; },
-        [](TEquikindDatas &rows) { return TEquikindSet::SaveAll(rows); }, [this](const auto &r) { m_set->SetData(r); });
-}
-
-bool TEquikindEditFrm::CloseQuery()
-{
-    if (m_mode == fmEdit)
-        return saveAll();
-    return OnPicked ? OnPicked(m_set->Checkeds()) : true;
+    return OnPicked ? OnPicked(Kinds()->Checkeds()) : true;
 }
 
 // ---------------------------------------------------------------------------

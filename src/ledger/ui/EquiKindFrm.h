@@ -1,56 +1,33 @@
 #pragma once
 
-#include "forms/BaseForms.h"
+#include "ListEditFrm.h"
 #include "ledger/EquiKind.h"
 
 #include <QStringList>
 #include <functional>
-#include <memory>
-
-class QModelIndex;
-class QPushButton;
-class TzqGridcx;
 
 // "设备标识": the marks in an editable grid, saved all at once on OK; or,
 // for picking, the marks with a choice column.
-class TEquikindEditFrm : public TADlgFrm
+class TEquikindEditFrm : public TListEditFrm
 {
     Q_OBJECT
 
 public:
-    enum TMode { fmEdit, fmPick };
     // Picking: given the chosen marks; false keeps the window open.
     using TPickedCallback = std::function<bool(const TEquikindDatas &)>;
 
     TEquikindEditFrm(QWidget *parent, TMode mode);
-    ~TEquikindEditFrm() override;
 
-    TMode Mode() const { return m_mode; }
-    TEquikindSet *Kinds() const { return m_set.get(); }
-    // The TEditGrid when editing, a TGridcx when picking.
-    TzqGridcx *Grid() const { return m_grid; }
-
-    QPushButton *btnAdd1; // editing
-    QPushButton *btnDelete1; // editing
-    QPushButton *btnSetup1; // picking
+    TEquikindSet *Kinds() const { return static_cast<TEquikindSet *>(Set()); }
 
     TPickedCallback OnPicked;
 
-    void btnAdd1Click();
-    void btnDelete1Click();
-    void btnSetup1Click();
-    // A click on a cell of the grid; the choice column toggles the row.
-    void GridCellClick(const QModelIndex &index);
-
 protected:
-    bool CloseQuery() override;
-
-private:
-    bool saveAll();
-
-    TMode m_mode;
-    std::unique_ptr<TEquikindSet> m_set;
-    TzqGridcx *m_grid = nullptr;
+    void FillNewRow() override;
+    TField *NameField() const override { return Kinds()->KindNameFld; }
+    bool EditRows() override;
+    bool SaveRows() override;
+    bool PickRows() override;
 };
 
 // The editing mode, after the right "选项设置"; true when closed with OK.
