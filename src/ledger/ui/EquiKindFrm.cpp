@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "grids/DataSetModel.h"
 #include "grids/Gridcx.h"
@@ -37,16 +38,16 @@ TEquikindEditFrm::TEquikindEditFrm(QWidget *parent, TMode mode)
         m_grid = new TEditGrid(ClientArea, 188, ds);
         OkBtn1->setEnabled(false);
         ds->AfterPost = [this](TDataSet &) { OkBtn1->setEnabled(true); };
-        connect(btnAdd1, &QPushButton::clicked, this, &TEquikindEditFrm::btnAdd1Click);
-        connect(btnDelete1, &QPushButton::clicked, this, &TEquikindEditFrm::btnDelete1Click);
+        ConnectCommand(btnAdd1, &QPushButton::clicked, this, &TEquikindEditFrm::btnAdd1Click);
+        ConnectCommand(btnDelete1, &QPushButton::clicked, this, &TEquikindEditFrm::btnDelete1Click);
     } else {
         setWindowTitle(u"选择"_s);
         btnAdd1->hide();
         btnDelete1->hide();
         m_set->SetShowCheckBox(true);
         m_grid = new TGridcx(ClientArea, 199, ds);
-        connect(btnSetup1, &QPushButton::clicked, this, &TEquikindEditFrm::btnSetup1Click);
-        connect(m_grid->View, &QAbstractItemView::clicked, this, &TEquikindEditFrm::GridCellClick);
+        ConnectCommand(btnSetup1, &QPushButton::clicked, this, &TEquikindEditFrm::btnSetup1Click);
+        ConnectCommand(m_grid->View, &QAbstractItemView::clicked, this, &TEquikindEditFrm::GridCellClick);
     }
     m_grid->setObjectName(u"Grid1"_s);
     resize(420, 360);
@@ -87,12 +88,8 @@ void TEquikindEditFrm::btnDelete1Click()
 
 void TEquikindEditFrm::btnSetup1Click()
 {
-    try {
-        if (!EditKinds(this))
-            return;
-    } catch (const EAbort &) {
+    if (!EditKinds(this))
         return;
-    }
     // show what the editor saved; the choice stays with the rows still there
     QList<int> chosen;
     for (const TEquikindData &k : m_set->Checkeds())

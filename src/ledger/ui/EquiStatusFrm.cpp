@@ -5,6 +5,7 @@
 #include "data/Errors.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "grids/DataSetModel.h"
 #include "grids/Gridcx.h"
@@ -43,8 +44,8 @@ TEquiStatusEditFrm::TEquiStatusEditFrm(QWidget *parent, TMode mode)
         m_grid = grid;
         OkBtn1->setEnabled(false);
         ds->AfterPost = [this](TDataSet &) { OkBtn1->setEnabled(true); };
-        connect(btnAdd1, &QPushButton::clicked, this, &TEquiStatusEditFrm::btnAdd1Click);
-        connect(btnDelete1, &QPushButton::clicked, this, &TEquiStatusEditFrm::btnDelete1Click);
+        ConnectCommand(btnAdd1, &QPushButton::clicked, this, &TEquiStatusEditFrm::btnAdd1Click);
+        ConnectCommand(btnDelete1, &QPushButton::clicked, this, &TEquiStatusEditFrm::btnDelete1Click);
         resize(480, 360);
     } else {
         setWindowTitle(u"选择"_s);
@@ -52,8 +53,8 @@ TEquiStatusEditFrm::TEquiStatusEditFrm(QWidget *parent, TMode mode)
         btnDelete1->hide();
         m_set->SetShowCheckBox(true);
         m_grid = new TGridcx(ClientArea, 152, ds);
-        connect(btnSetup1, &QPushButton::clicked, this, &TEquiStatusEditFrm::btnSetup1Click);
-        connect(m_grid->View, &QAbstractItemView::clicked, this, &TEquiStatusEditFrm::GridCellClick);
+        ConnectCommand(btnSetup1, &QPushButton::clicked, this, &TEquiStatusEditFrm::btnSetup1Click);
+        ConnectCommand(m_grid->View, &QAbstractItemView::clicked, this, &TEquiStatusEditFrm::GridCellClick);
         fitToGrid();
     }
     m_grid->setObjectName(u"Grid1"_s);
@@ -107,12 +108,8 @@ void TEquiStatusEditFrm::btnDelete1Click()
 
 void TEquiStatusEditFrm::btnSetup1Click()
 {
-    try {
-        if (!EditStatuses(this))
-            return;
-    } catch (const EAbort &) {
+    if (!EditStatuses(this))
         return;
-    }
     // show what the editor saved; the choice stays with the rows still there
     const REquiStatus chosen = m_set->Checkeds();
     m_set->Open();
