@@ -2,6 +2,7 @@
 
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "ui_DBConfigFrm.h"
 
 #include <QApplication>
@@ -21,8 +22,8 @@ TDBConfigFrm::TDBConfigFrm(QWidget *parent)
     ui->Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(48, 48));
     connect(ui->ComboBox1, &QComboBox::activated, this, &TDBConfigFrm::ComboBox1Select);
     connect(ui->jetDefaultCheckBox1, &QCheckBox::clicked, this, &TDBConfigFrm::jetDefaultCheckBox1Click);
-    connect(ui->jetFileButton1, &QToolButton::clicked, this, &TDBConfigFrm::jetFileButton1Click);
-    connect(ui->Button1, &QPushButton::clicked, this, &TDBConfigFrm::Button1Click);
+    ConnectCommand(ui->jetFileButton1, &QToolButton::clicked, this, &TDBConfigFrm::jetFileButton1Click);
+    ConnectCommand(ui->Button1, &QPushButton::clicked, this, &TDBConfigFrm::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }

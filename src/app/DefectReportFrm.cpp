@@ -2,6 +2,7 @@
 
 #include "data/Paths.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "proj/ZqProj.h"
 
 #include <QDateTime>
@@ -45,7 +46,7 @@ TDefectReportFrm::TDefectReportFrm(const QString &message, const QString &classN
     QPushButton *cancel = buttons->addButton(u"取消"_s, QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"btnCancel"_s);
     layout->addWidget(buttons);
-    connect(save, &QPushButton::clicked, this, [this] {
+    ConnectCommand(save, &QPushButton::clicked, this, [this] {
         const QString path = SaveReport();
         if (path.isEmpty()) {
             ShowInfo(u"错误报告无法保存。"_s);

@@ -1,11 +1,11 @@
 #include "MainFrm.h"
 
 #include "Main.h"
-#include "ZqApplication.h"
 #include "data/ControlsGuard.h"
 #include "data/Database.h"
 #include "data/ZqLib.h"
 #include "forms/BaseForms.h"
+#include "forms/Command.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqEdit.h"
 #include "grids/ZqPopupMenu.h"
@@ -114,7 +114,7 @@ QAction *TmaintyFrm::command(const QString &name, const QString &text, std::func
 {
     auto *a = new QAction(text, this);
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, [run = std::move(run), name] { RunCommand(run, name); });
+    ConnectCommand(a, &QAction::triggered, this, std::move(run));
     return a;
 }
 
@@ -258,7 +258,7 @@ void TmaintyFrm::createMenus()
     HelpMenu->addAction(command(u"HelpAction1"_s, u"帮助文件"_s, [this] { ShowHelp(); }));
     HelpMenu->addAction(command(u"FaqAction1"_s, u"常见问题"_s, [this] { ShowHelp(u"faq"_s); }));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
+    ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 
     // the toolbar
     QAction *nav = ToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogListView), u"导航"_s);
@@ -277,7 +277,7 @@ void TmaintyFrm::createMenus()
         ToolBar1->addAction(style()->standardIcon(icon), text)->setEnabled(false);
     ToolBar1->addSeparator();
     QAction *quit = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), u"  退出  "_s);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    ConnectCommand(quit, &QAction::triggered, this, [this] { close(); });
 
     // the ledger's context menu: 打开, -, 刷新, the grid's own items, -, 删除
     Grid->PopupMenuZq->AddSeparator(0);
@@ -318,9 +318,10 @@ void TmaintyFrm::createCentre()
 
     Grid = new TEquipmentGrid(this);
     Grid->setObjectName(u"EquipmentGrid"_s);
-    connect(edtKeyword1, &QLineEdit::textChanged, this, [this](const QString &text) { Grid->QuickFilter(text); });
+    ConnectReaction(edtKeyword1, &QLineEdit::textChanged, this,
+                    [this](const QString &text) { Grid->QuickFilter(text); });
     connect(Button3, &QPushButton::clicked, this, [this] { Grid->PopupUnder(Button3); });
-    connect(Grid, &TzqGridcx::selectChanged, this, [this](bool selected) { ShowEquipmentDetails(selected); });
+    ConnectReaction(Grid, &TzqGridcx::selectChanged, this, [this](bool selected) { ShowEquipmentDetails(selected); });
 }
 
 void TmaintyFrm::UpdateStatus()

@@ -2,10 +2,10 @@
 // changes and discards of the equipment in focus.
 
 #include "MainFrm.h"
-#include "ZqApplication.h"
 #include "changes/DiscardSet.h"
 #include "changes/MoveSet.h"
 #include "changes/StateSet.h"
+#include "forms/Command.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqPopupMenu.h"
 #include "ledger/AssetSet.h"
@@ -94,8 +94,7 @@ void TmaintyFrm::createDetails()
     more->setObjectName(u"pnlMore1"_s);
     more->setAlignment(Qt::AlignCenter);
     DetailPages1->addWidget(more);
-    connect(TabControl2, &QTabBar::currentChanged, this,
-            [this] { RunCommand([this] { detailTabAction(); }, u"TabControl2"_s); });
+    ConnectReaction(TabControl2, &QTabBar::currentChanged, this, &TmaintyFrm::detailTabAction);
 }
 
 TQuerySet *TmaintyFrm::DetailSet(int tab)

@@ -2,10 +2,10 @@
 // pending-approval trees that narrow the ledger.
 
 #include "MainFrm.h"
-#include "ZqApplication.h"
 #include "changes/DiscardSet.h"
 #include "changes/MoveSet.h"
 #include "changes/StateSet.h"
+#include "forms/Command.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
 #include "ledger/Dept.h"
@@ -76,31 +76,24 @@ void TmaintyFrm::createLeftPanel()
     page(u"Panel6"_s, TreeView2, u"TreeView2"_s, ToolButton4, u"ToolButton4"_s, u"部门设置..."_s);
     page(u"Panel7"_s, TreeView3, u"TreeView3"_s, ToolButton5, u"ToolButton5"_s, u"刷新 "_s);
 
-    connect(TabControl1, &QTabBar::currentChanged, this,
-            [this](int index) { RunCommand([this, index] { navigationTabChanged(index); }, u"TabControl1"_s); });
+    // the trees and the tab follow the user as well as the commands that
+    // select a node themselves (the login, a rebuilt tree)
+    ConnectReaction(TabControl1, &QTabBar::currentChanged, this, &TmaintyFrm::navigationTabChanged);
     for (QTreeWidget *tree : { TreeView1, TreeView2, TreeView3 })
-        connect(tree, &QTreeWidget::currentItemChanged, this, [this, tree](QTreeWidgetItem *current) {
-            if (current)
-                RunCommand([this, tree] { treeNodeSelected(tree); }, tree->objectName());
-        });
-    connect(ToolButton3, &QToolButton::clicked, this, [this] {
-        RunCommand(
-            [this] {
-                if (EditCatas(this))
-                    BuildCodeTree(TreeView1, u"equicatas"_s);
-            },
-            u"ToolButton3"_s);
+        ConnectReaction(tree, &QTreeWidget::currentItemChanged, this,
+                        [this, tree](QTreeWidgetItem *current, QTreeWidgetItem *) {
+                            if (current)
+                                treeNodeSelected(tree);
+                        });
+    ConnectCommand(ToolButton3, &QToolButton::clicked, this, [this] {
+        if (EditCatas(this))
+            BuildCodeTree(TreeView1, u"equicatas"_s);
     });
-    connect(ToolButton4, &QToolButton::clicked, this, [this] {
-        RunCommand(
-            [this] {
-                if (EditDepts(this))
-                    BuildCodeTree(TreeView2, u"department"_s);
-            },
-            u"ToolButton4"_s);
+    ConnectCommand(ToolButton4, &QToolButton::clicked, this, [this] {
+        if (EditDepts(this))
+            BuildCodeTree(TreeView2, u"department"_s);
     });
-    connect(ToolButton5, &QToolButton::clicked, this,
-            [this] { RunCommand([this] { BuildPendingTree(); }, u"ToolButton5"_s); });
+    ConnectCommand(ToolButton5, &QToolButton::clicked, this, &TmaintyFrm::BuildPendingTree);
 }
 
 void TmaintyFrm::navigationTabChanged(int index)

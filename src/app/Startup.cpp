@@ -13,6 +13,7 @@
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "forms/QtPrompter.h"
 #include "grids/GridTypes.h"
@@ -139,7 +140,7 @@ int RunProgram(int argc, char **argv)
                 // 10. login, 11. the message loop
                 if (MainFacade->Login()) {
                     mainForm->show();
-                    RunCommand([&mainForm] { mainForm->AfterLogin(); }, u"maintyFrm"_s);
+                    RunCommand(mainForm.data(), [&mainForm] { mainForm->AfterLogin(); });
                     code = TZqApplication::exec();
                 } else if (mainForm) {
                     mainForm->close();

@@ -1,5 +1,6 @@
 #include "BaseForms.h"
 
+#include "Command.h"
 #include "HelpViewer.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ TaFrm::TaFrm(QWidget *parent, Qt::WindowFlags flags)
 {
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [this] { ShowHelp(); });
+    ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 }
 
 void TaFrm::ShowHelp(const QString &topic)
@@ -260,9 +261,9 @@ TADlgFrm::TADlgFrm(QWidget *parent)
     buttons->addWidget(CancelBtn1);
     buttons->addWidget(HelpBtn1);
     m_layout->addLayout(buttons);
-    connect(OkBtn1, &QPushButton::clicked, this, &TADlgFrm::accept);
+    ConnectCommand(OkBtn1, &QPushButton::clicked, this, &TADlgFrm::accept);
     connect(CancelBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn1, &QPushButton::clicked, this, [this] { ShowHelp(); });
+    ConnectCommand(HelpBtn1, &QPushButton::clicked, this, [this] { ShowHelp(); });
 }
 
 void TADlgFrm::accept()
@@ -296,7 +297,7 @@ TAInfoDlgFrm::TAInfoDlgFrm(QWidget *parent)
     buttons->addWidget(HelpBtn1);
     layout->addLayout(buttons);
     connect(CloseBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn1, &QPushButton::clicked, this, [this] { ShowHelp(); });
+    ConnectCommand(HelpBtn1, &QPushButton::clicked, this, [this] { ShowHelp(); });
 }
 
 TWinFrm::TWinFrm(QWidget *parent)

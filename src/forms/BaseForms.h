@@ -56,7 +56,8 @@ private:
 
 // Modal dialog with OK, Cancel and Help along the bottom. A descendant puts
 // its controls into ClientArea and checks its input in CloseQuery: a refusal
-// keeps the dialog open with everything typed.
+// keeps the dialog open with everything typed, and so does an error, which
+// goes on to the command that pressed OK.
 class TADlgFrm : public TaFrm
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "BatchUpdateFrm.h"
 
+#include "forms/Command.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -52,7 +54,7 @@ TBatchUpdateFrm::TBatchUpdateFrm(QWidget *parent)
     buttons->addWidget(Button2);
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, &TBatchUpdateFrm::Button1Click);
+    ConnectCommand(Button1, &QPushButton::clicked, this, &TBatchUpdateFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -6,6 +6,7 @@
 #include "data/ExportWriters.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -181,25 +182,25 @@ TDataExporterFrm::TDataExporterFrm(TDataSet *dataSet, QWidget *parent)
 
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
     connect(ListBox2, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    ConnectCommand(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         ListBox1->setCurrentItem(item);
         ListBox1DblClick();
     });
-    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    ConnectCommand(ListBox2, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         ListBox2->setCurrentItem(item);
         ListBox2DblClick();
     });
-    connect(AddBtn1, &QPushButton::clicked, this, &TDataExporterFrm::AddBtn1Click);
-    connect(RemoveBtn1, &QPushButton::clicked, this, &TDataExporterFrm::RemoveBtn1Click);
-    connect(upBtn1, &QPushButton::clicked, this, &TDataExporterFrm::upBtn1Click);
-    connect(downBtn1, &QPushButton::clicked, this, &TDataExporterFrm::downBtn1Click);
+    ConnectCommand(AddBtn1, &QPushButton::clicked, this, &TDataExporterFrm::AddBtn1Click);
+    ConnectCommand(RemoveBtn1, &QPushButton::clicked, this, &TDataExporterFrm::RemoveBtn1Click);
+    ConnectCommand(upBtn1, &QPushButton::clicked, this, &TDataExporterFrm::upBtn1Click);
+    ConnectCommand(downBtn1, &QPushButton::clicked, this, &TDataExporterFrm::downBtn1Click);
     connect(RadioGroup1Items, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
             RadioGroup1Click();
     });
-    connect(Button2, &QPushButton::clicked, this, &TDataExporterFrm::Button2Click);
-    connect(PriBtn1, &QPushButton::clicked, this, &TDataExporterFrm::PriBtn1Click);
-    connect(NxtBtn1, &QPushButton::clicked, this, &TDataExporterFrm::NxtBtn1Click);
+    ConnectCommand(Button2, &QPushButton::clicked, this, &TDataExporterFrm::Button2Click);
+    ConnectCommand(PriBtn1, &QPushButton::clicked, this, &TDataExporterFrm::PriBtn1Click);
+    ConnectCommand(NxtBtn1, &QPushButton::clicked, this, &TDataExporterFrm::NxtBtn1Click);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
 
     showPage(0);

@@ -2,6 +2,7 @@
 
 #include "data/DataSet.h"
 #include "data/RowOrder.h"
+#include "forms/Command.h"
 
 #include <QFont>
 #include <algorithm>
@@ -215,11 +216,17 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     TField *field = Field(index.column());
     if (row < 0 || !field)
         return false;
-    if (m_ds->RecNo() != row + 1)
-        m_ds->SetRecNo(row + 1);
-    m_ds->Edit();
-    field->SetValue(value);
-    m_ds->Post();
-    emit valueEdited(index);
-    return true;
+    // a typed value is a command of the grid's window, or part of the command
+    // that closed the cell editor
+    bool edited = false;
+    RunReaction(qobject_cast<QWidget *>(QObject::parent()), [&] {
+        if (m_ds->RecNo() != row + 1)
+            m_ds->SetRecNo(row + 1);
+        m_ds->Edit();
+        field->SetValue(value);
+        m_ds->Post();
+        edited = true;
+        emit valueEdited(index);
+    });
+    return edited;
 }

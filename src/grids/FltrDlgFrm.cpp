@@ -1,6 +1,7 @@
 #include "FltrDlgFrm.h"
 
 #include "data/DataSet.h"
+#include "forms/Command.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,14 +97,14 @@ TFltrDlgFrm::TFltrDlgFrm(TDataSet *dataSet, QWidget *parent)
 
     connect(ListBox1, &QListWidget::itemSelectionChanged, this,
             [this] { Button1->setEnabled(!ListBox1->selectedItems().isEmpty()); });
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    ConnectCommand(ListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         ListBox1->setCurrentItem(item);
         Button1Click();
     });
-    connect(Button1, &QPushButton::clicked, this, &TFltrDlgFrm::Button1Click);
+    ConnectCommand(Button1, &QPushButton::clicked, this, &TFltrDlgFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Edit1, &QLineEdit::returnPressed, this, &TFltrDlgFrm::Button3Click);
-    connect(Button3, &QPushButton::clicked, this, &TFltrDlgFrm::Button3Click);
+    ConnectCommand(Edit1, &QLineEdit::returnPressed, this, &TFltrDlgFrm::Button3Click);
+    ConnectCommand(Button3, &QPushButton::clicked, this, &TFltrDlgFrm::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 

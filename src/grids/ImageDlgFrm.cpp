@@ -2,6 +2,7 @@
 
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -50,10 +51,10 @@ TImageDlgFrm::TImageDlgFrm(QWidget *parent)
     layout->addWidget(ToolBar1);
     layout->addWidget(ScrollBox1, 1);
 
-    connect(LoadBtn1, &QToolButton::clicked, this, &TImageDlgFrm::LoadPicture);
-    connect(SaveBtn1, &QToolButton::clicked, this, &TImageDlgFrm::SavePicture);
-    connect(ClearBtn1, &QToolButton::clicked, this, &TImageDlgFrm::ClearPicture);
-    connect(OkBtn1, &QToolButton::clicked, this, &TImageDlgFrm::Confirm);
+    ConnectCommand(LoadBtn1, &QToolButton::clicked, this, &TImageDlgFrm::LoadPicture);
+    ConnectCommand(SaveBtn1, &QToolButton::clicked, this, &TImageDlgFrm::SavePicture);
+    ConnectCommand(ClearBtn1, &QToolButton::clicked, this, &TImageDlgFrm::ClearPicture);
+    ConnectCommand(OkBtn1, &QToolButton::clicked, this, &TImageDlgFrm::Confirm);
     connect(CancelBtn1, &QToolButton::clicked, this, &TImageDlgFrm::reject);
 
     resize(480, 360);

@@ -1,6 +1,7 @@
 #include "SortFrm.h"
 
 #include "data/DataSet.h"
+#include "forms/Command.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -86,14 +87,14 @@ TSortFrm::TSortFrm(QWidget *parent)
     buttons->addWidget(Button4);
     layout->addLayout(buttons);
 
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    ConnectCommand(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         StringGrid1->setCurrentCell(row, column);
         StringGrid1DblClick();
     });
     connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this] { updateButtons(); });
-    connect(upBtn1, &QPushButton::clicked, this, &TSortFrm::upBtn1Click);
-    connect(downBtn1, &QPushButton::clicked, this, &TSortFrm::downBtn1Click);
-    connect(Button3, &QPushButton::clicked, this, &QDialog::accept);
+    ConnectCommand(upBtn1, &QPushButton::clicked, this, &TSortFrm::upBtn1Click);
+    ConnectCommand(downBtn1, &QPushButton::clicked, this, &TSortFrm::downBtn1Click);
+    ConnectCommand(Button3, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
     updateButtons();
 }

@@ -13,6 +13,7 @@
 #include "data/LayoutStore.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "xVisibleFrm.h"
 
@@ -112,11 +113,7 @@ TzqGridcx::TzqGridcx(QWidget *parent)
     const auto action = [this](const QString &name, const QString &text, auto slot) {
         auto *a = new QAction(text, this);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, slot] {
-            try {
-                (this->*slot)();
-            } catch (const EAbort &) { }
-        });
+        ConnectCommand(a, &QAction::triggered, this, slot);
         return a;
     };
     ActionExport = action(u"ActionExport"_s, u"导出"_s, &TzqGridcx::ExportClick);
@@ -142,7 +139,7 @@ TzqGridcx::TzqGridcx(QWidget *parent)
     });
     connect(View, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { emit cellClicked(Model->Field(index.column())); });
-    connect(View->horizontalHeader(), &QHeaderView::sectionClicked, this, &TzqGridcx::TitleClicked);
+    ConnectCommand(View->horizontalHeader(), &QHeaderView::sectionClicked, this, &TzqGridcx::TitleClicked);
     connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (size > 0 && column < int(m_widths.size()))
             m_widths[std::size_t(column)] = size;

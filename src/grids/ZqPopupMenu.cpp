@@ -1,5 +1,7 @@
 #include "ZqPopupMenu.h"
 
+#include "forms/Command.h"
+
 #include <QAction>
 #include <QList>
 #include <QPoint>
@@ -27,8 +29,10 @@ QAction *TzqPopupMenu::AddItem(const QString &caption, bool atTop, std::function
         action->setSeparator(true);
     } else {
         action->setText(caption);
+        // an item is a command of the window the menu belongs to
+        QWidget *owner = parentWidget() ? parentWidget() : this;
         if (handler)
-            connect(action, &QAction::triggered, action, [h = std::move(handler)] { h(); });
+            ConnectCommand(action, &QAction::triggered, owner, std::move(handler));
     }
     insertAt(this, action, atTop ? 0 : -1);
     return action;

@@ -1,5 +1,7 @@
 #include "xVisibleFrm.h"
 
+#include "forms/Command.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPalette>
@@ -45,8 +47,8 @@ TxVisibleFrm::TxVisibleFrm(QWidget *parent)
     buttons->addWidget(Button4);
     layout->addLayout(buttons);
 
-    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { StringGrid1Click(row); });
-    connect(Button3, &QPushButton::clicked, this, &TxVisibleFrm::Button3Click);
+    ConnectCommand(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int) { StringGrid1Click(row); });
+    ConnectCommand(Button3, &QPushButton::clicked, this, &TxVisibleFrm::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -388,11 +388,9 @@ void TAssetEditFrm::maskGuarded()
 
 void TAssetEditFrm::connectCommands()
 {
-    // every command goes through the command wrapper: a refused right ends
-    // silently, any other error is shown
+    // a refused right ends a command silently, any other error is shown
     auto bind = [this](QPushButton *b, std::function<void()> command) {
-        connect(b, &QPushButton::clicked, this,
-                [command = std::move(command)] { RunCommand(command, u"TAssetEditFrm"_s); });
+        ConnectCommand(b, &QPushButton::clicked, this, std::move(command));
     };
     bind(btnNew1, [this] {
         TAsset::CanAdd();

@@ -4,6 +4,7 @@
 #include "EquiCataFrm.h"
 #include "EquiKindFrm.h"
 #include "EquiStatusFrm.h"
+#include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqDateTimePicker.h"
@@ -165,11 +166,11 @@ TAssetFindFrm::TAssetFindFrm(TAssetWhere *where, QWidget *parent)
     edtDept1->installEventFilter(this);
     edtCata1->installEventFilter(this);
 
-    connect(btnDept1, &QPushButton::clicked, this, &TAssetFindFrm::btnDept1Click);
-    connect(btnStatus1, &QPushButton::clicked, this, &TAssetFindFrm::btnStatus1Click);
-    connect(btnCata1, &QPushButton::clicked, this, &TAssetFindFrm::btnCata1Click);
-    connect(btnKinds1, &QPushButton::clicked, this, &TAssetFindFrm::btnKinds1Click);
-    connect(btnReset1, &QPushButton::clicked, this, &TAssetFindFrm::btnReset1Click);
+    ConnectCommand(btnDept1, &QPushButton::clicked, this, &TAssetFindFrm::btnDept1Click);
+    ConnectCommand(btnStatus1, &QPushButton::clicked, this, &TAssetFindFrm::btnStatus1Click);
+    ConnectCommand(btnCata1, &QPushButton::clicked, this, &TAssetFindFrm::btnCata1Click);
+    ConnectCommand(btnKinds1, &QPushButton::clicked, this, &TAssetFindFrm::btnKinds1Click);
+    ConnectCommand(btnReset1, &QPushButton::clicked, this, &TAssetFindFrm::btnReset1Click);
 
     PageControl1->setCurrentIndex(0);
     fillCombo(cbxAbcKind1, PickListSlot::AbcClass);

@@ -1,6 +1,7 @@
 #include "AssetPickFrm.h"
 
 #include "data/DataSet.h"
+#include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "grids/Gridcx.h"
 
@@ -45,11 +46,11 @@ TAssetPickFrm::TAssetPickFrm(QWidget *parent)
     p.setColor(QPalette::HighlightedText, p.color(QPalette::Base));
     Grid1->View->setPalette(p);
 
-    connect(Grid1, &TGridcx::dblClicked, this, [this] {
+    ConnectCommand(Grid1, &TGridcx::dblClicked, this, [this] {
         if (OkBtn1->isEnabled())
             accept();
     });
-    connect(edtSearch1, &QLineEdit::textChanged, this, &TAssetPickFrm::edtSearch1Change);
+    ConnectReaction(edtSearch1, &QLineEdit::textChanged, this, &TAssetPickFrm::edtSearch1Change);
     edtSearch1->clear();
     edtSearch1->setFocus();
 }

@@ -2,6 +2,7 @@
 
 #include "DeptEditFrm.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "proj/Operator.h"
 
@@ -146,9 +147,9 @@ TCodeRightEditorFrm::TCodeRightEditorFrm(QWidget *parent)
     flag(CheckBox5, &TCodeRightData::ChangeHint);
 
     connect(ListBox1, &QTreeWidget::currentItemChanged, this, [this] { showSelected(); });
-    connect(btnAdd1, &QPushButton::clicked, this, &TCodeRightEditorFrm::btnAdd1Click);
-    connect(btnDelete1, &QPushButton::clicked, this, &TCodeRightEditorFrm::btnDelete1Click);
-    connect(OkBtn1, &QPushButton::clicked, this, &TCodeRightEditorFrm::btnOk1Click);
+    ConnectCommand(btnAdd1, &QPushButton::clicked, this, &TCodeRightEditorFrm::btnAdd1Click);
+    ConnectCommand(btnDelete1, &QPushButton::clicked, this, &TCodeRightEditorFrm::btnDelete1Click);
+    ConnectCommand(OkBtn1, &QPushButton::clicked, this, &TCodeRightEditorFrm::btnOk1Click);
     connect(CancelBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
     m_rights = LoadCodeRights();

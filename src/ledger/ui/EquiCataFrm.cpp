@@ -45,8 +45,10 @@ const TEquiCataData *TEquicataEditFrm::SelectedCata() const
 void TEquicataEditFrm::done(int result)
 {
     TTreeEditFrm::done(result);
+    // closing never fails: a failure to remember is reported on its own, or
+    // with the command that closed the window
     if (Mode() == TMode::Edit)
-        RunCommand([this] { rememberSelection(); }, QString::fromLatin1(metaObject()->className()));
+        RunReaction(this, [this] { rememberSelection(); });
 }
 
 void TEquicataEditFrm::rememberSelection()

@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqGridcx.h"
 
@@ -42,13 +43,13 @@ TListEditFrm::TListEditFrm(QWidget *parent, TMode mode, std::unique_ptr<TChoiceS
         m_set->SetShowCheckBox(false);
         OkBtn1->setEnabled(false);
         ds->AfterPost = [this](TDataSet &) { OkBtn1->setEnabled(true); };
-        connect(btnAdd1, &QPushButton::clicked, this, &TListEditFrm::btnAdd1Click);
-        connect(btnDelete1, &QPushButton::clicked, this, &TListEditFrm::btnDelete1Click);
+        ConnectCommand(btnAdd1, &QPushButton::clicked, this, &TListEditFrm::btnAdd1Click);
+        ConnectCommand(btnDelete1, &QPushButton::clicked, this, &TListEditFrm::btnDelete1Click);
     } else {
         btnAdd1->hide();
         btnDelete1->hide();
         m_set->SetShowCheckBox(true);
-        connect(btnSetup1, &QPushButton::clicked, this, &TListEditFrm::btnSetup1Click);
+        ConnectCommand(btnSetup1, &QPushButton::clicked, this, &TListEditFrm::btnSetup1Click);
     }
 }
 
@@ -65,7 +66,7 @@ void TListEditFrm::SetGrid(TzqGridcx *grid)
     m_grid = grid;
     m_grid->setObjectName(u"Grid1"_s);
     if (m_mode == fmPick)
-        connect(m_grid->View, &QAbstractItemView::clicked, this, &TListEditFrm::GridCellClick);
+        ConnectCommand(m_grid->View, &QAbstractItemView::clicked, this, &TListEditFrm::GridCellClick);
 }
 
 void TListEditFrm::btnAdd1Click()
@@ -94,12 +95,8 @@ void TListEditFrm::btnDelete1Click()
 
 void TListEditFrm::btnSetup1Click()
 {
-    try {
-        if (!EditRows())
-            return;
-    } catch (const EAbort &) {
+    if (!EditRows())
         return;
-    }
     // show what the editor saved; the choice stays with the rows still there
     const QList<int> chosen = m_set->CheckedIds();
     m_set->Open();

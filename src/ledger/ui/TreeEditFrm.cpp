@@ -140,14 +140,14 @@ TTreeEditFrm::TTreeEditFrm(TMode mode, QWidget *parent)
             = [this](QTreeWidgetItem *source, QTreeWidgetItem *target) { return DropNode(source, target); };
         btnAdd1 = AddCommand(u"btnAdd1"_s, u"新增"_s);
         btnDelete1 = AddCommand(u"btnDelete1"_s, u"删除"_s);
-        connect(btnAdd1, &QPushButton::clicked, this, [this] { AddNode(); });
-        connect(btnDelete1, &QPushButton::clicked, this, [this] { DeleteNode(); });
+        ConnectCommand(btnAdd1, &QPushButton::clicked, this, &TTreeEditFrm::AddNode);
+        ConnectCommand(btnDelete1, &QPushButton::clicked, this, &TTreeEditFrm::DeleteNode);
         resize(560, 420);
     } else {
         setWindowTitle(u"选择..."_s);
         btnSetup1 = AddCommand(u"btnSetup1"_s, u"设置"_s);
-        connect(btnSetup1, &QPushButton::clicked, this, [this] { setupPressed(); });
-        connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        ConnectCommand(btnSetup1, &QPushButton::clicked, this, &TTreeEditFrm::setupPressed);
+        ConnectCommand(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
             if (item && item->childCount() == 0) {
                 TreeView1->setCurrentItem(item);
                 accept();
@@ -419,14 +419,9 @@ void TTreeEditFrm::saveEdits()
 
 bool TTreeEditFrm::CloseQuery()
 {
-    const QString className = QString::fromLatin1(metaObject()->className());
     if (m_mode == TMode::Pick) {
         TTreeNode *node = SelectedNode();
-        if (!node)
-            return false;
-        bool picked = false;
-        RunCommand([&] { picked = PickNode(node); }, className);
-        return picked;
+        return node && PickNode(node);
     }
     if (!m_modified)
         return true;
@@ -439,23 +434,20 @@ bool TTreeEditFrm::CloseQuery()
             return false;
         }
     }
-    // The error is shown by the application's handler; the window stays
-    // open with the tree as the user left it, still modified.
-    return RunCommand([this] { saveEdits(); }, className);
+    // An error goes to the command that pressed OK; the window stays open
+    // with the tree as the user left it, still modified.
+    saveEdits();
+    return true;
 }
 
 void TTreeEditFrm::setupPressed()
 {
-    RunCommand(
-        [this] {
-            const TTreeNode *node = SelectedNode();
-            const int id = node ? node->Id() : -1;
-            if (!OpenEditor())
-                return;
-            BuildTree();
-            if (QTreeWidgetItem *first = TreeView1->topLevelItem(0))
-                first->setExpanded(true);
-            SelectId(id);
-        },
-        QString::fromLatin1(metaObject()->className()));
+    const TTreeNode *node = SelectedNode();
+    const int id = node ? node->Id() : -1;
+    if (!OpenEditor())
+        return;
+    BuildTree();
+    if (QTreeWidgetItem *first = TreeView1->topLevelItem(0))
+        first->setExpanded(true);
+    SelectId(id);
 }

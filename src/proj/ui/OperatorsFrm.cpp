@@ -3,6 +3,7 @@
 #include "OperatorEditorFrm.h"
 #include "data/Errors.h"
 #include "data/ZqLib.h"
+#include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "proj/Operator.h"
 #include "ui_OperatorsFrm.h"
@@ -26,10 +27,10 @@ TOperatorsFrm::TOperatorsFrm(QWidget *parent)
     for (int i = 0; i < ds->RecordCount(); ++i)
         addItem(ds->CellValue(i, m_set->UserIdField->Index()).toString());
     connect(ui->ListView1, &QListWidget::itemSelectionChanged, this, &TOperatorsFrm::updateButtons);
-    connect(ui->ListView1, &QListWidget::itemDoubleClicked, this, &TOperatorsFrm::btnProp1Click);
-    connect(ui->btnProp1, &QPushButton::clicked, this, &TOperatorsFrm::btnProp1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TOperatorsFrm::Button2Click);
-    connect(ui->btnDelete1, &QPushButton::clicked, this, &TOperatorsFrm::btnDelete1Click);
+    ConnectCommand(ui->ListView1, &QListWidget::itemDoubleClicked, this, &TOperatorsFrm::btnProp1Click);
+    ConnectCommand(ui->btnProp1, &QPushButton::clicked, this, &TOperatorsFrm::btnProp1Click);
+    ConnectCommand(ui->Button2, &QPushButton::clicked, this, &TOperatorsFrm::Button2Click);
+    ConnectCommand(ui->btnDelete1, &QPushButton::clicked, this, &TOperatorsFrm::btnDelete1Click);
 }
 
 TOperatorsFrm::~TOperatorsFrm()
