@@ -60,7 +60,7 @@ template<class Owner, class Handler, class... Args> void call(Owner *owner, Hand
     }
 }
 
-template<class Owner, class Handler> void check()
+template<class Owner> void check()
 {
     static_assert(std::is_base_of_v<QWidget, Owner>, "a command belongs to a widget and its window");
 }
@@ -78,7 +78,7 @@ template<class Owner, class Handler> void check()
 template<class Sender, class Signal, class Owner, class Handler>
 QMetaObject::Connection ConnectCommand(Sender *sender, Signal signal, Owner *owner, Handler handler)
 {
-    CommandDetail::check<Owner, Handler>();
+    CommandDetail::check<Owner>();
     return QObject::connect(sender, signal, owner,
                             [owner, handler = std::move(handler)](auto &&...args) mutable -> void {
                                 RunCommand(owner, [&] { CommandDetail::call(owner, handler, args...); });
@@ -90,7 +90,7 @@ QMetaObject::Connection ConnectCommand(Sender *sender, Signal signal, Owner *own
 template<class Sender, class Signal, class Owner, class Handler>
 QMetaObject::Connection ConnectReaction(Sender *sender, Signal signal, Owner *owner, Handler handler)
 {
-    CommandDetail::check<Owner, Handler>();
+    CommandDetail::check<Owner>();
     return QObject::connect(sender, signal, owner,
                             [owner, handler = std::move(handler)](auto &&...args) mutable -> void {
                                 RunReaction(owner, [&] { CommandDetail::call(owner, handler, args...); });
