@@ -42,6 +42,8 @@ void TDataSet::ClearFields()
     Close();
     m_fields.clear();
     m_columns.clear();
+    // the sort text holds for the fields of the next load
+    m_sortKeys.clear();
 }
 
 TField *TDataSet::FindField(const QString &name) const
@@ -111,6 +113,8 @@ void TDataSet::EndLoad()
     m_deleted.assign(m_rowCount, false);
     ++m_generation;
     m_state = dsBrowse;
+    if (m_sortKeys.empty() && !m_sortText.isEmpty())
+        resolveSortKeys();
     rebuildView();
     m_cursor = -1;
     setCursor(m_view.empty() ? -1 : 0, false);
@@ -132,6 +136,44 @@ void TDataSet::rebuildView()
     }
     m_viewPosValid = false;
     applySort();
+}
+
+bool TDataSet::placeSorted(qint64 physicalRow)
+{
+    const int idx = ViewIndexOf(physicalRow);
+    if (m_sortKeys.empty() || idx < 0)
+        return false;
+    const qint64 current = CurrentRow();
+    m_view.erase(m_view.begin() + idx);
+    // after the rows that compare equal, as a sort of all rows would put it
+    const TRowOrder order(*this, m_sortKeys);
+    const auto at
+        = std::upper_bound(m_view.begin(), m_view.end(), physicalRow,
+                           [&order](qint64 row, std::uint32_t other) { return order.Compare(row, qint64(other)) < 0; });
+    const int to = int(at - m_view.begin());
+    m_view.insert(at, std::uint32_t(physicalRow));
+    m_viewPosValid = false;
+    if (to == idx)
+        return false;
+    const int cursor = ViewIndexOf(current);
+    if (cursor >= 0)
+        m_cursor = cursor;
+    return true;
+}
+
+void TDataSet::resolveSortKeys()
+{
+    // fields named by the sort text that the data set does not have (any
+    // more) are left out
+    m_sortKeys.clear();
+    for (const QString &part : m_sortText.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList words = part.trimmed().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        if (const TField *f = FindField(words.front()))
+            m_sortKeys.emplace_back(f->Index(),
+                                    words.size() > 1 && words[1].compare(u"DESC"_s, Qt::CaseInsensitive) == 0);
+    }
 }
 
 void TDataSet::applySort()
@@ -428,16 +470,22 @@ void TDataSet::Post()
     if (BeforePost)
         BeforePost(*this);
     const std::size_t row = std::size_t(m_editRow);
+    const bool inserted = m_state == dsInsert;
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         if (!m_fields[i]->Calculated())
             m_columns[i]->Set(row, m_buffer[i]);
     ++m_generation;
     endEdit();
-    const int idx = ViewIndexOf(qint64(row));
-    if (m_disableCount > 0)
-        m_resetPending = true;
-    else if (idx >= 0)
-        emit recordChanged(idx);
+    if (inserted && placeSorted(qint64(row))) {
+        notifyReset();
+        notifyScroll();
+    } else {
+        const int idx = ViewIndexOf(qint64(row));
+        if (m_disableCount > 0)
+            m_resetPending = true;
+        else if (idx >= 0)
+            emit recordChanged(idx);
+    }
     if (AfterPost)
         AfterPost(*this);
 }

@@ -113,7 +113,8 @@ public:
     // Changes whenever stored values change (loads, posts, deletes).
     quint64 Generation() const { return m_generation; }
 
-    // Client-side sort by a sort text such as "Code ASC,BuyDate DESC".
+    // Client-side sort by a sort text such as "Code ASC,BuyDate DESC". The
+    // sort holds over reloads; a new row takes its place when it is posted.
     void SetSortText(const QString &text);
     QString SortText() const { return m_sortText; }
 
@@ -147,6 +148,9 @@ signals:
 private:
     void rebuildView();
     void applySort();
+    void resolveSortKeys();
+    // Moves a row of the view to its place in the sort order; whether it moved.
+    bool placeSorted(qint64 physicalRow);
     void setCursor(int viewIndex, bool notify = true);
     void notifyReset();
     void notifyScroll();

@@ -18,6 +18,7 @@ void TDataSetModel::SetDataSet(TDataSet *ds)
         disconnect(m_ds, nullptr, this, nullptr);
     beginResetModel();
     m_ds = ds;
+    m_sortKeys.clear();
     m_order.clear();
     m_inverse.clear();
     m_currentRow = -1;
@@ -39,6 +40,9 @@ void TDataSetModel::SetFields(const std::vector<int> &fieldIndexes)
 {
     beginResetModel();
     m_fields = fieldIndexes;
+    m_sortKeys.clear();
+    m_order.clear();
+    m_inverse.clear();
     endResetModel();
 }
 
@@ -58,17 +62,37 @@ int TDataSetModel::ColumnOfField(int fieldIndex) const
 void TDataSetModel::reset()
 {
     beginResetModel();
-    // a reload, filter or sort of the data set ends any header sorting
-    m_order.clear();
-    m_inverse.clear();
+    // the header order is the user's: a reload, filter, insert or delete of
+    // the data set sorts the rows it now has the same way
+    sortOrder();
     endResetModel();
 }
 
 void TDataSetModel::rowChanged(int dataSetRow)
 {
-    const int row = ModelRow(dataSetRow);
+    int row = ModelRow(dataSetRow);
     if (row < 0 || m_fields.empty())
         return;
+    if (!m_order.empty() && m_ds->State() == TDataSet::dsBrowse && !inOrder(row)) {
+        // a posted row (a new one, too) moves to its place; the
+        // view's current and selected rows move with their rows
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList before = persistentIndexList();
+        std::vector<int> rows;
+        rows.reserve(std::size_t(before.size()));
+        for (const QModelIndex &i : before)
+            rows.push_back(DataSetRow(i.row()));
+        sortOrder();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            after << index(ModelRow(rows[std::size_t(i)]), before[i].column());
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        row = ModelRow(dataSetRow);
+        if (row < 0)
+            return;
+    }
     emit dataChanged(index(row, 0), index(row, int(m_fields.size()) - 1));
     emit headerDataChanged(Qt::Vertical, row, row);
 }
@@ -90,22 +114,47 @@ int TDataSetModel::ModelRow(int dataSetRow) const
 void TDataSetModel::SortRows(const std::vector<std::pair<int, bool>> &columnsDescending)
 {
     beginResetModel();
+    m_sortKeys.clear();
+    for (const auto &[column, desc] : columnsDescending)
+        m_sortKeys.emplace_back(m_fields[std::size_t(column)], desc);
+    sortOrder();
+    endResetModel();
+}
+
+void TDataSetModel::sortOrder()
+{
     m_order.clear();
     m_inverse.clear();
-    if (m_ds && m_ds->Active() && !columnsDescending.empty()) {
-        const int n = m_ds->RecordCount();
-        m_order.resize(std::size_t(n));
-        std::iota(m_order.begin(), m_order.end(), 0);
-        TRowOrder::TKeys keys;
-        for (const auto &[column, desc] : columnsDescending)
-            keys.emplace_back(m_fields[std::size_t(column)], desc);
-        const TDataSet *ds = m_ds;
-        TRowOrder(*ds, std::move(keys)).Sort(m_order, [ds](int row) { return ds->PhysicalRow(row); });
-        m_inverse.resize(std::size_t(n));
-        for (int i = 0; i < n; ++i)
-            m_inverse[std::size_t(m_order[std::size_t(i)])] = i;
-    }
-    endResetModel();
+    if (!m_ds || !m_ds->Active() || m_sortKeys.empty())
+        return;
+    TRowOrder::TKeys keys;
+    for (const auto &key : m_sortKeys)
+        if (key.first < m_ds->FieldCount()) // a reload may bring fewer fields
+            keys.push_back(key);
+    if (keys.empty())
+        return;
+    const int n = m_ds->RecordCount();
+    m_order.resize(std::size_t(n));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    const TDataSet *ds = m_ds;
+    TRowOrder(*ds, std::move(keys)).Sort(m_order, [ds](int row) { return ds->PhysicalRow(row); });
+    m_inverse.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        m_inverse[std::size_t(m_order[std::size_t(i)])] = i;
+}
+
+bool TDataSetModel::inOrder(int modelRow) const
+{
+    TRowOrder::TKeys keys;
+    for (const auto &key : m_sortKeys)
+        if (key.first < m_ds->FieldCount())
+            keys.push_back(key);
+    const TRowOrder order(*m_ds, std::move(keys));
+    const auto physical = [this](int row) { return m_ds->PhysicalRow(DataSetRow(row)); };
+    const qint64 here = physical(modelRow);
+    if (modelRow > 0 && order.Compare(physical(modelRow - 1), here) > 0)
+        return false;
+    return modelRow + 1 >= int(m_order.size()) || order.Compare(here, physical(modelRow + 1)) <= 0;
 }
 
 void TDataSetModel::SetCurrentRow(int modelRow)

@@ -12,8 +12,10 @@ class TField;
 
 // A table model over a data set: one column per bound field, one row per row
 // in the data set's view. A grid may lay its own order over the rows (sorting
-// by a header click) without touching the data set. Every lookup is constant
-// time, so a million cached rows cost nothing until they are shown.
+// by a header click) without touching the data set; that order is the user's
+// and holds over every reload, filter, insert and delete of the data set until
+// the grid changes it. Every lookup is constant time, so a million cached rows
+// cost nothing until they are shown.
 class TDataSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -39,9 +41,9 @@ public:
     int DataSetRow(int modelRow) const;
     int ModelRow(int dataSetRow) const;
     // Orders the rows by columns ("header" sorting); an empty list returns to
-    // the data set's own order.
+    // the data set's own order. New columns (SetFields) end the order.
     void SortRows(const std::vector<std::pair<int, bool>> &columnsDescending);
-    bool RowsSorted() const { return !m_order.empty(); }
+    bool RowsSorted() const { return !m_sortKeys.empty(); }
 
     // The model row whose number is shown in bold (the current row).
     void SetCurrentRow(int modelRow);
@@ -72,9 +74,14 @@ signals:
 private:
     void reset();
     void rowChanged(int dataSetRow);
+    // Lays the header order over the rows now in the data set's view.
+    void sortOrder();
+    // Whether a model row still stands between its neighbours in the order.
+    bool inOrder(int modelRow) const;
 
     QPointer<TDataSet> m_ds;
     std::vector<int> m_fields;
+    std::vector<std::pair<int, bool>> m_sortKeys; // header order: field index, descending
     std::vector<int> m_order; // model row -> data set row (empty: identity)
     std::vector<int> m_inverse; // data set row -> model row
     int m_currentRow = -1;

@@ -97,8 +97,12 @@ void TzqDBGrid::SortClick()
     TSortFrm dialog(this);
     dialog.LoadFields(DataSet(), true);
     dialog.SetSortString(DataSet()->SortText());
-    if (ExecModal(&dialog) == QDialog::Accepted)
-        DataSet()->SetSortText(dialog.SortString());
+    if (ExecModal(&dialog) != QDialog::Accepted)
+        return;
+    // the sort command replaces the title marks
+    m_marks.clear();
+    DataSet()->SetSortText(dialog.SortString());
+    Model->TitlesChanged();
 }
 
 void TzqDBGrid::FilterClick()

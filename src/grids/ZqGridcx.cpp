@@ -149,7 +149,7 @@ TzqGridcx::TzqGridcx(QWidget *parent)
     connect(View->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(Model, &QAbstractItemModel::modelReset, this, [this] {
         if (!Model->RowsSorted() && m_sortColumn >= 0) {
-            // a reload or the data set's own sort ends the title order
+            // the title order ended (new columns or data set)
             m_sortColumn = -1;
             View->horizontalHeader()->setSortIndicatorShown(false);
         }
@@ -524,8 +524,10 @@ void TzqGridcx::SortClick()
     dialog.SetSortString(DataSet()->SortText());
     if (ExecModal(&dialog) != QDialog::Accepted)
         return;
+    // the sort command replaces the title order
     m_sortColumn = -1;
     View->horizontalHeader()->setSortIndicatorShown(false);
+    Model->SortRows({});
     DataSet()->SetSortText(dialog.SortString());
 }
 

@@ -86,6 +86,44 @@ TEST(ClientDataSet, SortTextOrdersByFieldsAndDirection)
     EXPECT_THROW(l.DataSet()->SetSortText(u"Nosuch DESC"_s), EZqError);
 }
 
+TEST(ClientDataSet, SortTextHoldsForNewRowsAndReloads)
+{
+    Ledger l;
+    TDataSet *ds = l.DataSet();
+    ds->SetSortText(u"Code DESC"_s);
+    // a new row takes its place when posted; the cursor stays on it
+    ds->Append();
+    l.Id->SetAsInteger(5);
+    l.Code->SetAsString(u"B-01"_s);
+    ds->Post();
+    EXPECT_EQ(l.Ids(), (QList<int> { 3, 1, 5, 4, 2 }));
+    EXPECT_EQ(l.Id->AsInteger(), 5);
+    EXPECT_EQ(ds->RecNo(), 3);
+    // an edited row keeps its place
+    ds->First();
+    ds->Edit();
+    l.Code->SetAsString(u"A-00"_s);
+    ds->Post();
+    EXPECT_EQ(l.Ids(), (QList<int> { 3, 1, 5, 4, 2 }));
+
+    // fields made anew, in another order, as a query without declared
+    // fields does at every reading: the sort text names the same field
+    ds->ClearFields();
+    TField *code = ds->AddField(TFieldType::WideString, u"Code"_s, 30);
+    ds->AddField(TFieldType::Integer, u"Id"_s);
+    ds->CreateDataSet();
+    for (const QString &c : { u"A"_s, u"C"_s, u"B"_s }) {
+        ds->Append();
+        code->SetAsString(c);
+        ds->Post();
+    }
+    QStringList codes;
+    for (int r = 0; r < ds->RecordCount(); ++r)
+        codes << ds->CellText(r, code->Index());
+    EXPECT_EQ(codes, (QStringList { u"C"_s, u"B"_s, u"A"_s }));
+    EXPECT_EQ(ds->SortText(), u"Code DESC"_s);
+}
+
 TEST(ClientDataSet, FilterIsAPredicateAndKeepsTheCursorRow)
 {
     Ledger l;

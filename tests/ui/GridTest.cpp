@@ -8,6 +8,7 @@
 #include "grids/FileOpener.h"
 #include "grids/GridTypes.h"
 #include "grids/Gridcx.h"
+#include "grids/SortFrm.h"
 #include "grids/ZqDBGrid.h"
 #include "support/TestDb.h"
 
@@ -400,6 +401,108 @@ TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
 }
 
 ZQ_INSTANTIATE_ENGINES(GridLayoutTest);
+
+class GridOrderTest : public DbTest
+{
+protected:
+    void Insert(int id, const QString &code)
+    {
+        db->ExecSql(u"insert into equipments(Id, Code, EqiName) values (:Id, :Code, :Name)"_s,
+                    { Param(u"Id"_s, id), Param(u"Code"_s, code), Param(u"Name"_s, QString(u"设备 "_s + code)) });
+    }
+};
+
+// A title click orders the rows until the user changes the order or the sort
+// command replaces it: reloads, the quick filter, new and deleted rows keep
+// it, and the title keeps its mark.
+TEST_P(GridOrderTest, TheTitleOrderHoldsOverEveryResetUntilTheSortCommand)
+{
+    TQuerySet set(db);
+    TDataSet *ds = set.DataSet();
+    TGridcx plain;
+    TzqDBGrid marked;
+    for (TzqGridcx *grid : std::initializer_list<TzqGridcx *> { &plain, &marked }) {
+        SCOPED_TRACE(grid->metaObject()->className());
+        db->ExecSql(u"delete from equipments"_s);
+        Insert(1, u"JX-B"_s);
+        Insert(2, u"DQ-A"_s);
+        Insert(3, u"JX-D"_s);
+        Insert(4, u"JX-C"_s);
+        set.OpenSql(u"select Id, Code, EqiName from equipments order by Id"_s);
+        grid->SetDataSet(ds);
+        const int code = grid->ColumnOf(ds->FieldByName(u"Code"_s));
+        const auto shownMark = [&] {
+            if (grid == &marked)
+                return grid->Model->headerData(code, Qt::Horizontal).toString().endsWith(u" ▼"_s);
+            const QHeaderView *h = grid->View->horizontalHeader();
+            return h->isSortIndicatorShown() && h->sortIndicatorSection() == code
+                && h->sortIndicatorOrder() == Qt::AscendingOrder;
+        };
+        const auto focusedCode
+            = [&] { return grid->Model->index(grid->View->currentIndex().row(), code).data().toString(); };
+        grid->View->horizontalHeader()->sectionClicked(code);
+        EXPECT_EQ(shownCodes(*grid), (QStringList { u"DQ-A"_s, u"JX-B"_s, u"JX-C"_s, u"JX-D"_s }));
+
+        const struct
+        {
+            const char *what;
+            std::function<void()> act;
+            QStringList codes;
+        } steps[] = {
+            { "typed filter", [&] { grid->QuickFilter(u"jx"_s); }, { u"JX-B"_s, u"JX-C"_s, u"JX-D"_s } },
+            { "refresh",
+              [&] {
+                  Insert(5, u"JX-A"_s);
+                  set.RefreshAt();
+              },
+              { u"JX-A"_s, u"JX-B"_s, u"JX-C"_s, u"JX-D"_s } },
+            { "new row",
+              [&] {
+                  ds->Append();
+                  ds->FieldByName(u"Id"_s)->SetAsInteger(6);
+                  ds->FieldByName(u"Code"_s)->SetAsString(u"JX-BB"_s);
+                  ds->Post();
+              },
+              { u"JX-A"_s, u"JX-B"_s, u"JX-BB"_s, u"JX-C"_s, u"JX-D"_s } },
+            { "deleted row",
+              [&] {
+                  ASSERT_TRUE(ds->Locate(u"Code"_s, u"JX-C"_s));
+                  ds->Delete();
+              },
+              { u"JX-A"_s, u"JX-B"_s, u"JX-BB"_s, u"JX-D"_s } },
+            { "filter cleared",
+              [&] { grid->QuickFilter(QString()); },
+              { u"DQ-A"_s, u"JX-A"_s, u"JX-B"_s, u"JX-BB"_s, u"JX-D"_s } },
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            EXPECT_EQ(shownCodes(*grid), step.codes);
+            EXPECT_TRUE(shownMark());
+            EXPECT_EQ(focusedCode(), ds->FieldByName(u"Code"_s)->AsString());
+        }
+
+        // the sort command with nothing sorted: the rows as read, no mark
+        const auto old = SetExecModalHook([](QDialog *d) {
+            auto *dialog = qobject_cast<TSortFrm *>(d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->SetSortString(QString());
+            dialog->accept();
+            return dialog->result();
+        });
+        grid->ActionSort->trigger();
+        SetExecModalHook(old);
+        EXPECT_FALSE(shownMark());
+        set.RefreshAt();
+        EXPECT_EQ(shownCodes(*grid), (QStringList { u"JX-B"_s, u"DQ-A"_s, u"JX-D"_s, u"JX-C"_s, u"JX-A"_s }));
+        EXPECT_FALSE(shownMark());
+        EXPECT_TRUE(prompter->Entries().isEmpty()) << prompter->Texts().join(u" | "_s).toStdString();
+        grid->SetDataSet(nullptr);
+    }
+}
+
+ZQ_INSTANTIATE_ENGINES(GridOrderTest);
 
 TEST(EditGrid, EditsInPlaceAndMovesOnWithEnterSkippingPlainColumns)
 {
