@@ -176,6 +176,8 @@ void TzqDBGrid::BatchUpdateClick()
     if (ExecModal(&dialog) != QDialog::Accepted || !ds->Active())
         return;
     TField *field = ds->FieldByName(dialog.FieldName());
+    if (!CheckBatchValue(field, dialog.Value()))
+        return;
     const QVariant value(dialog.Value());
     const QList<int> selected = SelectedRows();
     TControlsGuard quiet(*ds, TControlsGuard::RestoreCursor);

@@ -7,6 +7,7 @@
 #include "GridTypes.h"
 #include "SortFrm.h"
 #include "ZqPopupMenu.h"
+#include "data/Column.h"
 #include "data/DataSet.h"
 #include "data/Errors.h"
 #include "data/ExportWriters.h"
@@ -635,6 +636,8 @@ void TzqGridcx::BatchUpdateClick()
     if (ExecModal(&dialog) != QDialog::Accepted)
         return;
     TField *field = ds->FieldByName(dialog.FieldName());
+    if (!CheckBatchValue(field, dialog.Value()))
+        return;
     const QVariant value(dialog.Value());
     for (int row : SelectedRows()) {
         ds->SetRecNo(row + 1);
@@ -643,6 +646,16 @@ void TzqGridcx::BatchUpdateClick()
         ds->Post();
         BatchUpdate();
     }
+}
+
+bool TzqGridcx::CheckBatchValue(const TField *field, const QString &value)
+{
+    // checked once, before any row is touched: a value the field cannot take
+    // would otherwise empty the field in every selected row
+    if (value.trimmed().isEmpty() || !TColumn::Coerce(field->DataType(), value).isNull())
+        return true;
+    ShowInfo(u"\"%1\" 不是字段 \"%2\" 的有效值, 操作被取消."_s.arg(value, field->DisplayLabel()));
+    return false;
 }
 
 bool TzqGridcx::eventFilter(QObject *watched, QEvent *event)

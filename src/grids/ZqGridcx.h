@@ -116,6 +116,10 @@ protected:
     virtual bool LayoutHidesUnnamed() const { return true; }
     // A click on a column title.
     virtual void TitleClicked(int column);
+    // Whether the batch update may write the typed value into the field; when
+    // the field's type cannot take it, a message names value and field. An
+    // empty value empties the field.
+    static bool CheckBatchValue(const TField *field, const QString &value);
     // The rows written by the exports: only while the data set is open.
     void WriteExport(int format, const QString &path, bool rows);
 

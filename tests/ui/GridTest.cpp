@@ -365,6 +365,95 @@ TEST_P(GridLayoutTest, BatchUpdateWritesTheSelectedRowsOnly)
     EXPECT_EQ(l.Id->AsInteger(), 1); // the row in focus before
 }
 
+// A value the field cannot take stops the batch update before any row: one
+// message naming value and field, no row written, no callback run. An empty
+// value empties the field.
+TEST(Grid, BatchUpdateRefusesAValueTheFieldCannotTake)
+{
+    ScriptedPrompter prompter;
+    TZqClientDataSet set;
+    TField *years = set.AddField(TFieldType::Integer, u"Years"_s, true, u"耐用年限"_s);
+    TField *bought = set.AddField(TFieldType::DateTime, u"BuyDate"_s, true, u"购置日期"_s);
+    TField *value = set.AddField(TFieldType::Float, u"Value"_s, true, u"原值"_s);
+    set.CreateDataSet();
+    TDataSet *ds = set.DataSet();
+    TGridcx plain;
+    TzqDBGrid second;
+    int calls = 0;
+    plain.BatchUpdate = [&] { ++calls; };
+    second.BatchProc = [&] { ++calls; };
+    // the stored values, not as shown
+    const auto rows = [&] {
+        QStringList out;
+        for (int r = 0; r < ds->RecordCount(); ++r) {
+            const QVariant y = ds->CellValue(r, years->Index()), b = ds->CellValue(r, bought->Index());
+            out << (y.isNull() ? u"null"_s : QString::number(y.toInt()))
+                << (b.isNull() ? u"null"_s : b.toDate().toString(Qt::ISODate))
+                << QString::number(ds->CellValue(r, value->Index()).toDouble());
+        }
+        return out.join(u',');
+    };
+    const struct
+    {
+        const char16_t *field, *value;
+        const char16_t *message; // nullptr: written
+        const char16_t *rows; // the three rows after the update
+    } cases[] = {
+        { u"Years", u"abc", u"\"abc\" 不是字段 \"耐用年限\" 的有效值, 操作被取消.", nullptr },
+        { u"BuyDate", u"2024-13-45", u"\"2024-13-45\" 不是字段 \"购置日期\" 的有效值, 操作被取消.", nullptr },
+        { u"Value", u"12x", u"\"12x\" 不是字段 \"原值\" 的有效值, 操作被取消.", nullptr },
+        { u"Years", u"8", nullptr, u"8,2020-01-01,1.5,5,2020-01-01,1.5,8,2020-01-01,1.5" },
+        { u"Years", u"", nullptr, u"null,2020-01-01,1.5,5,2020-01-01,1.5,null,2020-01-01,1.5" },
+        { u"BuyDate", u"2024-05-01", nullptr, u"5,2024-05-01,1.5,5,2020-01-01,1.5,5,2024-05-01,1.5" },
+    };
+    for (TzqGridcx *grid : std::initializer_list<TzqGridcx *> { &plain, &second }) {
+        grid->SetDataSet(ds);
+        grid->View->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QString(QString::fromLatin1(grid->metaObject()->className()) + u' '
+                                 + QString::fromUtf16(c.field) + u'=' + QString::fromUtf16(c.value))
+                             .toStdString());
+            ds->Close();
+            ds->CreateDataSet();
+            for (int r = 0; r < 3; ++r) {
+                ds->Append();
+                years->SetAsInteger(5);
+                bought->SetAsString(u"2020-01-01"_s);
+                value->SetAsFloat(1.5);
+                ds->Post();
+            }
+            const QString before = rows();
+            auto *sel = grid->View->selectionModel();
+            sel->clearSelection();
+            sel->select(grid->Model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            sel->select(grid->Model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            const auto old = SetExecModalHook([&c](QDialog *d) {
+                auto *dialog = qobject_cast<TBatchUpdateFrm *>(d);
+                if (!dialog)
+                    return int(QDialog::Rejected);
+                dialog->SetItemIndex(dialog->ComboBox1->findData(QString::fromUtf16(c.field)));
+                dialog->SetValue(QString::fromUtf16(c.value));
+                dialog->accept();
+                return dialog->result();
+            });
+            calls = 0;
+            prompter.ClearEntries();
+            grid->BatchUpdateClick();
+            SetExecModalHook(old);
+            if (c.message) {
+                EXPECT_EQ(prompter.Texts(), QStringList { u"\r\n"_s + QString::fromUtf16(c.message) + u"\t"_s });
+                EXPECT_EQ(rows(), before);
+                EXPECT_EQ(calls, 0);
+            } else {
+                EXPECT_TRUE(prompter.Entries().isEmpty()) << prompter.Texts().join(u" | "_s).toStdString();
+                EXPECT_EQ(rows(), QString::fromUtf16(c.rows));
+                EXPECT_EQ(calls, 2);
+            }
+        }
+        grid->SetDataSet(nullptr);
+    }
+}
+
 TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
 {
     TGridcx grid;
