@@ -485,8 +485,10 @@ void TzqGridcx::SetPlainTextColumn(TField *field, bool focusable)
 void TzqGridcx::QuickFilter(const QString &text)
 {
     TDataSet *ds = DataSet();
-    if (!ds || !ds->Active())
+    if (!ds)
         return;
+    // the filter belongs to the data set: typed before a query, it keeps the
+    // rows of that query too
     const QList<int> fields = TLayoutStore::KeywordFields(*ds);
     if (text.isEmpty() || fields.isEmpty()) {
         ds->SetFilter({});

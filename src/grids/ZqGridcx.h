@@ -81,8 +81,9 @@ public:
     void AddFooterSum(TField *field);
     QString FooterText(int column) const;
     void SetPlainTextColumn(TField *field, bool focusable);
-    // Keeps only rows in which a text field contains the text; an empty text
-    // removes the filter.
+    // Keeps only rows in which a text field contains the text, also the rows
+    // of every later reading of the data set; an empty text removes the
+    // filter.
     void QuickFilter(const QString &text);
     void PopupUnder(QWidget *control);
     bool CheckDataSet();

@@ -7,6 +7,7 @@
 #include "ledger/AssetWhere.h"
 #include "ledger/CodeRight.h"
 #include "ledger/ui/AssetEditFrm.h"
+#include "ledger/ui/AssetFindFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
 #include "proj/DemoData.h"
 #include "proj/ZqProj.h"
@@ -194,3 +195,64 @@ TEST_P(MainWindow, ANewRecordFromTheCardIsAppendedWithoutAQuery)
     EXPECT_EQ(Count(u"select count(*) from equipments where Code='JX-NEW-001'"_s), 1);
     card->close();
 }
+
+// A new database: no categories, so nothing is queried at login.
+class EmptyLedgerWindow : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        const struct
+        {
+            int id;
+            const char16_t *code, *name;
+        } rows[] = { { 1, u"JX-001", u"数控车床" },
+                     { 2, u"DQ-002", u"变压器" },
+                     { 3, u"JX-003", u"立式加工中心" },
+                     { 4, u"YQ-004", u"示波器" } };
+        for (const auto &r : rows)
+            db->ExecSql(u"insert into equipments(Id, Code, EqiName) values (:Id, :Code, :Name)"_s,
+                        { Param(u"Id"_s, r.id), Param(u"Code"_s, QString::fromUtf16(r.code)),
+                          Param(u"Name"_s, QString::fromUtf16(r.name)) });
+        CurrentOperator->LoadOperator(u"sa"_s);
+        SetupCurrentCodeRight(*CurrentOperator);
+        form = new TmaintyFrm();
+    }
+    void TearDown() override
+    {
+        delete form;
+        ShellTest::TearDown();
+    }
+    QStringList ShownCodes()
+    {
+        TAssetSet *set = form->Grid->EquipmentSet();
+        QStringList out;
+        for (int r = 0; r < form->Grid->RowCount(); ++r)
+            out << set->DataSet()->CellText(form->Grid->Model->DataSetRow(r), set->CodeFld->Index());
+        return out;
+    }
+    TmaintyFrm *form = nullptr;
+};
+
+// The keyword typed before the first query filters the rows that query reads.
+TEST_P(EmptyLedgerWindow, AKeywordTypedBeforeTheFirstQueryFiltersIt)
+{
+    form->AfterLogin();
+    ASSERT_EQ(form->TreeView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(form->Grid->EquipmentSet()->Active());
+    QTest::keyClicks(form->edtKeyword1, u"jx"_s);
+    modal.On([](QDialog *d, int) -> int { return PressOk(As<TAssetFindFrm>(d)); });
+    form->FindAction1->trigger();
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_EQ(form->edtKeyword1->text(), u"jx"_s);
+    EXPECT_EQ(ShownCodes(), (QStringList { u"JX-001"_s, u"JX-003"_s }));
+    // the same keyword holds for the next reading, and clearing it shows all
+    form->RefreshAction1->trigger();
+    EXPECT_EQ(ShownCodes(), (QStringList { u"JX-001"_s, u"JX-003"_s }));
+    form->edtKeyword1->clear();
+    EXPECT_EQ(ShownCodes().size(), 4);
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
+ZQ_INSTANTIATE_ENGINES(EmptyLedgerWindow);
