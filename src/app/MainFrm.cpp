@@ -257,6 +257,9 @@ void TmaintyFrm::createMenus()
     HelpMenu->setObjectName(u"HelpMenu"_s);
     HelpMenu->addAction(command(u"HelpAction1"_s, u"帮助文件"_s, [this] { ShowHelp(); }));
     HelpMenu->addAction(command(u"FaqAction1"_s, u"常见问题"_s, [this] { ShowHelp(u"faq"_s); }));
+    HelpMenu->addSeparator();
+    HelpMenu->addAction(command(u"ReadmeAction1"_s, u"自述文件"_s, [this] { ShowHelp(u"readme"_s); }));
+    HelpMenu->addAction(command(u"WhatsNewAction1"_s, u"最新功能"_s, [this] { ShowHelp(u"whatsnew"_s); }));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 
