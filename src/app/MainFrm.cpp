@@ -22,6 +22,7 @@
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
 #include "proj/ui/CompanyInfoFrm.h"
+#include "proj/ui/DailyTipFrm.h"
 #include "proj/ui/OperatorsFrm.h"
 #include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
@@ -260,6 +261,8 @@ void TmaintyFrm::createMenus()
     HelpMenu->addSeparator();
     HelpMenu->addAction(command(u"ReadmeAction1"_s, u"自述文件"_s, [this] { ShowHelp(u"readme"_s); }));
     HelpMenu->addAction(command(u"WhatsNewAction1"_s, u"最新功能"_s, [this] { ShowHelp(u"whatsnew"_s); }));
+    HelpMenu->addSeparator();
+    HelpMenu->addAction(command(u"DailyTipAction1"_s, u"每日一帖"_s, [] { ShowDailyTips(); }));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 

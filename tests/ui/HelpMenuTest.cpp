@@ -3,6 +3,7 @@
 #include "grids/FileOpener.h"
 #include "proj/KeyValue.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/DailyTipFrm.h"
 
 #include <QAction>
 #include <QDate>
@@ -64,7 +65,8 @@ TEST_P(HelpMenu, ListsItsItemsInOrder)
         if (!a->isSeparator())
             texts << a->text();
     }
-    EXPECT_EQ(texts, (QStringList { u"帮助文件"_s, u"常见问题"_s, u"自述文件"_s, u"最新功能"_s })) << Shown(texts);
+    EXPECT_EQ(texts, (QStringList { u"帮助文件"_s, u"常见问题"_s, u"自述文件"_s, u"最新功能"_s, u"每日一帖"_s }))
+        << Shown(texts);
 }
 
 TEST_P(HelpMenu, ReadmeAndWhatsNewAreShownInTheHelpViewer)
@@ -88,6 +90,92 @@ TEST_P(HelpMenu, ReadmeAndWhatsNewAreShownInTheHelpViewer)
         viewer->close();
     }
     EXPECT_TRUE(prompter->Texts().isEmpty()) << Shown(prompter->Texts());
+}
+
+TEST_P(HelpMenu, EachItemOpensItsWindowWithItsOwnHelpPage)
+{
+    const struct
+    {
+        const char *action;
+        const char *window;
+        QString topic;
+    } cases[] = {
+        { "DailyTipAction1", "DailyTipFrm", u"DailyTip"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        QString shown;
+        QString topic;
+        modal.On([&](QDialog *d, int) -> int {
+            shown = d->objectName();
+            topic = HelpTopicOf(d);
+            return QDialog::Rejected;
+        });
+        Action(QString::fromLatin1(c.action))->trigger();
+        EXPECT_EQ(modal.calls, 1);
+        EXPECT_EQ(shown, QString::fromLatin1(c.window));
+        EXPECT_EQ(topic, c.topic);
+        EXPECT_EQ(THelpViewer::PageOf(c.topic), u":/help/%1.html"_s.arg(c.topic));
+    }
+    EXPECT_TRUE(prompter->Texts().isEmpty()) << Shown(prompter->Texts());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_P(HelpMenu, TipsGoRoundAndTheStartUpBoxIsStored)
+{
+    const QStringList tips = TDailyTipFrm::Tips();
+    ASSERT_GE(tips.size(), 15);
+    const int count = int(tips.size());
+    ASSERT_TRUE(GKeyValue->DailyTipPrompt()); // a new database shows the tips at start
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TDailyTipFrm>(d);
+        const int today = TDailyTipFrm::TipOfDay(QDate::currentDate(), count);
+        EXPECT_EQ(f->TipIndex(), today);
+        EXPECT_EQ(f->lblTip1->text(), tips.at(today));
+        EXPECT_TRUE(f->chkShowAtStart1->isChecked());
+        f->btnNext1->click();
+        EXPECT_EQ(f->lblTip1->text(), tips.at((today + 1) % count));
+        f->btnPrior1->click();
+        f->btnPrior1->click();
+        EXPECT_EQ(f->lblTip1->text(), tips.at((today + count - 1) % count));
+        // round the ends
+        f->ShowTip(0);
+        f->btnPrior1->click();
+        EXPECT_EQ(f->lblTip1->text(), tips.last());
+        EXPECT_EQ(f->lblNumber1->text(), u"%1/%1"_s.arg(count));
+        f->btnNext1->click();
+        EXPECT_EQ(f->lblTip1->text(), tips.first());
+        f->chkShowAtStart1->click();
+        f->btnClose1->click();
+        return f->result();
+    });
+    Action(u"DailyTipAction1"_s)->trigger();
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_FALSE(StoredTipPrompt());
+
+    // the start-up reads it: nothing now
+    modal.On([](QDialog *, int) -> int { return QDialog::Rejected; });
+    TKeyValue2 fresh;
+    ASSERT_FALSE(fresh.DailyTipPrompt());
+    ShowDailyTipsAtStart();
+    EXPECT_EQ(modal.calls, 0);
+
+    // set again from the window, the tips appear at the next start
+    modal.On([](QDialog *d, int) -> int {
+        auto *f = As<TDailyTipFrm>(d);
+        EXPECT_FALSE(f->chkShowAtStart1->isChecked());
+        f->chkShowAtStart1->setChecked(true);
+        return QDialog::Accepted;
+    });
+    Action(u"DailyTipAction1"_s)->trigger();
+    EXPECT_TRUE(StoredTipPrompt());
+    modal.On([](QDialog *d, int) -> int {
+        EXPECT_NE(qobject_cast<TDailyTipFrm *>(d), nullptr);
+        return QDialog::Accepted;
+    });
+    ShowDailyTipsAtStart();
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_TRUE(StoredTipPrompt());
 }
 
 ZQ_INSTANTIATE_ENGINES(HelpMenu);
