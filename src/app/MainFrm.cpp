@@ -23,6 +23,7 @@
 #include "proj/ZqProj.h"
 #include "proj/ui/CompanyInfoFrm.h"
 #include "proj/ui/DailyTipFrm.h"
+#include "proj/ui/FeedbackFrm.h"
 #include "proj/ui/OperatorsFrm.h"
 #include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
@@ -263,6 +264,7 @@ void TmaintyFrm::createMenus()
     HelpMenu->addAction(command(u"WhatsNewAction1"_s, u"最新功能"_s, [this] { ShowHelp(u"whatsnew"_s); }));
     HelpMenu->addSeparator();
     HelpMenu->addAction(command(u"DailyTipAction1"_s, u"每日一帖"_s, [] { ShowDailyTips(); }));
+    HelpMenu->addAction(command(u"FeedbackAction1"_s, u"在线反馈"_s, [] { ShowFeedback(); }));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 

@@ -4,6 +4,7 @@
 #include "proj/KeyValue.h"
 #include "proj/ZqProj.h"
 #include "proj/ui/DailyTipFrm.h"
+#include "proj/ui/FeedbackFrm.h"
 
 #include <QAction>
 #include <QDate>
@@ -65,7 +66,9 @@ TEST_P(HelpMenu, ListsItsItemsInOrder)
         if (!a->isSeparator())
             texts << a->text();
     }
-    EXPECT_EQ(texts, (QStringList { u"帮助文件"_s, u"常见问题"_s, u"自述文件"_s, u"最新功能"_s, u"每日一帖"_s }))
+    EXPECT_EQ(
+        texts,
+        (QStringList { u"帮助文件"_s, u"常见问题"_s, u"自述文件"_s, u"最新功能"_s, u"每日一帖"_s, u"在线反馈"_s }))
         << Shown(texts);
 }
 
@@ -101,6 +104,7 @@ TEST_P(HelpMenu, EachItemOpensItsWindowWithItsOwnHelpPage)
         QString topic;
     } cases[] = {
         { "DailyTipAction1", "DailyTipFrm", u"DailyTip"_s },
+        { "FeedbackAction1", "FeedbackFrm", u"Feedback"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action);
@@ -176,6 +180,76 @@ TEST_P(HelpMenu, TipsGoRoundAndTheStartUpBoxIsStored)
     ShowDailyTipsAtStart();
     EXPECT_EQ(modal.calls, 1);
     EXPECT_TRUE(StoredTipPrompt());
+}
+
+TEST_P(HelpMenu, FeedbackIsSavedWithVersionAndOperatorForTheOwnerOnly)
+{
+    QString feedback = u"希望台账能按购置日期分组。\n谢谢!"_s;
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TFeedbackFrm>(d);
+        EXPECT_EQ(f->edtVersion1->text(), ZqProj::VersionText);
+        EXPECT_TRUE(f->edtOperator1->text().contains(u"sa"_s)) << f->edtOperator1->text().toStdString();
+        // no text: a message, the window stays
+        EXPECT_EQ(PressOk(f), QDialog::Rejected);
+        EXPECT_EQ(prompter->LastText(), Info(u"请填写反馈内容。"_s));
+        f->edtContact1->setText(u"0571-88886666"_s);
+        f->memFeedback1->setPlainText(feedback);
+        return PressOk(f);
+    });
+    Action(u"FeedbackAction1"_s)->trigger();
+    const QStringList files = ReportFiles();
+    ASSERT_EQ(files.size(), 1);
+    const QString path = home.filePath(u"reports/"_s + files.front());
+    EXPECT_EQ(prompter->LastText(), Info(u"感谢您的反馈!反馈已保存到:\r\n"_s + path));
+    const QString text = QString::fromUtf8(FileBytes(path));
+    for (const QString &part : { ZqProj::AppTitle, ZqProj::VersionText, QStringLiteral(CHENGHENG_VERSION),
+                                 u"操作员: "_s, u"0571-88886666"_s, feedback })
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in " << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(u"操作员: .*sa"_s))) << text.toStdString();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(opened.isEmpty()); // no mail address: nothing to mail
+
+    // Cancel saves nothing
+    modal.On([](QDialog *d, int) -> int {
+        auto *f = As<TFeedbackFrm>(d);
+        f->memFeedback1->setPlainText(u"不发了"_s);
+        return PressCancel(f);
+    });
+    Action(u"FeedbackAction1"_s)->trigger();
+    EXPECT_EQ(ReportFiles().size(), 1);
+}
+
+TEST_P(HelpMenu, FeedbackOffersAMailWhenAnAddressIsSet)
+{
+    GKeyValue->SetMailAddress(u"service@example.com"_s);
+    const QString feedback = u"导出 & 打印 = 很方便"_s;
+    for (const bool yes : { false, true }) {
+        SCOPED_TRACE(yes);
+        opened.clear();
+        modal.On([&](QDialog *d, int) -> int {
+            auto *f = As<TFeedbackFrm>(d);
+            f->memFeedback1->setPlainText(feedback);
+            return PressOk(f);
+        });
+        prompter->QueueYes(yes);
+        Action(u"FeedbackAction1"_s)->trigger();
+        EXPECT_TRUE(prompter->LastText().contains(u"是否现在用电子邮件发送给 service@example.com?"_s))
+            << prompter->LastText().toStdString();
+        ASSERT_EQ(opened.size(), yes ? 1 : 0);
+    }
+    const QUrl url(opened.front());
+    EXPECT_EQ(url.scheme(), u"mailto"_s);
+    EXPECT_EQ(url.path(), u"service@example.com"_s);
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(u"subject"_s, QUrl::FullyDecoded), ZqProj::AppTitle + u" 在线反馈"_s);
+    const QString body = query.queryItemValue(u"body"_s, QUrl::FullyDecoded);
+    EXPECT_TRUE(body.contains(feedback)) << body.toStdString();
+    EXPECT_TRUE(body.contains(ZqProj::VersionText)) << body.toStdString();
+    EXPECT_EQ(ReportFiles().size(), 2); // saved both times
 }
 
 ZQ_INSTANTIATE_ENGINES(HelpMenu);
