@@ -24,6 +24,7 @@
 #include "proj/ui/CompanyInfoFrm.h"
 #include "proj/ui/DailyTipFrm.h"
 #include "proj/ui/FeedbackFrm.h"
+#include "proj/ui/HelpLinks.h"
 #include "proj/ui/OperatorsFrm.h"
 #include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
@@ -265,6 +266,9 @@ void TmaintyFrm::createMenus()
     HelpMenu->addSeparator();
     HelpMenu->addAction(command(u"DailyTipAction1"_s, u"每日一帖"_s, [] { ShowDailyTips(); }));
     HelpMenu->addAction(command(u"FeedbackAction1"_s, u"在线反馈"_s, [] { ShowFeedback(); }));
+    HelpMenu->addSeparator();
+    HelpMenu->addAction(command(u"WebSiteAction1"_s, u"浏览官方网站"_s, [] { BrowseWebSite(); }));
+    HelpMenu->addAction(command(u"MailAction1"_s, u"发送电子邮件..."_s, [] { SendMailMessage(); }));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 

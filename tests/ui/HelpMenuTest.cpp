@@ -66,9 +66,9 @@ TEST_P(HelpMenu, ListsItsItemsInOrder)
         if (!a->isSeparator())
             texts << a->text();
     }
-    EXPECT_EQ(
-        texts,
-        (QStringList { u"帮助文件"_s, u"常见问题"_s, u"自述文件"_s, u"最新功能"_s, u"每日一帖"_s, u"在线反馈"_s }))
+    EXPECT_EQ(texts,
+              (QStringList { u"帮助文件"_s, u"常见问题"_s, u"自述文件"_s, u"最新功能"_s, u"每日一帖"_s, u"在线反馈"_s,
+                             u"浏览官方网站"_s, u"发送电子邮件..."_s }))
         << Shown(texts);
 }
 
@@ -250,6 +250,37 @@ TEST_P(HelpMenu, FeedbackOffersAMailWhenAnAddressIsSet)
     EXPECT_TRUE(body.contains(feedback)) << body.toStdString();
     EXPECT_TRUE(body.contains(ZqProj::VersionText)) << body.toStdString();
     EXPECT_EQ(ReportFiles().size(), 2); // saved both times
+}
+
+TEST_P(HelpMenu, WebSiteAndMailOpenTheStoredAddressesOrSaySoWhenNoneIsSet)
+{
+    const struct
+    {
+        const char *action;
+        int key;
+        QString address;
+        QString opens; // empty: nothing opens
+        QString message;
+    } cases[] = {
+        { "WebSiteAction1", 2, QString(), QString(), u"没有设置官方网站地址。"_s },
+        { "WebSiteAction1", 2, u"www.example.com"_s, u"http://www.example.com"_s, QString() },
+        { "WebSiteAction1", 2, u"https://example.com/设备"_s, u"https://example.com/%E8%AE%BE%E5%A4%87"_s, QString() },
+        { "MailAction1", 3, QString(), QString(), u"没有设置电子邮件地址。"_s },
+        { "MailAction1", 3, u"service@example.com"_s,
+          u"mailto:service@example.com?subject=%E6%BE%84%E8%A1%A1%E8%AE%BE%E5%A4%87%E7%AE%A1%E7%90%86%E7%B3%BB%E7%BB%9F"_s,
+          QString() },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.address.toStdString());
+        opened.clear();
+        prompter->ClearEntries();
+        GKeyValue->SetStr(c.key, c.address);
+        Action(QString::fromLatin1(c.action))->trigger();
+        EXPECT_EQ(opened, c.opens.isEmpty() ? QStringList() : QStringList { c.opens });
+        EXPECT_EQ(prompter->Texts(), c.message.isEmpty() ? QStringList() : QStringList { Info(c.message) })
+            << Shown(prompter->Texts());
+    }
+    EXPECT_EQ(Scalar(u"select Vstr from keyvalue where KeyId=3"_s).toString(), u"service@example.com"_s);
 }
 
 ZQ_INSTANTIATE_ENGINES(HelpMenu);
