@@ -21,6 +21,7 @@
 #include "ledger/ui/EquipmentGrid.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/AboutFrm.h"
 #include "proj/ui/CompanyInfoFrm.h"
 #include "proj/ui/DailyTipFrm.h"
 #include "proj/ui/FeedbackFrm.h"
@@ -269,6 +270,8 @@ void TmaintyFrm::createMenus()
     HelpMenu->addSeparator();
     HelpMenu->addAction(command(u"WebSiteAction1"_s, u"浏览官方网站"_s, [] { BrowseWebSite(); }));
     HelpMenu->addAction(command(u"MailAction1"_s, u"发送电子邮件..."_s, [] { SendMailMessage(); }));
+    HelpMenu->addSeparator();
+    HelpMenu->addAction(command(u"AboutAction1"_s, u"关于..."_s, [] { ShowAbout(); }));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 

@@ -3,6 +3,7 @@
 #include "grids/FileOpener.h"
 #include "proj/KeyValue.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/AboutFrm.h"
 #include "proj/ui/DailyTipFrm.h"
 #include "proj/ui/FeedbackFrm.h"
 
@@ -68,7 +69,7 @@ TEST_P(HelpMenu, ListsItsItemsInOrder)
     }
     EXPECT_EQ(texts,
               (QStringList { u"帮助文件"_s, u"常见问题"_s, u"自述文件"_s, u"最新功能"_s, u"每日一帖"_s, u"在线反馈"_s,
-                             u"浏览官方网站"_s, u"发送电子邮件..."_s }))
+                             u"浏览官方网站"_s, u"发送电子邮件..."_s, u"关于..."_s }))
         << Shown(texts);
 }
 
@@ -105,6 +106,7 @@ TEST_P(HelpMenu, EachItemOpensItsWindowWithItsOwnHelpPage)
     } cases[] = {
         { "DailyTipAction1", "DailyTipFrm", u"DailyTip"_s },
         { "FeedbackAction1", "FeedbackFrm", u"Feedback"_s },
+        { "AboutAction1", "AboutFrm", u"About"_s },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action);
@@ -281,6 +283,50 @@ TEST_P(HelpMenu, WebSiteAndMailOpenTheStoredAddressesOrSaySoWhenNoneIsSet)
             << Shown(prompter->Texts());
     }
     EXPECT_EQ(Scalar(u"select Vstr from keyvalue where KeyId=3"_s).toString(), u"service@example.com"_s);
+}
+
+TEST_P(HelpMenu, AboutShowsVersionAndDatabaseAndTheCompanyReadOnly)
+{
+    GCompany->CompanyName = u"澄衡机械厂"_s;
+    GCompany->Tel = u"0571-12345678"_s;
+    QString libraries;
+    modal.On([&](QDialog *d, int call) -> int {
+        if (call == 2) { // the company, read-only
+            auto *c = As<TCompanyInfoFrm>(d);
+            EXPECT_FALSE(c->OkBtn1->isEnabled());
+            EXPECT_EQ(c->CompanyName(), u"澄衡机械厂"_s);
+            EXPECT_EQ(c->Tel(), u"0571-12345678"_s);
+            EXPECT_TRUE(Edit(c, u"EdtCompany1"_s)->isReadOnly());
+            EXPECT_TRUE(Find<QPlainTextEdit>(c, u"MemIntrol1"_s)->isReadOnly());
+            return PressCancel(c);
+        }
+        auto *f = As<TAboutFrm>(d);
+        EXPECT_EQ(f->lblVersion1->text(),
+                  u"版本: %1 (%2)"_s.arg(ZqProj::VersionText, QStringLiteral(CHENGHENG_VERSION)));
+        EXPECT_TRUE(f->lblBuildDate1->text().contains(QRegularExpression(u"^编译日期: \\d{4}-\\d{2}-\\d{2}$"_s)))
+            << f->lblBuildDate1->text().toStdString();
+        const QString database = f->lblDatabase1->text();
+        EXPECT_TRUE(database.contains(db->DataSource())) << database.toStdString();
+        EXPECT_TRUE(database.contains(IsPg() ? u"PostgreSQL"_s : u"SQLite"_s)) << database.toStdString();
+        if (IsPg()) {
+            EXPECT_TRUE(database.contains(db->ConnectionValue(u"Initial Catalog"_s))) << database.toStdString();
+        }
+        const QString password = db->ConnectionValue(u"Password"_s);
+        if (!password.isEmpty()) {
+            EXPECT_FALSE(database.contains(password)) << database.toStdString();
+        }
+        libraries = f->memLibraries1->toPlainText();
+        EXPECT_EQ(f->btnUserInfo1->text(), u"用户信息"_s);
+        f->btnUserInfo1->click();
+        f->CloseBtn1->click();
+        return f->result();
+    });
+    Action(u"AboutAction1"_s)->trigger();
+    EXPECT_EQ(modal.calls, 2);
+    for (const QString &line : { u"Qt "_s, u"LGPL 3"_s, u"SQLite - 公有领域"_s, u"libpq"_s, u"PostgreSQL License"_s,
+                                 u"libsodium - ISC"_s, u"libxlsxwriter - BSD 2-Clause"_s })
+        EXPECT_TRUE(libraries.contains(line)) << line.toStdString() << " in " << libraries.toStdString();
+    EXPECT_TRUE(prompter->Texts().isEmpty()) << Shown(prompter->Texts());
 }
 
 ZQ_INSTANTIATE_ENGINES(HelpMenu);
