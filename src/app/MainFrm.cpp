@@ -21,7 +21,11 @@
 #include "ledger/ui/EquipmentGrid.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/AboutFrm.h"
 #include "proj/ui/CompanyInfoFrm.h"
+#include "proj/ui/DailyTipFrm.h"
+#include "proj/ui/FeedbackFrm.h"
+#include "proj/ui/HelpLinks.h"
 #include "proj/ui/OperatorsFrm.h"
 #include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
@@ -257,6 +261,17 @@ void TmaintyFrm::createMenus()
     HelpMenu->setObjectName(u"HelpMenu"_s);
     HelpMenu->addAction(command(u"HelpAction1"_s, u"帮助文件"_s, [this] { ShowHelp(); }));
     HelpMenu->addAction(command(u"FaqAction1"_s, u"常见问题"_s, [this] { ShowHelp(u"faq"_s); }));
+    HelpMenu->addSeparator();
+    HelpMenu->addAction(command(u"ReadmeAction1"_s, u"自述文件"_s, [this] { ShowHelp(u"readme"_s); }));
+    HelpMenu->addAction(command(u"WhatsNewAction1"_s, u"最新功能"_s, [this] { ShowHelp(u"whatsnew"_s); }));
+    HelpMenu->addSeparator();
+    HelpMenu->addAction(command(u"DailyTipAction1"_s, u"每日一帖"_s, [] { ShowDailyTips(); }));
+    HelpMenu->addAction(command(u"FeedbackAction1"_s, u"在线反馈"_s, [] { ShowFeedback(); }));
+    HelpMenu->addSeparator();
+    HelpMenu->addAction(command(u"WebSiteAction1"_s, u"浏览官方网站"_s, [] { BrowseWebSite(); }));
+    HelpMenu->addAction(command(u"MailAction1"_s, u"发送电子邮件..."_s, [] { SendMailMessage(); }));
+    HelpMenu->addSeparator();
+    HelpMenu->addAction(command(u"AboutAction1"_s, u"关于..."_s, [] { ShowAbout(); }));
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });
 

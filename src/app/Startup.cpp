@@ -23,9 +23,11 @@
 #include "proj/DemoData.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/DailyTipFrm.h"
 
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -141,6 +143,9 @@ int RunProgram(int argc, char **argv)
                 if (MainFacade->Login()) {
                     mainForm->show();
                     RunCommand(mainForm.data(), [&mainForm] { mainForm->AfterLogin(); });
+                    // the tip of the day once the main window is on the screen
+                    QTimer::singleShot(0, mainForm.data(),
+                                       [form = mainForm.data()] { RunCommand(form, [] { ShowDailyTipsAtStart(); }); });
                     code = TZqApplication::exec();
                 } else if (mainForm) {
                     mainForm->close();

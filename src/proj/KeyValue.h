@@ -30,6 +30,13 @@ public:
     // Whether tips of the day are shown (key 1).
     bool DailyTipPrompt() { return GetBool(1); }
     void SetDailyTipPrompt(bool on) { SetBool(1, on); }
+    // Where the help menu's "浏览官方网站" goes (key 2, text: a web address).
+    QString WebAddress() { return GetStr(2); }
+    void SetWebAddress(const QString &address) { SetStr(2, address); }
+    // Where "发送电子邮件..." and the online feedback write to (key 3, text:
+    // a mail address).
+    QString MailAddress() { return GetStr(3); }
+    void SetMailAddress(const QString &address) { SetStr(3, address); }
 
 private:
     bool WriteValues(int key, const QString &text, int i, double f, bool b);

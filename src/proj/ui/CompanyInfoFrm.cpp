@@ -7,6 +7,8 @@
 #include "proj/Operator.h"
 #include "ui_CompanyInfoFrm.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +88,10 @@ void EditCompany(TCompany &company, bool readOnly)
 {
     TCompanyInfoFrm dialog(ZqMainForm());
     dialog.OkBtn1->setEnabled(!readOnly);
+    // read-only: shown to be read and copied, not changed
+    for (QLineEdit *edit : dialog.ClientArea->findChildren<QLineEdit *>())
+        edit->setReadOnly(readOnly);
+    dialog.ui->MemIntrol1->setReadOnly(readOnly);
     dialog.SetCompanyName(company.CompanyName);
     dialog.SetLawman(company.Manager);
     dialog.SetTel(company.Tel);
