@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -194,3 +195,65 @@ TEST_P(MainWindow, ANewRecordFromTheCardIsAppendedWithoutAQuery)
     EXPECT_EQ(Count(u"select count(*) from equipments where Code='JX-NEW-001'"_s), 1);
     card->close();
 }
+
+// ---------------------------------------------------------------------------
+// The main window on a database without categories
+
+class EmptyMainWindow : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_EQ(Count(u"select count(*) from equicatas"_s), 0);
+        AddOperatorRow(u"wang"_s, u"pw"_s, u",118,"_s, u"王"_s);
+        AddOperatorRow(u"li"_s, u"pw"_s);
+        ASSERT_TRUE(CurrentOperator->LoadOperator(u"sa"_s));
+        SetupCurrentCodeRight(*CurrentOperator);
+        MainFacade = new TMainty();
+        form = new TmaintyFrm();
+    }
+    void TearDown() override
+    {
+        delete form;
+        delete MainFacade;
+        MainFacade = nullptr;
+        ShellTest::TearDown();
+    }
+    int Count(const QString &sql) { return Scalar(sql).toInt(); }
+    QString Status() const
+    {
+        const QLabel *label = form->statusBar()->findChild<QLabel *>();
+        return label ? label->text() : QString();
+    }
+    TmaintyFrm *form = nullptr;
+};
+
+TEST_P(EmptyMainWindow, EveryLoginNamesItsOperatorInTheStatusBar)
+{
+    form->AfterLogin();
+    EXPECT_EQ(form->TreeView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(Status().startsWith(u"操作员: 系统管理员 (sa)    "_s)) << Status().toStdString();
+    // login name, password, what the status bar names
+    const QList<std::tuple<QString, QString, QString>> logins {
+        { u"wang"_s, u"pw"_s, u"王 (wang)"_s },
+        { u"li"_s, u"pw"_s, u"li"_s },
+        { u"sa"_s, QString(), u"系统管理员 (sa)"_s },
+    };
+    for (const auto &[loginId, password, named] : logins) {
+        SCOPED_TRACE(loginId.toStdString());
+        modal.On([&](QDialog *d, int) -> int {
+            auto *f = As<TLoginFrm>(d);
+            Find<QComboBox>(f, u"edtLoginId1"_s)->setCurrentText(loginId);
+            Edit(f, u"edtPassword1"_s)->setText(password);
+            return PressOk(f);
+        });
+        form->ReloginAction1->trigger();
+        EXPECT_EQ(modal.calls, 1);
+        EXPECT_EQ(CurrentOperator->LoginId, loginId);
+        EXPECT_TRUE(Status().startsWith(u"操作员: "_s + named + u"    "_s)) << Status().toStdString();
+    }
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
+ZQ_INSTANTIATE_ENGINES(EmptyMainWindow);
