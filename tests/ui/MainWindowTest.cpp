@@ -197,7 +197,7 @@ TEST_P(MainWindow, ANewRecordFromTheCardIsAppendedWithoutAQuery)
 }
 
 // ---------------------------------------------------------------------------
-// The main window on a database without categories
+// The main window on a database without categories, and its titles
 
 class EmptyMainWindow : public ShellTest
 {
@@ -254,6 +254,24 @@ TEST_P(EmptyMainWindow, EveryLoginNamesItsOperatorInTheStatusBar)
         EXPECT_TRUE(Status().startsWith(u"操作员: "_s + named + u"    "_s)) << Status().toStdString();
     }
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
+TEST_P(EmptyMainWindow, TitlesAreTheWindowsOwnWithNothingAppended)
+{
+    const QString name = QCoreApplication::applicationName();
+    const QString version = QCoreApplication::applicationVersion();
+    NameApplication();
+    EXPECT_EQ(QCoreApplication::applicationName(), u"chengheng"_s);
+    // a display name that was set stays when the application name changes;
+    // the platform appends a set one to every window title
+    QCoreApplication::setApplicationName(u"probe"_s);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"probe"_s);
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(version);
+
+    EXPECT_EQ(form->windowTitle(), u"澄衡设备管理系统 - 通用版 3.5.131101"_s);
+    TLoginFrm login;
+    EXPECT_EQ(login.windowTitle(), u"登陆"_s);
 }
 
 ZQ_INSTANTIATE_ENGINES(EmptyMainWindow);
