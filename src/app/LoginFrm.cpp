@@ -30,7 +30,8 @@ TLoginFrm::TLoginFrm(QWidget *parent)
     const QString last = TConfiger::ReadLastLoginId();
     ui->edtLoginId1->setCurrentText(last.isEmpty() ? u"sa"_s : last);
     ui->edtPassword1->setFocus();
-    connect(ui->edtPassword1, &QLineEdit::returnPressed, OkBtn1, &QPushButton::click);
+    // Enter in the password logs in; elsewhere it moves on as in every dialog
+    SetOkOnEnter(ui->edtPassword1);
 }
 
 TLoginFrm::~TLoginFrm()

@@ -384,8 +384,10 @@ void TmaintyFrm::AfterLogin()
     TabControl1->setCurrentIndex(0);
     navigationTabChanged(0);
     QTreeWidgetItem *first = TreeView1->topLevelItem(0);
-    if (!first)
-        return; // no categories: nothing is queried
+    if (!first) {
+        UpdateStatus(); // no categories: nothing is queried, the operator is named all the same
+        return;
+    }
     if (TreeView1->currentItem() == first)
         RunEquipmentQuery();
     else

@@ -79,13 +79,19 @@ bool ConnectDatabase()
     return GDatabase->Connected();
 }
 
+void NameApplication()
+{
+    // No display name: the platform would append it to every window title,
+    // and the windows carry the system's name in their own titles already.
+    QCoreApplication::setApplicationName(u"chengheng"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(CHENGHENG_VERSION));
+}
+
 int RunProgram(int argc, char **argv)
 {
     // 1. the application object, title and help
     TZqApplication app(argc, argv);
-    TZqApplication::setApplicationName(u"chengheng"_s);
-    TZqApplication::setApplicationDisplayName(ZqProj::AppTitle);
-    TZqApplication::setApplicationVersion(QStringLiteral(CHENGHENG_VERSION));
+    NameApplication();
     const QStringList args = TZqApplication::arguments();
     ZqPaths::InitDataFolder(args);
     const bool demo = args.contains(u"--demo"_s);

@@ -8,6 +8,10 @@
 // shutdown. Answers the process's exit code.
 int RunProgram(int argc, char **argv);
 
+// Names the program and its version (settings, --version). It sets no
+// display name, so window titles are exactly the windows' own.
+void NameApplication();
+
 // Connects GDatabase to the embedded default database of the data folder,
 // creating it (schema and initial rows; with demo set, also sample data)
 // when it does not exist yet.

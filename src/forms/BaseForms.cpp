@@ -3,11 +3,13 @@
 #include "Command.h"
 #include "HelpViewer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -252,7 +254,6 @@ TADlgFrm::TADlgFrm(QWidget *parent)
     buttons->addStretch(1);
     OkBtn1 = new QPushButton(u"确定(&O)"_s, this);
     OkBtn1->setObjectName(u"OkBtn1"_s);
-    OkBtn1->setDefault(true);
     CancelBtn1 = new QPushButton(u"取消"_s, this);
     CancelBtn1->setObjectName(u"CancelBtn1"_s);
     HelpBtn1 = new QPushButton(u"帮助"_s, this);
@@ -271,6 +272,47 @@ void TADlgFrm::accept()
     if (!CloseQuery())
         return;
     TaFrm::accept();
+}
+
+void TADlgFrm::showEvent(QShowEvent *event)
+{
+    // A button of a dialog is by default pressed by Enter in any field once
+    // it has had the focus; here Enter presses only the focused button.
+    const auto buttons = findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        if (b->window() == this) {
+            b->setAutoDefault(false);
+            b->setDefault(false);
+        }
+    }
+    TaFrm::showEvent(event);
+}
+
+void TADlgFrm::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || mods) {
+        TaFrm::keyPressEvent(event);
+        return;
+    }
+    QWidget *focus = focusWidget();
+    if (focus && focus == m_okOnEnter) {
+        OkBtn1->click();
+        return;
+    }
+    if (auto *button = qobject_cast<QPushButton *>(focus)) {
+        button->click();
+        return;
+    }
+    // a cell editor inside a grid: the grid decides what Enter does
+    for (QWidget *w = focus ? focus->parentWidget() : nullptr; w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<QAbstractItemView *>(w)) {
+            event->ignore();
+            return;
+        }
+    }
+    focusNextPrevChild(!(event->modifiers() & Qt::ShiftModifier));
 }
 
 TAInfoDlgFrm::TAInfoDlgFrm(QWidget *parent)

@@ -58,6 +58,10 @@ private:
 // its controls into ClientArea and checks its input in CloseQuery: a refusal
 // keeps the dialog open with everything typed, and so does an error, which
 // goes on to the command that pressed OK.
+// Enter moves on to the next control (Shift+Enter back) and presses only a
+// button that has the focus: no button is the default, so Enter in a field
+// never ends a half-filled dialog. A multi-line memo and a grid's cell editor
+// keep Enter for themselves.
 class TADlgFrm : public TaFrm
 {
     Q_OBJECT
@@ -76,8 +80,15 @@ public:
 protected:
     // Asked when the dialog would end with OK.
     virtual bool CloseQuery() { return true; }
+    // Enter in this field presses OK (the login's password).
+    void SetOkOnEnter(QWidget *field) { m_okOnEnter = field; }
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     QVBoxLayout *m_layout;
     QHBoxLayout *m_buttonRow;
+
+private:
+    QWidget *m_okOnEnter = nullptr;
 };
 
 // Modal management dialog that only closes (Close and Help).

@@ -72,6 +72,42 @@ TEST_P(CompanyWindow, EmptyTableOpensEmptyAndOkInsertsRowZeroThenUpdatesIt)
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
 }
 
+TEST_P(CompanyWindow, EnterMovesFieldByFieldTheMemoTakesLineBreaksAndOkSaves)
+{
+    TCompany company;
+    LoadCompany(company);
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TCompanyInfoFrm>(d);
+        ShowActive(f);
+        auto *memo = Find<QPlainTextEdit>(f, u"MemIntrol1"_s);
+        Edit(f, std::get<0>(fields.front()))->setFocus();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const auto &[control, column, value] = fields[i];
+            SCOPED_TRACE(control.toStdString());
+            EXPECT_EQ(QApplication::focusWidget(), Edit(f, control));
+            Type(f, { { control, value } });
+            PressEnter();
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(),
+                      i + 1 < fields.size() ? static_cast<QWidget *>(Edit(f, std::get<0>(fields[i + 1]))) : memo);
+        }
+        // the memo keeps Enter for its lines
+        QTest::keyClicks(memo, u"a"_s);
+        PressEnter();
+        QTest::keyClicks(memo, u"b"_s);
+        EXPECT_EQ(memo->toPlainText(), u"a\nb"_s);
+        EXPECT_EQ(QApplication::focusWidget(), memo);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(Scalar(u"select count(*) from Company"_s).toInt(), 0);
+        return PressOk(f);
+    });
+    EditCompany(company, false);
+    EXPECT_EQ(modal.calls, 1);
+    for (const auto &[control, column, value] : fields)
+        EXPECT_EQ(Stored(column), value) << column.toStdString();
+    EXPECT_EQ(Stored(u"Profile"_s), u"a\nb"_s);
+}
+
 TEST_P(CompanyWindow, ReadOnlyDisablesOkAndCancelSavesNothing)
 {
     TCompany company;

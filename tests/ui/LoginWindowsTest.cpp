@@ -111,6 +111,37 @@ TEST_P(LoginWindows, FailedAttemptsKeepTheDialogOpenAndCancelKeepsTheOperator)
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
 }
 
+TEST_P(LoginWindows, EnterInTheNameMovesOnAndInThePasswordLogsIn)
+{
+    AddOperatorRow(u"wang"_s, u"pw"_s);
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TLoginFrm>(d);
+        ShowActive(f);
+        auto *name = Find<QComboBox>(f, u"edtLoginId1"_s);
+        QLineEdit *password = Edit(f, u"edtPassword1"_s);
+        name->setCurrentText(u"wang"_s);
+        name->setFocus();
+        PressEnter();
+        EXPECT_EQ(QApplication::focusWidget(), password);
+        EXPECT_TRUE(f->isVisible());
+        // a wrong password stays selected for typing again
+        QTest::keyClicks(password, u"PW"_s);
+        PressEnter();
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), password);
+        EXPECT_EQ(password->selectedText(), u"PW"_s);
+        QTest::keyClicks(password, u"pw"_s);
+        PressEnter();
+        EXPECT_FALSE(f->isVisible());
+        return f->result();
+    });
+    TMain facade;
+    EXPECT_TRUE(facade.Login());
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_EQ(CurrentOperator->LoginId, u"wang"_s);
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
 TEST_P(LoginWindows, PlainStoredPasswordIsReplacedByItsHashAtTheFirstLogin)
 {
     AddOperatorRow(u"li"_s, u"secret"_s);

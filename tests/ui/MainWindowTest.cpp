@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -256,3 +257,83 @@ TEST_P(EmptyLedgerWindow, AKeywordTypedBeforeTheFirstQueryFiltersIt)
 }
 
 ZQ_INSTANTIATE_ENGINES(EmptyLedgerWindow);
+
+// ---------------------------------------------------------------------------
+// The main window on a database without categories, and its titles
+
+class EmptyMainWindow : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_EQ(Count(u"select count(*) from equicatas"_s), 0);
+        AddOperatorRow(u"wang"_s, u"pw"_s, u",118,"_s, u"王"_s);
+        AddOperatorRow(u"li"_s, u"pw"_s);
+        ASSERT_TRUE(CurrentOperator->LoadOperator(u"sa"_s));
+        SetupCurrentCodeRight(*CurrentOperator);
+        MainFacade = new TMainty();
+        form = new TmaintyFrm();
+    }
+    void TearDown() override
+    {
+        delete form;
+        delete MainFacade;
+        MainFacade = nullptr;
+        ShellTest::TearDown();
+    }
+    int Count(const QString &sql) { return Scalar(sql).toInt(); }
+    QString Status() const
+    {
+        const QLabel *label = form->statusBar()->findChild<QLabel *>();
+        return label ? label->text() : QString();
+    }
+    TmaintyFrm *form = nullptr;
+};
+
+TEST_P(EmptyMainWindow, EveryLoginNamesItsOperatorInTheStatusBar)
+{
+    form->AfterLogin();
+    EXPECT_EQ(form->TreeView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(Status().startsWith(u"操作员: 系统管理员 (sa)    "_s)) << Status().toStdString();
+    // login name, password, what the status bar names
+    const QList<std::tuple<QString, QString, QString>> logins {
+        { u"wang"_s, u"pw"_s, u"王 (wang)"_s },
+        { u"li"_s, u"pw"_s, u"li"_s },
+        { u"sa"_s, QString(), u"系统管理员 (sa)"_s },
+    };
+    for (const auto &[loginId, password, named] : logins) {
+        SCOPED_TRACE(loginId.toStdString());
+        modal.On([&](QDialog *d, int) -> int {
+            auto *f = As<TLoginFrm>(d);
+            Find<QComboBox>(f, u"edtLoginId1"_s)->setCurrentText(loginId);
+            Edit(f, u"edtPassword1"_s)->setText(password);
+            return PressOk(f);
+        });
+        form->ReloginAction1->trigger();
+        EXPECT_EQ(modal.calls, 1);
+        EXPECT_EQ(CurrentOperator->LoginId, loginId);
+        EXPECT_TRUE(Status().startsWith(u"操作员: "_s + named + u"    "_s)) << Status().toStdString();
+    }
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
+TEST_P(EmptyMainWindow, TitlesAreTheWindowsOwnWithNothingAppended)
+{
+    const QString name = QCoreApplication::applicationName();
+    const QString version = QCoreApplication::applicationVersion();
+    NameApplication();
+    EXPECT_EQ(QCoreApplication::applicationName(), u"chengheng"_s);
+    // a display name that was set stays when the application name changes;
+    // the platform appends a set one to every window title
+    QCoreApplication::setApplicationName(u"probe"_s);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), u"probe"_s);
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(version);
+
+    EXPECT_EQ(form->windowTitle(), u"澄衡设备管理系统 - 通用版 3.5.131101"_s);
+    TLoginFrm login;
+    EXPECT_EQ(login.windowTitle(), u"登陆"_s);
+}
+
+ZQ_INSTANTIATE_ENGINES(EmptyMainWindow);

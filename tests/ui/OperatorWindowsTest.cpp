@@ -105,6 +105,46 @@ TEST_P(OperatorWindows, AddStoresAHashedPasswordAndTheRightsInListOrder)
     EXPECT_TRUE(ZqPassword::Verify(hash, u"p1"_s));
 }
 
+TEST_P(OperatorWindows, EnterInAFieldMovesOnAndOnlyTheFocusedOkAdds)
+{
+    TOperatorsFrm form;
+    const QStringList fields { u"edtUserId1"_s, u"edtName1"_s,     u"edtContact1"_s,
+                               u"edtNote1"_s,   u"edtPassword1"_s, u"edtPassword2"_s };
+    modal.On([&](QDialog *d, int) -> int {
+        auto *ed = As<TOperatorEditorFrm>(d);
+        ShowActive(ed);
+        EXPECT_EQ(QApplication::focusWidget(), Edit(ed, u"edtUserId1"_s));
+        QTest::keyClicks(Edit(ed, u"edtUserId1"_s), u"zhang"_s);
+        // a login name alone is no operator yet: Enter goes on to the next field
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            SCOPED_TRACE(fields[i - 1].toStdString());
+            PressEnter();
+            EXPECT_TRUE(ed->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), Edit(ed, fields[i]));
+        }
+        QTest::keyClicks(Edit(ed, u"edtPassword1"_s), u"p1"_s);
+        QTest::keyClicks(Edit(ed, u"edtPassword2"_s), u"p1"_s);
+        RightItem(ed, 118)->setCheckState(Qt::Checked);
+        PressEnter();
+        EXPECT_EQ(QApplication::focusWidget(), Find<QListWidget>(ed, u"CheckListBox1"_s));
+        EXPECT_TRUE(ed->isVisible());
+        EXPECT_EQ(ed->result(), QDialog::Rejected);
+        for (QPushButton *b : { ed->OkBtn1, ed->CancelBtn1, ed->HelpBtn1 })
+            EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->objectName().toStdString();
+        // Enter on the focused OK button adds
+        ed->OkBtn1->setFocus();
+        PressEnter();
+        EXPECT_FALSE(ed->isVisible());
+        return ed->result();
+    });
+    Press(form, u"Button2"_s);
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+    EXPECT_EQ(Listed(form), QStringList { u"zhang"_s }) << Shown(Listed(form));
+    EXPECT_EQ(OperatorValue(u"Rights"_s, u"zhang"_s), u",118,"_s);
+    EXPECT_TRUE(ZqPassword::Verify(OperatorValue(u"[Password]"_s, u"zhang"_s), u"p1"_s));
+}
+
 TEST_P(OperatorWindows, AddingAnExistingLoginNameShowsTheRefusalAndReopensTheEditor)
 {
     AddOperatorRow(u"wang"_s, u"pw"_s, QString(), u"王"_s);

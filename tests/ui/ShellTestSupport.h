@@ -25,6 +25,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -102,6 +103,25 @@ inline int PressCancel(TADlgFrm *d)
 {
     d->CancelBtn1->click();
     return d->result();
+}
+
+// Shows a window given to the modal hook as the user would see it, active,
+// so that keys reach the focused control.
+inline void ShowActive(QWidget *w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w))
+        throw std::logic_error("window not activated: " + w->objectName().toStdString());
+}
+
+// Enter where the focus is, as the user presses it.
+inline void PressEnter()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        throw std::logic_error("no control has the focus");
+    QTest::keyClick(focus, Qt::Key_Return);
 }
 
 // The text of the information box.
