@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,8 @@ int Usage(QTextStream &out)
            u"                             设置操作员的权限(权限编号以逗号分隔)\n"
            u"  export --ledger --format txt|csv|html|xlsx --out 文件 [--keyword 关键字] [--operator 登陆名]\n"
            u"                             按该操作员(默认 sa)看到的设备台账列导出设备台账\n"
+           u"  export --table 数据表 --format txt|csv|html|xlsx --out 文件\n"
+           u"                             导出本系统一个数据表的全部行和列\n"
            u"\n"
            u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"_s;
     return 2;
@@ -237,12 +240,39 @@ int Export(Context &ctx)
     const QString keyword = TakeOption(args, u"--keyword"_s);
     QString login = TakeOption(args, u"--operator"_s);
     const bool ledger = args.removeAll(u"--ledger"_s) > 0;
+    const bool byTable = std::any_of(args.cbegin(), args.cend(),
+                                     [](const QString &a) { return a == u"--table" || a.startsWith(u"--table="); });
+    const QString table = TakeOption(args, u"--table"_s);
     const QMap<QString, Export::TFormat> formats { { u"txt"_s, Export::TFormat::Text },
                                                    { u"csv"_s, Export::TFormat::Csv },
                                                    { u"html"_s, Export::TFormat::Html },
                                                    { u"xlsx"_s, Export::TFormat::Excel } };
-    if (!ledger || !args.isEmpty() || out.isEmpty() || !formats.contains(format))
+    // one of the ledger or a table; the keyword and the operator belong to the ledger
+    if (ledger == byTable || !args.isEmpty() || out.isEmpty() || !formats.contains(format))
         return Usage(*ctx.err);
+    if (byTable && (!keyword.isEmpty() || !login.isEmpty()))
+        return Usage(*ctx.err);
+    if (byTable) {
+        // only the system's own tables: the name is checked before any connection
+        const QString name = TSchema::TableName(table);
+        if (name.isEmpty()) {
+            *ctx.err << u"没有名为 \"%1\" 的数据表,只能导出本系统的数据表:\n%2\n"_s.arg(
+                table, TSchema::TableNames().join(u' '));
+            return 2;
+        }
+        if (!GDatabase->Connect(ctx.connection)) {
+            *ctx.err << u"无法连接数据库。\n"_s;
+            return 1;
+        }
+        try {
+            const int rows = Export::WriteTable(*GDatabase, name, formats.value(format), out);
+            *ctx.out << u"已导出数据表 %1 的 %2 行到 %3。\n"_s.arg(name).arg(rows).arg(out);
+        } catch (const EZqError &e) {
+            *ctx.err << u"导出失败:\n"_s << e.Message() << u"\n"_s;
+            return 1;
+        }
+        return 0;
+    }
     if (login.isEmpty())
         login = u"sa"_s;
     if (!GDatabase->Connect(ctx.connection)) {

@@ -1,4 +1,5 @@
 #include "data/RecordSet.h"
+#include "data/Schema.h"
 #include "proj/Password.h"
 #include "support/TestDb.h"
 
@@ -27,6 +28,54 @@ Result runTool(const QStringList &args, const QString &home = QString())
     p.waitForFinished(600000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
              QString::fromUtf8(p.readAllStandardError()) };
+}
+
+// The records of a CSV file (RFC 4180: quoted fields may hold commas, quotes
+// and line breaks), the byte order mark dropped.
+QList<QStringList> readCsv(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll()).remove(QChar(0xFEFF));
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += text[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            record << std::exchange(field, QString());
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+            record << std::exchange(field, QString());
+            records << std::exchange(record, QStringList());
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+// The hostile texts of the test data, one a line, comments left out.
+QStringList hostileTexts()
+{
+    QFile f(QStringLiteral(CHENGHENG_TESTDATA "/hostile-texts.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList texts;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            texts << line;
+    return texts;
 }
 
 } // namespace
@@ -146,6 +195,78 @@ TEST_P(ToolTest, ExportsTheLedgerAsTheOperatorSeesIt)
                                       dir.filePath(u"x"_s), u"--operator"_s, u"nobody"_s })
                   .code,
               1);
+}
+
+TEST_P(ToolTest, ExportsEveryRowAndColumnOfOneOfTheSystemsTables)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    const QStringList db { u"--connection"_s, t.ConnectionString() };
+    // a text that needs quoting, and a row with empty values
+    const QString awkward = u"a,b \"c\"\r\nd"_s;
+    t.Db().ExecSql(u"insert into options([Key], List, Label) values (900, :List, 'x'), (901, null, null)"_s,
+                   { Param(u"List"_s, awkward) });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"options.csv"_s);
+    // any letter case names the table; the schema's spelling is used
+    const Result r = runTool(
+        db + QStringList { u"export"_s, u"--table"_s, u"OPTIONS"_s, u"--format"_s, u"csv"_s, u"--out"_s, file });
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"options"_s)) << r.out.toStdString();
+
+    const QList<QStringList> records = readCsv(file);
+    TRecordSet set(&t.Db());
+    set.OpenSql(u"select count(*) from options"_s);
+    ASSERT_EQ(records.size(), set.DataSet()->Field(0)->AsInteger() + 1);
+    EXPECT_EQ(records.front(), (QStringList { u"Key"_s, u"List"_s, u"Label"_s }));
+    for (const QStringList &record : records)
+        EXPECT_EQ(record.size(), 3) << record.join(u'|').toStdString();
+    EXPECT_EQ(records[records.size() - 2], (QStringList { u"900"_s, awkward, u"x"_s }));
+    EXPECT_EQ(records.back(), (QStringList { u"901"_s, QString(), QString() }));
+
+    // the other formats write the same table
+    for (const QString &format : { u"txt"_s, u"html"_s, u"xlsx"_s }) {
+        const QString out = dir.filePath(u"company."_s + format);
+        const Result other
+            = runTool(db + QStringList { u"export"_s, u"--table=Company"_s, u"--format"_s, format, u"--out"_s, out });
+        EXPECT_EQ(other.code, 0) << format.toStdString() << ": " << other.err.toStdString();
+        EXPECT_GT(QFile(out).size(), 0) << format.toStdString();
+    }
+}
+
+TEST_P(ToolTest, RefusesATableNameThatIsNotOneOfTheSystemsTables)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    const QStringList db { u"--connection"_s, t.ConnectionString() };
+    // a table of the database that the system does not know is refused too
+    t.Db().ExecSql(u"create table x (Id integer)"_s);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"out.csv"_s);
+    QStringList names { u"equipments; drop table x"_s, u"nosuchtable"_s, u"x"_s, u"equipments "_s, QString() };
+    names += hostileTexts();
+    ASSERT_GT(names.size(), 40);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const Result r
+            = runTool(db + QStringList { u"export"_s, u"--table"_s, name, u"--format"_s, u"csv"_s, u"--out"_s, file });
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(u"没有名为"_s)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    EXPECT_TRUE(t.Db().TableExists(u"x"_s));
+    EXPECT_TRUE(t.Db().TableExists(u"equipments"_s));
+    // the ledger and a table at once, or a table with the ledger's options: wrong use
+    for (const QStringList &extra : { QStringList { u"--ledger"_s }, QStringList { u"--keyword"_s, u"a"_s },
+                                      QStringList { u"--operator"_s, u"sa"_s } })
+        EXPECT_EQ(
+            runTool(db
+                    + QStringList { u"export"_s, u"--table"_s, u"options"_s, u"--format"_s, u"csv"_s, u"--out"_s, file }
+                    + extra)
+                .code,
+            2)
+            << extra.join(u' ').toStdString();
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ToolTest, testing::ValuesIn(TestEngines()), EngineName);
