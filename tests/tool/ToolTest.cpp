@@ -1,5 +1,7 @@
+#include "data/Paths.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
+#include "proj/Configer.h"
 #include "proj/Password.h"
 #include "support/TestDb.h"
 
@@ -17,7 +19,7 @@ struct Result
     QString out, err;
 };
 
-Result runTool(const QStringList &args, const QString &home = QString())
+Result runTool(const QStringList &args, const QString &home = QString(), const QByteArray &input = QByteArray())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -25,6 +27,8 @@ Result runTool(const QStringList &args, const QString &home = QString())
         env.insert(u"CHENGHENG_HOME"_s, home);
     p.setProcessEnvironment(env);
     p.start(QString::fromUtf8(CHENGHENG_TOOL), args);
+    p.write(input);
+    p.closeWriteChannel();
     p.waitForFinished(600000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
              QString::fromUtf8(p.readAllStandardError()) };
@@ -64,6 +68,17 @@ QList<QStringList> readCsv(const QString &path)
         }
     }
     return records;
+}
+
+QByteArray FileBytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool FileBytesContain(const QString &path, const QByteArray &text)
+{
+    return FileBytesOf(path).contains(text);
 }
 
 // The hostile texts of the test data, one a line, comments left out.
@@ -289,4 +304,84 @@ TEST(Tool, ChoosesTheDatabaseAndReportsFailures)
     EXPECT_EQ(runTool({ u"no-such-command"_s }).code, 2);
     EXPECT_EQ(runTool({ u"--sqlite"_s, file, u"demo-data"_s, u"--equipment"_s, u"many"_s }).code, 2);
     EXPECT_EQ(runTool({}).code, 2);
+}
+
+TEST(Tool, WritesTheConnectionSettingsAsTheDialogDoes)
+{
+    QTemporaryDir home;
+    ZqPaths::SetDataFolder(home.path());
+    const QString cfg = TConfiger::ConfigPath();
+    TConfiger::WriteLastLoginId(u"wang"_s);
+    QFile::setPermissions(cfg, QFile::permissions(cfg) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QStringList config { u"--home"_s, home.path(), u"config"_s };
+    const QString password = u"s3cret-密码"_s;
+
+    Result r = runTool(config
+                           + QStringList { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"pg.example"_s,
+                                           u"--port"_s, u"6543"_s, u"--database"_s, u"zq"_s, u"--user"_s, u"u1"_s,
+                                           u"--password-stdin"_s },
+                       QString(), (password + u"\n"_s).toUtf8());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(password));
+    {
+        TConfiger c;
+        EXPECT_EQ(c.ProviderIdx, TConfiger::ProviderServer);
+        const QStringList values { c.MssqlServer, c.MssqlDb, c.MssqlUser, c.MssqlPw };
+        EXPECT_EQ(values, (QStringList { u"pg.example"_s, u"zq"_s, u"u1"_s, password }));
+        EXPECT_EQ(c.MssqlPort, 6543);
+        const QString conn = c.GetConnectionString();
+        EXPECT_EQ(TDatabase::ConnectionValueOf(conn, u"Provider"_s), TDatabase::PostgresProvider);
+        EXPECT_EQ(TDatabase::ConnectionValueOf(conn, u"Password"_s), password);
+        EXPECT_EQ(TConfiger::ResolveAlias(u"pg.example"_s), std::make_pair(u"pg.example"_s, 6543));
+        EXPECT_EQ(TConfiger::ReadLastLoginId(), u"wang"_s);
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ExeOwner;
+    EXPECT_EQ(QFile::permissions(cfg) & (others | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(FileBytesContain(cfg, password.toUtf8()));
+    EXPECT_FALSE(FileBytesContain(cfg, "s3cret"));
+
+    // the single-user file; the server's settings stay for a later switch back
+    r = runTool(config + QStringList { u"--provider"_s, u"sqlite"_s, u"--file"_s, u"shared/zq.db"_s });
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    {
+        TConfiger c;
+        EXPECT_EQ(c.ProviderIdx, TConfiger::ProviderFile);
+        EXPECT_FALSE(c.DefaultCon);
+        EXPECT_TRUE(QFileInfo(c.JetFile).isAbsolute()) << c.JetFile.toStdString();
+        EXPECT_TRUE(c.JetFile.endsWith(u"/shared/zq.db"_s)) << c.JetFile.toStdString();
+        EXPECT_EQ(c.MssqlPw, password);
+    }
+    ASSERT_EQ(runTool(config + QStringList { u"--provider"_s, u"SQLite"_s }).code, 0);
+    EXPECT_EQ(TConfiger().GetConnectionString(), TConfiger::DefaultConnectionString());
+
+    // wrong use changes nothing; a password is never taken from the command line
+    const QByteArray before = FileBytesOf(cfg);
+    const QList<QStringList> wrong {
+        { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s, u"--database"_s, u"d"_s, u"--password"_s,
+          u"pw-on-line"_s },
+        { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s, u"--database"_s, u"d"_s,
+          u"--password=pw-on-line"_s },
+        { u"--provider"_s, u"oracle"_s },
+        {},
+        { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s, u"--database"_s, u"d"_s, u"--port"_s, u"54x"_s },
+        { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s, u"--database"_s, u"d"_s, u"--port"_s, u"70000"_s },
+        { u"--provider"_s, u"postgresql"_s, u"--file"_s, u"x.db"_s },
+        { u"--provider"_s, u"sqlite"_s, u"--server"_s, u"h"_s },
+        { u"--provider"_s, u"sqlite"_s, u"--password-stdin"_s },
+        { u"--provider"_s, u"sqlite"_s, u"extra"_s },
+    };
+    for (const QStringList &extra : wrong) {
+        SCOPED_TRACE(extra.join(u' ').toStdString());
+        r = runTool(config + extra, QString(), "pw-on-stdin\n");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_EQ(FileBytesOf(cfg), before);
+    }
+    // a new workstation: no cfg.ini yet, and a server without a database
+    QTemporaryDir fresh;
+    r = runTool({ u"--home"_s, fresh.path(), u"config"_s, u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s });
+    EXPECT_EQ(r.code, 2);
+    EXPECT_FALSE(QFile::exists(fresh.filePath(u"cfg.ini"_s)));
 }
