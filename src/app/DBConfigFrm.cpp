@@ -1,8 +1,12 @@
 #include "DBConfigFrm.h"
 
+#include "Startup.h"
+#include "data/Errors.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
+#include "forms/ExecModal.h"
+#include "proj/Operator.h"
 #include "ui_DBConfigFrm.h"
 
 #include <QApplication>
@@ -101,6 +105,14 @@ void TDBConfigFrm::Button1Click()
     accept();
 }
 
+void TDBConfigFrm::ShowFailureNotice(bool shown)
+{
+    for (QWidget *w :
+         { static_cast<QWidget *>(ui->Image1), static_cast<QWidget *>(ui->Label1), static_cast<QWidget *>(ui->Label2),
+           static_cast<QWidget *>(ui->Label3), static_cast<QWidget *>(ui->Label4) })
+        w->setVisible(shown);
+}
+
 void TDBConfigFrm::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -109,4 +121,20 @@ void TDBConfigFrm::keyPressEvent(QKeyEvent *event)
         return;
     }
     TaFrm::keyPressEvent(event);
+}
+
+void EditDBConnection(QWidget *owner)
+{
+    // the settings decide which database every workstation opens
+    if (!CurrentOperator || !CurrentOperator->IsSa()) {
+        ShowInfo(u"只有系统管理员 sa 可以更改数据库连接."_s);
+        throw EAbort();
+    }
+    TDBConfigFrm dialog(owner);
+    dialog.ShowFailureNotice(false);
+    if (ExecModal(&dialog) != QDialog::Accepted)
+        return;
+    if (GPrompter().YesNo(Prompter::Icon::Information,
+                          u"\r\n数据库连接设置已保存,重新启动程序后生效.\r\n是否现在重新启动程序?\t"_s))
+        RestartProgram();
 }

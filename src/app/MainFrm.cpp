@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "DBConfigFrm.h"
 #include "Main.h"
 #include "data/ControlsGuard.h"
 #include "data/Database.h"
@@ -151,6 +152,7 @@ void TmaintyFrm::createMenus()
     later(FileMenu, u"ClearDataAction1"_s, u"初始化数据..."_s);
     later(FileMenu, u"UpgradeAction1"_s, u"从旧版本升级..."_s);
     later(FileMenu, u"BackupAction1"_s, u"备份与恢复"_s);
+    FileMenu->addAction(command(u"DBConfigAction1"_s, u"数据库连接..."_s, [this] { EditDBConnection(this); }));
     FileMenu->addSeparator();
     ReloginAction1 = command(u"ReloginAction1"_s, u"重新登陆"_s, [this] { Relogin(); });
     PasswordAction1 = command(u"PasswordAction1"_s, u"更改我的密码"_s, [] { ChangeMyPassword(); });

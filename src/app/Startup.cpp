@@ -27,7 +27,9 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -63,9 +65,55 @@ bool ConnectDefaultDatabase(bool demo)
     return GDatabase->Connect(conn);
 }
 
-bool ConnectDatabase()
+namespace {
+
+RestartFunction g_restart;
+// Set when the program is to start again once its message loop has ended.
+bool g_restartPending = false;
+
+void restartAfterLoop()
+{
+    // every window gets its close query; one that refuses keeps the program
+    QApplication::closeAllWindows();
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return;
+    g_restartPending = true;
+    QApplication::quit();
+}
+
+} // namespace
+
+void RestartProgram()
+{
+    if (g_restart)
+        g_restart();
+    else
+        restartAfterLoop();
+}
+
+RestartFunction SetRestartFunction(RestartFunction restart)
+{
+    return std::exchange(g_restart, std::move(restart));
+}
+
+QStringList RestartArguments(const QStringList &arguments)
+{
+    QStringList args = arguments.mid(1);
+    args.removeAll(u"--db-config"_s);
+    args.removeAll(u"--demo"_s);
+    return args;
+}
+
+bool ConnectDatabase(bool askFirst)
 {
     TDBConfigFrm dialog;
+    if (askFirst) {
+        dialog.ShowFailureNotice(false);
+        ExecModal(&dialog);
+        dialog.ShowFailureNotice(true);
+        QApplication::processEvents();
+    }
     for (;;) {
         const QString conn = dialog.Configer().GetConnectionString();
         const bool ok
@@ -95,6 +143,7 @@ int RunProgram(int argc, char **argv)
     const QStringList args = TZqApplication::arguments();
     ZqPaths::InitDataFolder(args);
     const bool demo = args.contains(u"--demo"_s);
+    const bool askConnection = args.contains(u"--db-config"_s);
     QtPrompter prompter;
     SetPrompter(&prompter);
     InitDataUnit();
@@ -125,7 +174,7 @@ int RunProgram(int argc, char **argv)
         TZqApplication::processEvents();
 
         // 5. connect (a sample database for --demo, else as cfg.ini says)
-        if (!(demo ? ConnectDefaultDatabase(true) : ConnectDatabase())) {
+        if (!(demo ? ConnectDefaultDatabase(true) : ConnectDatabase(askConnection))) {
             delete splash;
         } else {
             splash->ShowHint(u"数据库连接成功,请稍候..."_s);
@@ -167,5 +216,8 @@ int RunProgram(int argc, char **argv)
     ZqProj::DoneProjUnit();
     DoneDataUnit();
     SetPrompter(nullptr);
+    // a restart on other connection settings starts once this program has let go of its database
+    if (g_restartPending && !QProcess::startDetached(TZqApplication::applicationFilePath(), RestartArguments(args)))
+        code = 1;
     return code;
 }

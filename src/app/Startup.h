@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The start-up of the program in its fixed order: settings, facade, splash,
 // connection, loading, shared module, main window, login, message loop,
@@ -18,6 +19,19 @@ void NameApplication();
 bool ConnectDefaultDatabase(bool demo);
 
 // Connects GDatabase as cfg.ini says, showing the connection dialog after
-// each failure until a connection opens or the user cancels. Answers whether
-// connected.
-bool ConnectDatabase();
+// each failure until a connection opens or the user cancels. With askFirst
+// ("chengheng --db-config") the dialog comes once before the first attempt;
+// cancelling it keeps the settings as they are. Answers whether connected.
+bool ConnectDatabase(bool askFirst = false);
+
+// Ends the program and starts it again with the same arguments (less
+// --db-config and --demo), so that it opens the database the connection
+// settings now name. When a window refuses to close, the program goes on.
+void RestartProgram();
+// Replaces what RestartProgram does (tests); answers the previous function,
+// an empty function restores the real restart.
+using RestartFunction = std::function<void()>;
+RestartFunction SetRestartFunction(RestartFunction restart);
+
+// The arguments a restarted program gets.
+QStringList RestartArguments(const QStringList &arguments);

@@ -2,7 +2,11 @@
 
 #include "data/ControlsGuard.h"
 #include "data/DataSet.h"
+#include "data/Database.h"
 #include "data/Errors.h"
+#include "data/Field.h"
+#include "data/RecordSet.h"
+#include "data/Schema.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -220,6 +224,28 @@ void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, c
         writeXlsx(ds, columns, path, rows);
         break;
     }
+}
+
+int WriteTable(TDatabase &db, const QString &table, TFormat format, const QString &path)
+{
+    const QString name = TSchema::TableName(table);
+    if (name.isEmpty())
+        throw EZqError(u"没有名为 \"%1\" 的数据表"_s.arg(table));
+    TRecordSet set(&db);
+    set.OpenSql(u"select * from %1 order by 1"_s.arg(db.Dialect().QuoteIdentifier(name)));
+    TDataSet &ds = *set.DataSet();
+    // the schema's spelling of each column (PostgreSQL answers lower case)
+    const QStringList declared = TSchema::Columns(name);
+    QList<TColumn> columns;
+    for (int f = 0; f < ds.FieldCount(); ++f) {
+        QString caption = ds.Field(f)->FieldName();
+        for (const QString &c : declared)
+            if (c.compare(caption, Qt::CaseInsensitive) == 0)
+                caption = c;
+        columns.append({ caption, f });
+    }
+    WriteDataSet(ds, columns, format, path);
+    return ds.RecordCount();
 }
 
 } // namespace Export

@@ -4,6 +4,7 @@
 #include <QString>
 
 class TDataSet;
+class TDatabase;
 
 // Writers of a data set's rows to the export formats. Every value is a
 // field's plain text; each format is written so that a reader of it gets
@@ -30,6 +31,14 @@ struct TColumn
 // restored afterwards, also on error. Throws EZqError with a clear message
 // (naming the file) when the file cannot be written.
 void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows = true);
+
+// Writes every row (in the order of the first column) and every column of
+// one of the system's tables, captioned with the schema's column names. A
+// name that is not one of the system's tables (TSchema::TableName) is
+// refused with EZqError before anything is read; the name reaches SQL only
+// as the schema's spelling, quoted by the engine's dialect. Answers the
+// number of rows written.
+int WriteTable(TDatabase &db, const QString &table, TFormat format, const QString &path);
 
 // The text of one cell as exports write it.
 QString CellText(const TDataSet &ds, int viewRow, int fieldIndex);

@@ -5,6 +5,8 @@
 #include "RecordSet.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,67 @@ QString readResource(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw EZqError(u"无法读取 %1"_s.arg(path));
     return QString::fromUtf8(f.readAll());
+}
+
+// The tables of the schema script and their columns, read once.
+struct TTableList
+{
+    QStringList Names;
+    QHash<QString, QStringList> Columns; // by the lower-case table name
+};
+
+// The column names of a "create table" body: the first word of every item
+// between top-level commas.
+QStringList columnsOf(const QString &body)
+{
+    QStringList items;
+    QString current;
+    int depth = 0;
+    for (const QChar c : body) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        if (c == u',' && depth == 0) {
+            items << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    items << current;
+    static const QRegularExpression constraint(u"^(primary|unique|constraint|foreign|check)\\b"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+    QStringList columns;
+    for (const QString &item : items) {
+        const QString text = item.trimmed();
+        if (text.isEmpty() || constraint.match(text).hasMatch())
+            continue;
+        QString name = text.section(QRegularExpression(u"\\s"_s), 0, 0, QString::SectionSkipEmpty);
+        if (name.startsWith(u'[') && name.endsWith(u']'))
+            name = name.mid(1, name.size() - 2);
+        columns << name;
+    }
+    return columns;
+}
+
+const TTableList &tableList()
+{
+    static const TTableList list = [] {
+        TTableList l;
+        static const QRegularExpression create(u"^create\\s+table\\s+(\\w+)\\s*\\((.*)\\)$"_s,
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::DotMatchesEverythingOption);
+        for (const QString &s : TSchema::Statements(TSchema::SchemaScript())) {
+            const QRegularExpressionMatch m = create.match(s);
+            if (!m.hasMatch())
+                continue;
+            l.Names << m.captured(1);
+            l.Columns.insert(m.captured(1).toLower(), columnsOf(m.captured(2)));
+        }
+        return l;
+    }();
+    return list;
 }
 
 } // namespace
@@ -109,4 +172,22 @@ int TSchema::Version(TDatabase &db)
     TRecordSet set(&db);
     set.OpenSql(u"select max(Version) from schema_version"_s);
     return set.DataSet()->Field(0)->AsInteger();
+}
+
+const QStringList &TSchema::TableNames()
+{
+    return tableList().Names;
+}
+
+QString TSchema::TableName(const QString &name)
+{
+    for (const QString &t : TableNames())
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    return QString();
+}
+
+QStringList TSchema::Columns(const QString &table)
+{
+    return tableList().Columns.value(TableName(table).toLower());
 }

@@ -25,4 +25,14 @@ public:
     static void Create(TDatabase &db);
     // The version row, 0 when there is none.
     static int Version(TDatabase &db);
+
+    // The system's tables, spelt as the schema script creates them.
+    static const QStringList &TableNames();
+    // The schema's spelling of a table name written in any letter case, or an
+    // empty text when the system has no such table. Names that come from
+    // outside are checked here before they become part of a statement.
+    static QString TableName(const QString &name);
+    // The columns of one of the system's tables, in the schema's order and
+    // spelling; empty for a name TableName does not know.
+    static QStringList Columns(const QString &table);
 };

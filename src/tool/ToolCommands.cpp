@@ -4,16 +4,20 @@
 #include "data/Errors.h"
 #include "data/ExportWriters.h"
 #include "data/LayoutStore.h"
+#include "data/Paths.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "ledger/AssetSet.h"
 #include "ledger/CodeRight.h"
+#include "proj/Configer.h"
 #include "proj/DemoData.h"
 #include "proj/Operator.h"
 #include "proj/Password.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +54,12 @@ int Usage(QTextStream &out)
            u"                             设置操作员的权限(权限编号以逗号分隔)\n"
            u"  export --ledger --format txt|csv|html|xlsx --out 文件 [--keyword 关键字] [--operator 登陆名]\n"
            u"                             按该操作员(默认 sa)看到的设备台账列导出设备台账\n"
+           u"  export --table 数据表 --format txt|csv|html|xlsx --out 文件\n"
+           u"                             导出本系统一个数据表的全部行和列\n"
+           u"  config --provider postgresql|sqlite [--server 主机] [--port 端口] [--database 数据库]\n"
+           u"         [--user 登陆名] [--password-stdin] [--file 数据库文件]\n"
+           u"                             写入数据文件夹的连接设置 cfg.ini (密码从标准输入读取);\n"
+           u"                             没有给出的参数保持 cfg.ini 中原有的值\n"
            u"\n"
            u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"_s;
     return 2;
@@ -237,12 +247,39 @@ int Export(Context &ctx)
     const QString keyword = TakeOption(args, u"--keyword"_s);
     QString login = TakeOption(args, u"--operator"_s);
     const bool ledger = args.removeAll(u"--ledger"_s) > 0;
+    const bool byTable = std::any_of(args.cbegin(), args.cend(),
+                                     [](const QString &a) { return a == u"--table" || a.startsWith(u"--table="); });
+    const QString table = TakeOption(args, u"--table"_s);
     const QMap<QString, Export::TFormat> formats { { u"txt"_s, Export::TFormat::Text },
                                                    { u"csv"_s, Export::TFormat::Csv },
                                                    { u"html"_s, Export::TFormat::Html },
                                                    { u"xlsx"_s, Export::TFormat::Excel } };
-    if (!ledger || !args.isEmpty() || out.isEmpty() || !formats.contains(format))
+    // one of the ledger or a table; the keyword and the operator belong to the ledger
+    if (ledger == byTable || !args.isEmpty() || out.isEmpty() || !formats.contains(format))
         return Usage(*ctx.err);
+    if (byTable && (!keyword.isEmpty() || !login.isEmpty()))
+        return Usage(*ctx.err);
+    if (byTable) {
+        // only the system's own tables: the name is checked before any connection
+        const QString name = TSchema::TableName(table);
+        if (name.isEmpty()) {
+            *ctx.err << u"没有名为 \"%1\" 的数据表,只能导出本系统的数据表:\n%2\n"_s.arg(
+                table, TSchema::TableNames().join(u' '));
+            return 2;
+        }
+        if (!GDatabase->Connect(ctx.connection)) {
+            *ctx.err << u"无法连接数据库。\n"_s;
+            return 1;
+        }
+        try {
+            const int rows = Export::WriteTable(*GDatabase, name, formats.value(format), out);
+            *ctx.out << u"已导出数据表 %1 的 %2 行到 %3。\n"_s.arg(name).arg(rows).arg(out);
+        } catch (const EZqError &e) {
+            *ctx.err << u"导出失败:\n"_s << e.Message() << u"\n"_s;
+            return 1;
+        }
+        return 0;
+    }
     if (login.isEmpty())
         login = u"sa"_s;
     if (!GDatabase->Connect(ctx.connection)) {
@@ -276,6 +313,92 @@ int Export(Context &ctx)
         *ctx.err << u"导出失败:\n"_s << e.Message() << u"\n"_s;
         return 1;
     }
+    return 0;
+}
+
+namespace {
+
+// The password from the standard input: its first line.
+QString readPassword()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(in.readAll());
+    const qsizetype end = text.indexOf(u'\n');
+    if (end >= 0)
+        text.truncate(end);
+    if (text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+int Config(Context &ctx)
+{
+    QStringList args = ctx.args;
+    const QString provider = TakeOption(args, u"--provider"_s).toLower();
+    const QString server = TakeOption(args, u"--server"_s).trimmed();
+    const QString port = TakeOption(args, u"--port"_s).trimmed();
+    const QString database = TakeOption(args, u"--database"_s).trimmed();
+    const QString user = TakeOption(args, u"--user"_s).trimmed();
+    const QString file = TakeOption(args, u"--file"_s).trimmed();
+    const bool passwordStdin = args.removeAll(u"--password-stdin"_s) > 0;
+    // a password on the command line would be seen by every user of the machine
+    if (std::any_of(args.cbegin(), args.cend(),
+                    [](const QString &a) { return a == u"--password" || a.startsWith(u"--password="); })) {
+        *ctx.err << u"密码不能写在命令行上,请用 --password-stdin 从标准输入读取。\n"_s;
+        return 2;
+    }
+    const bool toServer = provider == u"postgresql";
+    if (!args.isEmpty() || (!toServer && provider != u"sqlite"))
+        return Usage(*ctx.err);
+    if (toServer ? !file.isEmpty()
+                 : !server.isEmpty() || !port.isEmpty() || !database.isEmpty() || !user.isEmpty() || passwordStdin)
+        return Usage(*ctx.err);
+    int portNumber = 0;
+    if (!port.isEmpty()) {
+        bool ok = false;
+        portNumber = port.toInt(&ok);
+        if (!ok || portNumber <= 0 || portNumber > 65535) {
+            *ctx.err << u"端口必须是 1 到 65535 之间的整数,\"%1\" 不是有效的端口。\n"_s.arg(port);
+            return 2;
+        }
+    }
+
+    // what the options do not name stays as cfg.ini has it
+    TConfiger c;
+    QString described;
+    if (toServer) {
+        c.ProviderIdx = TConfiger::ProviderServer;
+        if (!server.isEmpty())
+            c.MssqlServer = server;
+        if (portNumber > 0)
+            c.MssqlPort = portNumber;
+        if (!database.isEmpty())
+            c.MssqlDb = database;
+        if (!user.isEmpty())
+            c.MssqlUser = user;
+        if (passwordStdin)
+            c.MssqlPw = readPassword();
+        if (c.MssqlServer.isEmpty() || c.MssqlDb.isEmpty()) {
+            *ctx.err << u"网络版必须指定服务器 (--server) 和数据库 (--database)。\n"_s;
+            return 2;
+        }
+        described = u"PostgreSQL 服务器 %1:%2, 数据库 %3, 登陆名 %4"_s.arg(c.MssqlServer)
+                        .arg(c.MssqlPort)
+                        .arg(c.MssqlDb, c.MssqlUser);
+    } else {
+        c.ProviderIdx = TConfiger::ProviderFile;
+        c.DefaultCon = file.isEmpty();
+        if (!file.isEmpty())
+            c.JetFile = QFileInfo(file).absoluteFilePath();
+        described = c.DefaultCon ? u"数据文件夹中的默认数据库 %1"_s.arg(ZqPaths::DefaultDatabasePath())
+                                 : u"SQLite 数据库文件 %1"_s.arg(c.JetFile);
+    }
+    c.Save();
+    *ctx.out << u"已写入连接设置 %1:\n%2\n"_s.arg(TConfiger::ConfigPath(), described);
     return 0;
 }
 

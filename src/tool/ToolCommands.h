@@ -20,6 +20,7 @@ int InitDb(Context &ctx);
 int DemoData(Context &ctx);
 int Operator(Context &ctx);
 int Export(Context &ctx);
+int Config(Context &ctx);
 int Usage(QTextStream &out);
 
 // Removes "--name VALUE" (or "--name=VALUE") from the arguments; answers the

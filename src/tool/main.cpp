@@ -53,6 +53,8 @@ int main(int argc, char **argv)
         code = Tool::Operator(ctx);
     else if (command == u"export")
         code = Tool::Export(ctx);
+    else if (command == u"config")
+        code = Tool::Config(ctx);
     else {
         err << u"未知的命令: %1\n"_s.arg(command);
         code = Tool::Usage(err);

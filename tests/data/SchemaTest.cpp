@@ -48,4 +48,32 @@ TEST_P(SchemaTest, CreatesEveryTableOnceAndRefusesATakenDatabase)
     EXPECT_EQ(set.DataSet()->Field(0)->AsString(), u"mine"_s);
 }
 
+TEST_P(SchemaTest, KnowsItsTablesAndColumnsAsTheDatabaseHoldsThem)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    const QStringList names = TSchema::TableNames();
+    EXPECT_EQ(names.size(), db.Tables().size());
+    TRecordSet set(&db);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(db.TableExists(name));
+        EXPECT_EQ(TSchema::TableName(name.toUpper()), name);
+        set.OpenSql(u"select * from %1 where 1=0"_s.arg(db.Dialect().QuoteIdentifier(name)));
+        QStringList fields;
+        for (int f = 0; f < set.DataSet()->FieldCount(); ++f)
+            fields << set.DataSet()->Field(f)->FieldName().toLower();
+        QStringList declared = TSchema::Columns(name);
+        for (QString &c : declared)
+            c = c.toLower();
+        EXPECT_EQ(fields, declared);
+    }
+    EXPECT_EQ(TSchema::TableName(u"company"_s), u"Company"_s);
+    EXPECT_EQ(TSchema::Columns(u"OPTIONS"_s), (QStringList { u"Key"_s, u"List"_s, u"Label"_s }));
+    for (const QString &unknown : { u"equipments; drop table x"_s, u"equipments "_s, u"[equipments]"_s, QString() })
+        EXPECT_TRUE(TSchema::TableName(unknown).isEmpty()) << unknown.toStdString();
+    EXPECT_TRUE(TSchema::Columns(u"nosuchtable"_s).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaTest, testing::ValuesIn(TestEngines()), EngineName);

@@ -1,4 +1,7 @@
+#include "data/Paths.h"
 #include "data/RecordSet.h"
+#include "data/Schema.h"
+#include "proj/Configer.h"
 #include "proj/Password.h"
 #include "support/TestDb.h"
 
@@ -16,7 +19,7 @@ struct Result
     QString out, err;
 };
 
-Result runTool(const QStringList &args, const QString &home = QString())
+Result runTool(const QStringList &args, const QString &home = QString(), const QByteArray &input = QByteArray())
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -24,9 +27,70 @@ Result runTool(const QStringList &args, const QString &home = QString())
         env.insert(u"CHENGHENG_HOME"_s, home);
     p.setProcessEnvironment(env);
     p.start(QString::fromUtf8(CHENGHENG_TOOL), args);
+    p.write(input);
+    p.closeWriteChannel();
     p.waitForFinished(600000);
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
              QString::fromUtf8(p.readAllStandardError()) };
+}
+
+// The records of a CSV file (RFC 4180: quoted fields may hold commas, quotes
+// and line breaks), the byte order mark dropped.
+QList<QStringList> readCsv(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll()).remove(QChar(0xFEFF));
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"')
+                field += text[++i];
+            else if (c == u'"')
+                quoted = false;
+            else
+                field += c;
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            record << std::exchange(field, QString());
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+            record << std::exchange(field, QString());
+            records << std::exchange(record, QStringList());
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+QByteArray FileBytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool FileBytesContain(const QString &path, const QByteArray &text)
+{
+    return FileBytesOf(path).contains(text);
+}
+
+// The hostile texts of the test data, one a line, comments left out.
+QStringList hostileTexts()
+{
+    QFile f(QStringLiteral(CHENGHENG_TESTDATA "/hostile-texts.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringList texts;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n'))
+        if (!line.isEmpty() && !line.startsWith(u'#'))
+            texts << line;
+    return texts;
 }
 
 } // namespace
@@ -148,6 +212,78 @@ TEST_P(ToolTest, ExportsTheLedgerAsTheOperatorSeesIt)
               1);
 }
 
+TEST_P(ToolTest, ExportsEveryRowAndColumnOfOneOfTheSystemsTables)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    const QStringList db { u"--connection"_s, t.ConnectionString() };
+    // a text that needs quoting, and a row with empty values
+    const QString awkward = u"a,b \"c\"\r\nd"_s;
+    t.Db().ExecSql(u"insert into options([Key], List, Label) values (900, :List, 'x'), (901, null, null)"_s,
+                   { Param(u"List"_s, awkward) });
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"options.csv"_s);
+    // any letter case names the table; the schema's spelling is used
+    const Result r = runTool(
+        db + QStringList { u"export"_s, u"--table"_s, u"OPTIONS"_s, u"--format"_s, u"csv"_s, u"--out"_s, file });
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"options"_s)) << r.out.toStdString();
+
+    const QList<QStringList> records = readCsv(file);
+    TRecordSet set(&t.Db());
+    set.OpenSql(u"select count(*) from options"_s);
+    ASSERT_EQ(records.size(), set.DataSet()->Field(0)->AsInteger() + 1);
+    EXPECT_EQ(records.front(), (QStringList { u"Key"_s, u"List"_s, u"Label"_s }));
+    for (const QStringList &record : records)
+        EXPECT_EQ(record.size(), 3) << record.join(u'|').toStdString();
+    EXPECT_EQ(records[records.size() - 2], (QStringList { u"900"_s, awkward, u"x"_s }));
+    EXPECT_EQ(records.back(), (QStringList { u"901"_s, QString(), QString() }));
+
+    // the other formats write the same table
+    for (const QString &format : { u"txt"_s, u"html"_s, u"xlsx"_s }) {
+        const QString out = dir.filePath(u"company."_s + format);
+        const Result other
+            = runTool(db + QStringList { u"export"_s, u"--table=Company"_s, u"--format"_s, format, u"--out"_s, out });
+        EXPECT_EQ(other.code, 0) << format.toStdString() << ": " << other.err.toStdString();
+        EXPECT_GT(QFile(out).size(), 0) << format.toStdString();
+    }
+}
+
+TEST_P(ToolTest, RefusesATableNameThatIsNotOneOfTheSystemsTables)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    const QStringList db { u"--connection"_s, t.ConnectionString() };
+    // a table of the database that the system does not know is refused too
+    t.Db().ExecSql(u"create table x (Id integer)"_s);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"out.csv"_s);
+    QStringList names { u"equipments; drop table x"_s, u"nosuchtable"_s, u"x"_s, u"equipments "_s, QString() };
+    names += hostileTexts();
+    ASSERT_GT(names.size(), 40);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const Result r
+            = runTool(db + QStringList { u"export"_s, u"--table"_s, name, u"--format"_s, u"csv"_s, u"--out"_s, file });
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(u"没有名为"_s)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    EXPECT_TRUE(t.Db().TableExists(u"x"_s));
+    EXPECT_TRUE(t.Db().TableExists(u"equipments"_s));
+    // the ledger and a table at once, or a table with the ledger's options: wrong use
+    for (const QStringList &extra : { QStringList { u"--ledger"_s }, QStringList { u"--keyword"_s, u"a"_s },
+                                      QStringList { u"--operator"_s, u"sa"_s } })
+        EXPECT_EQ(
+            runTool(db
+                    + QStringList { u"export"_s, u"--table"_s, u"options"_s, u"--format"_s, u"csv"_s, u"--out"_s, file }
+                    + extra)
+                .code,
+            2)
+            << extra.join(u' ').toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ToolTest, testing::ValuesIn(TestEngines()), EngineName);
 
 TEST(Tool, ChoosesTheDatabaseAndReportsFailures)
@@ -168,4 +304,84 @@ TEST(Tool, ChoosesTheDatabaseAndReportsFailures)
     EXPECT_EQ(runTool({ u"no-such-command"_s }).code, 2);
     EXPECT_EQ(runTool({ u"--sqlite"_s, file, u"demo-data"_s, u"--equipment"_s, u"many"_s }).code, 2);
     EXPECT_EQ(runTool({}).code, 2);
+}
+
+TEST(Tool, WritesTheConnectionSettingsAsTheDialogDoes)
+{
+    QTemporaryDir home;
+    ZqPaths::SetDataFolder(home.path());
+    const QString cfg = TConfiger::ConfigPath();
+    TConfiger::WriteLastLoginId(u"wang"_s);
+    QFile::setPermissions(cfg, QFile::permissions(cfg) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QStringList config { u"--home"_s, home.path(), u"config"_s };
+    const QString password = u"s3cret-密码"_s;
+
+    Result r = runTool(config
+                           + QStringList { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"pg.example"_s,
+                                           u"--port"_s, u"6543"_s, u"--database"_s, u"zq"_s, u"--user"_s, u"u1"_s,
+                                           u"--password-stdin"_s },
+                       QString(), (password + u"\n"_s).toUtf8());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(password));
+    {
+        TConfiger c;
+        EXPECT_EQ(c.ProviderIdx, TConfiger::ProviderServer);
+        const QStringList values { c.MssqlServer, c.MssqlDb, c.MssqlUser, c.MssqlPw };
+        EXPECT_EQ(values, (QStringList { u"pg.example"_s, u"zq"_s, u"u1"_s, password }));
+        EXPECT_EQ(c.MssqlPort, 6543);
+        const QString conn = c.GetConnectionString();
+        EXPECT_EQ(TDatabase::ConnectionValueOf(conn, u"Provider"_s), TDatabase::PostgresProvider);
+        EXPECT_EQ(TDatabase::ConnectionValueOf(conn, u"Password"_s), password);
+        EXPECT_EQ(TConfiger::ResolveAlias(u"pg.example"_s), std::make_pair(u"pg.example"_s, 6543));
+        EXPECT_EQ(TConfiger::ReadLastLoginId(), u"wang"_s);
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ExeOwner;
+    EXPECT_EQ(QFile::permissions(cfg) & (others | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(FileBytesContain(cfg, password.toUtf8()));
+    EXPECT_FALSE(FileBytesContain(cfg, "s3cret"));
+
+    // the single-user file; the server's settings stay for a later switch back
+    r = runTool(config + QStringList { u"--provider"_s, u"sqlite"_s, u"--file"_s, u"shared/zq.db"_s });
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    {
+        TConfiger c;
+        EXPECT_EQ(c.ProviderIdx, TConfiger::ProviderFile);
+        EXPECT_FALSE(c.DefaultCon);
+        EXPECT_TRUE(QFileInfo(c.JetFile).isAbsolute()) << c.JetFile.toStdString();
+        EXPECT_TRUE(c.JetFile.endsWith(u"/shared/zq.db"_s)) << c.JetFile.toStdString();
+        EXPECT_EQ(c.MssqlPw, password);
+    }
+    ASSERT_EQ(runTool(config + QStringList { u"--provider"_s, u"SQLite"_s }).code, 0);
+    EXPECT_EQ(TConfiger().GetConnectionString(), TConfiger::DefaultConnectionString());
+
+    // wrong use changes nothing; a password is never taken from the command line
+    const QByteArray before = FileBytesOf(cfg);
+    const QList<QStringList> wrong {
+        { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s, u"--database"_s, u"d"_s, u"--password"_s,
+          u"pw-on-line"_s },
+        { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s, u"--database"_s, u"d"_s,
+          u"--password=pw-on-line"_s },
+        { u"--provider"_s, u"oracle"_s },
+        {},
+        { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s, u"--database"_s, u"d"_s, u"--port"_s, u"54x"_s },
+        { u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s, u"--database"_s, u"d"_s, u"--port"_s, u"70000"_s },
+        { u"--provider"_s, u"postgresql"_s, u"--file"_s, u"x.db"_s },
+        { u"--provider"_s, u"sqlite"_s, u"--server"_s, u"h"_s },
+        { u"--provider"_s, u"sqlite"_s, u"--password-stdin"_s },
+        { u"--provider"_s, u"sqlite"_s, u"extra"_s },
+    };
+    for (const QStringList &extra : wrong) {
+        SCOPED_TRACE(extra.join(u' ').toStdString());
+        r = runTool(config + extra, QString(), "pw-on-stdin\n");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_EQ(FileBytesOf(cfg), before);
+    }
+    // a new workstation: no cfg.ini yet, and a server without a database
+    QTemporaryDir fresh;
+    r = runTool({ u"--home"_s, fresh.path(), u"config"_s, u"--provider"_s, u"postgresql"_s, u"--server"_s, u"h"_s });
+    EXPECT_EQ(r.code, 2);
+    EXPECT_FALSE(QFile::exists(fresh.filePath(u"cfg.ini"_s)));
 }

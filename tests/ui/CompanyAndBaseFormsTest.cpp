@@ -1,5 +1,7 @@
 #include "ShellTestSupport.h"
 
+#include <QLabel>
+
 using namespace Qt::StringLiterals;
 
 // ---------------------------------------------------------------------------
@@ -242,6 +244,58 @@ TEST_F(ConnectionDialog, RetriesWithTheSettingsJustSaved)
     EXPECT_EQ(prompter->Entries().size(), 1) << Shown(prompter->Texts());
     EXPECT_EQ(own->DataSource(), ZqPaths::DefaultDatabasePath());
     EXPECT_TRUE(TConfiger().DefaultCon);
+}
+
+TEST_F(ConnectionDialog, AskedFirstItOpensBeforeTheFirstAttempt)
+{
+    struct Case
+    {
+        const char *what;
+        bool brokenSettings; // a missing database file
+        bool save; // OK on the first showing, with the default database
+        int showings;
+        bool connected;
+    };
+    const Case cases[] = {
+        { "broken settings corrected", true, true, 1, true },
+        { "good settings kept", false, false, 1, true },
+        { "broken settings kept", true, false, 2, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        own->Close();
+        prompter->ClearEntries();
+        QFile::remove(TConfiger::ConfigPath());
+        TConfiger before;
+        before.DefaultCon = !c.brokenSettings;
+        before.JetFile = home.filePath(u"missing.db"_s);
+        before.Save();
+        const QByteArray saved = FileBytes(TConfiger::ConfigPath());
+        QList<bool> noticeShown;
+        modal.On([&](QDialog *d, int) -> int {
+            auto *f = As<TDBConfigFrm>(d);
+            noticeShown << !Find<QLabel>(f, u"Label1"_s)->isHidden();
+            if (c.save && noticeShown.size() == 1) {
+                Find<QCheckBox>(f, u"jetDefaultCheckBox1"_s)->setChecked(true);
+                Find<QPushButton>(f, u"Button1"_s)->click();
+            } else {
+                Find<QPushButton>(f, u"Button2"_s)->click();
+            }
+            return f->result();
+        });
+        EXPECT_EQ(ConnectDatabase(true), c.connected);
+        EXPECT_EQ(modal.calls, c.showings);
+        // the failure notice only after a failed attempt
+        EXPECT_EQ(noticeShown, c.showings == 1 ? QList<bool> { false } : (QList<bool> { false, true }));
+        EXPECT_EQ(prompter->Entries().size(), c.connected ? 0 : 1) << Shown(prompter->Texts());
+        if (c.connected) {
+            EXPECT_EQ(own->DataSource(), ZqPaths::DefaultDatabasePath());
+        }
+        if (!c.save) {
+            EXPECT_EQ(FileBytes(TConfiger::ConfigPath()), saved);
+        }
+        EXPECT_EQ(TConfiger().DefaultCon, c.save || !c.brokenSettings);
+    }
 }
 
 TEST_F(ConnectionDialog, PagesFollowTheProviderList)
