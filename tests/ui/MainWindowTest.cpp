@@ -78,14 +78,24 @@ TEST_P(MainWindow, TreesNarrowTheLedgerAndTheKeywordStaysInForce)
     const int withKeyword = form->Grid->RowCount();
     EXPECT_EQ(withKeyword,
               Count(u"select count(*) from equipments where Code like 'JX-%' and UseDeptId is not null"_s));
+    EXPECT_GT(withKeyword, 0);
+    EXPECT_LT(withKeyword, Count(u"select count(*) from equipments where UseDeptId is not null"_s));
     // another node: the keyword still filters the new rows
     QTreeWidgetItem *production = Find(form->TreeView2, u"生产部"_s);
     ASSERT_NE(production, nullptr);
     form->TreeView2->setCurrentItem(production);
+    const QString inProduction
+        = u"select count(*) from equipments e join department d on e.UseDeptId=d.Id where d.Code like '%1%'"_s.arg(
+            Scalar(u"select Code from department where Name='生产部'"_s).toString());
+    const int productionWithKeyword = Count(inProduction + u" and e.Code like '%JX-%'"_s);
+    EXPECT_GT(productionWithKeyword, 0);
+    EXPECT_EQ(form->Grid->RowCount(), productionWithKeyword);
     for (int r = 0; r < form->Grid->RowCount(); ++r)
         EXPECT_TRUE(Set()->DataSet()->CellText(r, Set()->CodeFld->Index()).contains(keyword, Qt::CaseInsensitive));
+    // cleared, the node shows all its rows again
     form->edtKeyword1->clear();
-    EXPECT_GE(form->Grid->RowCount(), withKeyword > 0 ? 0 : 0);
+    EXPECT_EQ(form->Grid->RowCount(), Count(inProduction));
+    EXPECT_LT(productionWithKeyword, form->Grid->RowCount());
     EXPECT_FALSE(Set()->DataSet()->Filtered());
 }
 
