@@ -101,18 +101,23 @@ TEST_P(MainWindow, TreesNarrowTheLedgerAndTheKeywordStaysInForce)
 
 TEST_P(MainWindow, PendingTreeCountsRequestsAndListsTheirEquipment)
 {
+    // two transfers of one piece of equipment and one of another wait for approval
+    const int first = Count(u"select min(Id) from equipments"_s), last = Count(u"select max(Id) from equipments"_s);
+    for (int asset : { first, first, last })
+        db->ExecSql(u"insert into moves(Id, AssetId, MoveDate, BillTime)values(:Id, :AssetId, :MoveDate, :MoveDate)"_s,
+                    { Param(u"Id"_s, db->NextId(u"moves"_s)), Param(u"AssetId"_s, asset),
+                      Param(u"MoveDate"_s, QDateTime(QDate(2026, 12, 1), QTime(9, 0))) });
     form->AfterLogin();
     form->TabControl1->setCurrentIndex(2);
     const int pendingMoves = Count(u"select count(distinct AssetId) from moves where CheckTime is null"_s);
     QStringList captions;
     for (int i = 0; i < form->TreeView3->topLevelItemCount(); ++i)
         captions << form->TreeView3->topLevelItem(i)->text(0);
-    if (pendingMoves > 0) {
-        const QString caption = u"设备调拨等待审核(%1)"_s.arg(pendingMoves);
-        ASSERT_TRUE(captions.contains(caption)) << Shown(captions);
-        form->TreeView3->setCurrentItem(Find(form->TreeView3, caption));
-        EXPECT_EQ(Set()->RecordCount(), pendingMoves);
-    }
+    ASSERT_GE(pendingMoves, 2);
+    const QString caption = u"设备调拨等待审核(%1)"_s.arg(pendingMoves);
+    ASSERT_TRUE(captions.contains(caption)) << Shown(captions);
+    form->TreeView3->setCurrentItem(Find(form->TreeView3, caption));
+    EXPECT_EQ(Set()->RecordCount(), pendingMoves);
     for (const QString &c : captions)
         EXPECT_FALSE(c.endsWith(u"(0)"_s));
 }
