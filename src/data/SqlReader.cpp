@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
+#include <limits>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -157,6 +158,23 @@ void bindSqlite(sqlite3_stmt *st, const QVariantList &values)
     }
 }
 
+// SQLite's type affinity lets an integer column hold a REAL, a TEXT or a
+// BLOB. Such a cell reads as the number the engine itself makes of it (as
+// `x + 0` does: a text counts by its leading number, 0 when it has none)
+// rounded to the closest integer as a field rounds a number it is given, and
+// held to the 64-bit range. A text of blanks only is no number and reads as
+// NULL, as it is stored when typed into the field.
+std::int64_t closestInt(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return std::llround(d);
+}
+
 void appendSqliteCell(TColumn &col, sqlite3_stmt *st, int c)
 {
     const int t = sqlite3_column_type(st, c);
@@ -167,18 +185,21 @@ void appendSqliteCell(TColumn &col, sqlite3_stmt *st, int c)
     switch (col.Type()) {
     case TFieldType::Integer:
     case TFieldType::LargeInt:
-        if (t == SQLITE_INTEGER)
+        if (t == SQLITE_INTEGER) {
             col.AppendInt(sqlite3_column_int64(st, c));
-        else if (t == SQLITE_FLOAT)
-            col.AppendInt(std::llround(sqlite3_column_double(st, c)));
-        else {
+        } else if (t == SQLITE_FLOAT) {
+            col.AppendInt(closestInt(sqlite3_column_double(st, c)));
+        } else {
             const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            const QByteArray text = QByteArray(p, sqlite3_column_bytes(st, c)).trimmed();
             bool ok = false;
-            const qlonglong v = QByteArray(p).trimmed().toLongLong(&ok);
+            const qlonglong v = text.toLongLong(&ok);
             if (ok)
                 col.AppendInt(v);
-            else
+            else if (text.isEmpty())
                 col.AppendNull();
+            else
+                col.AppendInt(closestInt(sqlite3_column_double(st, c)));
         }
         return;
     case TFieldType::Float:

@@ -4,6 +4,7 @@
 #include "data/RowOrder.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -195,6 +196,89 @@ TEST(ClientDataSet, EditPostCancelDeleteAndNavigation)
     EXPECT_DOUBLE_EQ(l.Value->AsFloat(), 1);
 
     EXPECT_THROW(l.Code->SetAsString(u"not editing"_s), EZqError);
+}
+
+TEST(ClientDataSet, ACancelledNewRowStaysGoneThroughFiltersSortsAndLaterAdds)
+{
+    // every way a new row is given up, and every later rebuild of the view
+    const struct
+    {
+        const char *name;
+        std::function<void(Ledger &)> giveUp;
+    } ways[] = {
+        { "append, cancel",
+          [](Ledger &l) {
+              l.DataSet()->Append();
+              l.Code->SetAsString(u"A-new"_s);
+              l.DataSet()->Cancel();
+          } },
+        { "insert, cancel",
+          [](Ledger &l) {
+              l.DataSet()->Locate(u"Id"_s, 2);
+              l.DataSet()->Insert();
+              l.DataSet()->Cancel();
+          } },
+        { "append, delete",
+          [](Ledger &l) {
+              l.DataSet()->Append();
+              l.Id->SetAsInteger(9);
+              l.DataSet()->Delete();
+          } },
+        { "append while filtered, cancel",
+          [](Ledger &l) {
+              TDataSet *ds = l.DataSet();
+              ds->SetFilter(ds->MakeContainsFilter({ l.Code->Index() }, u"B-"_s));
+              ds->SetFiltered(true);
+              ds->Append();
+              ds->Cancel();
+              ds->SetFiltered(false);
+          } },
+        { "append with controls disabled, cancel",
+          [](Ledger &l) {
+              l.DataSet()->DisableControls();
+              l.DataSet()->Append();
+              l.DataSet()->Cancel();
+              l.DataSet()->EnableControls();
+          } },
+    };
+    const auto noBlankRow = [](Ledger &l) {
+        for (int i = 0; i < l.DataSet()->RecordCount(); ++i)
+            if (l.DataSet()->CellIsNull(i, l.Id->Index()) || l.DataSet()->CellIsNull(i, l.Code->Index()))
+                return false;
+        return true;
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        Ledger l;
+        TDataSet *ds = l.DataSet();
+        way.giveUp(l);
+        EXPECT_EQ(ds->State(), TDataSet::dsBrowse);
+        EXPECT_EQ(l.Ids(), (QList<int> { 1, 2, 3, 4 }));
+
+        ds->SetFilter(ds->MakeContainsFilter({ l.Code->Index() }, u"a-"_s));
+        ds->SetFiltered(true);
+        EXPECT_EQ(l.Ids(), (QList<int> { 2, 4 }));
+        ds->SetFiltered(false);
+        EXPECT_EQ(l.Ids(), (QList<int> { 1, 2, 3, 4 }));
+        EXPECT_TRUE(noBlankRow(l));
+        ds->SetFilter([](qint64) { return true; });
+        ds->SetFiltered(true);
+        EXPECT_EQ(ds->RecordCount(), 4);
+        ds->SetFiltered(false);
+        ds->SetSortText(u"Code"_s);
+        EXPECT_EQ(l.Ids(), (QList<int> { 2, 4, 1, 3 }));
+        EXPECT_TRUE(noBlankRow(l));
+        ds->SetSortText(QString());
+
+        // a row added afterwards is the only new one
+        ds->Append();
+        l.Id->SetAsInteger(5);
+        l.Code->SetAsString(u"D-05"_s);
+        ds->Post();
+        ds->SetFiltered(true); // the always-true filter again
+        EXPECT_EQ(l.Ids(), (QList<int> { 1, 2, 3, 4, 5 }));
+        EXPECT_TRUE(noBlankRow(l));
+    }
 }
 
 TEST(ClientDataSet, NullsConvertSilentlyAndTextsConvert)

@@ -4,7 +4,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -257,6 +260,89 @@ TEST_P(DatabaseTest, BracketQuotingTopAndLikeAreAdaptedToTheEngine)
 }
 
 ZQ_INSTANTIATE_ENGINES(DatabaseTest);
+
+// SQLite lets an integer column hold a REAL, a TEXT or a BLOB (type affinity
+// keeps what it cannot convert without loss). The reader stores the number
+// the engine makes of such a cell, rounded to the closest integer; a text of
+// blanks only is no number. What Qt's own driver reads for the same cell is
+// checked alongside, to show the value that is there.
+TEST(SqliteReader, IntegerColumnsReadEveryStorageClassAsTheClosestInteger)
+{
+    ScriptedPrompter prompter;
+    TestDatabase test(Engine::SQLite, false);
+    TDatabase *db = &test.Db();
+    db->ExecCommand(u"create table affinity (Id integer primary key, N integer, B bigint, T varchar(30))"_s);
+    constexpr qint64 max = std::numeric_limits<qint64>::max(), min = std::numeric_limits<qint64>::min();
+    const struct
+    {
+        const char16_t *literal;
+        const char16_t *storage; // of N and B
+        QVariant stored; // as Qt's driver reads N
+        std::optional<qint64> read;
+    } cases[] = {
+        { u"7", u"integer", qlonglong(7), 7 },
+        { u"2.5", u"real", 2.5, 3 },
+        { u"-2.5", u"real", -2.5, -3 },
+        { u"2.4", u"real", 2.4, 2 },
+        { u"'12'", u"integer", qlonglong(12), 12 },
+        { u"' 12 '", u"integer", qlonglong(12), 12 },
+        { u"'1e3'", u"integer", qlonglong(1000), 1000 },
+        { u"'12.5'", u"real", 12.5, 13 },
+        { u"'abc'", u"text", u"abc"_s, 0 },
+        { u"'12abc'", u"text", u"12abc"_s, 12 },
+        { u"'0x10'", u"text", u"0x10"_s, 0 },
+        { u"''", u"text", u""_s, std::nullopt },
+        { u"x'3132'", u"blob", QByteArray("12"), 12 },
+        { u"9223372036854775807", u"integer", qlonglong(max), max },
+        { u"1e300", u"real", 1e300, max },
+        { u"-1e300", u"real", -1e300, min },
+        { u"null", u"null", QVariant(), std::nullopt },
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        const QString v = QString::fromUtf16(c.literal);
+        db->ExecCommand(u"insert into affinity (Id, N, B, T) values (%1, %2, %2, %2)"_s.arg(++id).arg(v));
+    }
+
+    QSqlQuery raw(db->Connection());
+    ASSERT_TRUE(raw.exec(u"select N, typeof(N), typeof(B) from affinity order by Id"_s));
+    TRecordSet set(db);
+    set.OpenSql(u"select Id, N, B from affinity order by Id"_s);
+    TDataSet *ds = set.DataSet();
+    TField *n = ds->FieldByName(u"N"_s), *b = ds->FieldByName(u"B"_s);
+    ASSERT_EQ(n->DataType(), TFieldType::Integer);
+    ASSERT_EQ(b->DataType(), TFieldType::LargeInt);
+    // the same values as text, read into a field the set declares
+    TQuerySet texts(db);
+    TField *t = texts.DeclareField(TFieldType::LargeInt, u"T"_s, -1, true);
+    texts.OpenSql(u"select T from affinity order by Id"_s);
+    ASSERT_EQ(ds->RecordCount(), int(std::size(cases)));
+    ASSERT_EQ(texts.RecordCount(), int(std::size(cases)));
+
+    ds->First();
+    texts.DataSet()->First();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.literal).toStdString());
+        ASSERT_TRUE(raw.next());
+        EXPECT_EQ(raw.value(1).toString(), QString::fromUtf16(c.storage));
+        EXPECT_EQ(raw.value(2).toString(), QString::fromUtf16(c.storage));
+        if (c.stored.isValid()) {
+            EXPECT_EQ(raw.value(0), c.stored) << raw.value(0).toString().toStdString();
+        } else {
+            EXPECT_TRUE(raw.value(0).isNull());
+        }
+        for (const TField *f : { b, t }) {
+            EXPECT_EQ(f->IsNull(), !c.read.has_value()) << f->FieldName().toStdString();
+            EXPECT_EQ(f->Value().toLongLong(), c.read.value_or(0)) << f->FieldName().toStdString();
+        }
+        EXPECT_EQ(n->IsNull(), !c.read.has_value());
+        if (c.read && *c.read >= std::numeric_limits<int>::min() && *c.read <= std::numeric_limits<int>::max()) {
+            EXPECT_EQ(n->AsInteger(), *c.read);
+        }
+        ds->Next();
+        texts.DataSet()->Next();
+    }
+}
 
 // ---------------------------------------------------------------------------
 

@@ -176,6 +176,24 @@ TEST(Grid, QuickFilterSearchesTextFieldsAndAnEmptyTextClearsIt)
     EXPECT_FALSE(numbers.DataSet()->Filtered());
 }
 
+TEST(Grid, AGivenUpNewRowNeverComesBackUnderTheQuickFilter)
+{
+    Ledger l;
+    TGridcx grid;
+    grid.SetDataSet(l.DataSet());
+    const QStringList all { u"JX-001"_s, u"DQ-002"_s, u"JX-003"_s, u"YQ-004"_s };
+    l.DataSet()->Append();
+    l.Code->SetAsString(u"JX-new"_s);
+    EXPECT_EQ(grid.Model->rowCount(), 5);
+    l.DataSet()->Cancel();
+    EXPECT_EQ(shownCodes(grid), all);
+    grid.QuickFilter(u"jx"_s);
+    EXPECT_EQ(shownCodes(grid), (QStringList { u"JX-001"_s, u"JX-003"_s }));
+    grid.QuickFilter(QString());
+    EXPECT_EQ(shownCodes(grid), all);
+    EXPECT_EQ(grid.RowCount(), 4);
+}
+
 TEST(Grid, FooterSumsFollowTheFieldType)
 {
     Ledger l;

@@ -80,31 +80,46 @@ TEST_P(MainWindow, TreesNarrowTheLedgerAndTheKeywordStaysInForce)
     const int withKeyword = form->Grid->RowCount();
     EXPECT_EQ(withKeyword,
               Count(u"select count(*) from equipments where Code like 'JX-%' and UseDeptId is not null"_s));
+    EXPECT_GT(withKeyword, 0);
+    EXPECT_LT(withKeyword, Count(u"select count(*) from equipments where UseDeptId is not null"_s));
     // another node: the keyword still filters the new rows
     QTreeWidgetItem *production = Find(form->TreeView2, u"生产部"_s);
     ASSERT_NE(production, nullptr);
     form->TreeView2->setCurrentItem(production);
+    const QString inProduction
+        = u"select count(*) from equipments e join department d on e.UseDeptId=d.Id where d.Code like '%1%'"_s.arg(
+            Scalar(u"select Code from department where Name='生产部'"_s).toString());
+    const int productionWithKeyword = Count(inProduction + u" and e.Code like '%JX-%'"_s);
+    EXPECT_GT(productionWithKeyword, 0);
+    EXPECT_EQ(form->Grid->RowCount(), productionWithKeyword);
     for (int r = 0; r < form->Grid->RowCount(); ++r)
         EXPECT_TRUE(Set()->DataSet()->CellText(r, Set()->CodeFld->Index()).contains(keyword, Qt::CaseInsensitive));
+    // cleared, the node shows all its rows again
     form->edtKeyword1->clear();
-    EXPECT_GE(form->Grid->RowCount(), withKeyword > 0 ? 0 : 0);
+    EXPECT_EQ(form->Grid->RowCount(), Count(inProduction));
+    EXPECT_LT(productionWithKeyword, form->Grid->RowCount());
     EXPECT_FALSE(Set()->DataSet()->Filtered());
 }
 
 TEST_P(MainWindow, PendingTreeCountsRequestsAndListsTheirEquipment)
 {
+    // two transfers of one piece of equipment and one of another wait for approval
+    const int first = Count(u"select min(Id) from equipments"_s), last = Count(u"select max(Id) from equipments"_s);
+    for (int asset : { first, first, last })
+        db->ExecSql(u"insert into moves(Id, AssetId, MoveDate, BillTime)values(:Id, :AssetId, :MoveDate, :MoveDate)"_s,
+                    { Param(u"Id"_s, db->NextId(u"moves"_s)), Param(u"AssetId"_s, asset),
+                      Param(u"MoveDate"_s, QDateTime(QDate(2026, 12, 1), QTime(9, 0))) });
     form->AfterLogin();
     form->TabControl1->setCurrentIndex(2);
     const int pendingMoves = Count(u"select count(distinct AssetId) from moves where CheckTime is null"_s);
     QStringList captions;
     for (int i = 0; i < form->TreeView3->topLevelItemCount(); ++i)
         captions << form->TreeView3->topLevelItem(i)->text(0);
-    if (pendingMoves > 0) {
-        const QString caption = u"设备调拨等待审核(%1)"_s.arg(pendingMoves);
-        ASSERT_TRUE(captions.contains(caption)) << Shown(captions);
-        form->TreeView3->setCurrentItem(Find(form->TreeView3, caption));
-        EXPECT_EQ(Set()->RecordCount(), pendingMoves);
-    }
+    ASSERT_GE(pendingMoves, 2);
+    const QString caption = u"设备调拨等待审核(%1)"_s.arg(pendingMoves);
+    ASSERT_TRUE(captions.contains(caption)) << Shown(captions);
+    form->TreeView3->setCurrentItem(Find(form->TreeView3, caption));
+    EXPECT_EQ(Set()->RecordCount(), pendingMoves);
     for (const QString &c : captions)
         EXPECT_FALSE(c.endsWith(u"(0)"_s));
 }
