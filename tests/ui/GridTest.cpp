@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
@@ -429,6 +431,89 @@ TEST(EditGrid, EditsInPlaceAndMovesOnWithEnterSkippingPlainColumns)
     EXPECT_EQ(grid.View->currentIndex().column(), code);
     grid.View->setCurrentIndex(grid.Model->index(3, last));
     EXPECT_FALSE(grid.FocusNextCell()); // the last cell of the last row
+}
+
+TEST(EditGrid, YesNoValuesAreCheckBoxesAndReadOnlyGridsShowYesOrNothing)
+{
+    TZqClientDataSet set;
+    TField *name = set.AddFieldDef(TFieldType::WideString, u"Name"_s, 20, true, u"名称"_s);
+    TField *good = set.AddField(TFieldType::Boolean, u"Good"_s, true, u"完好"_s);
+    TField *chosen = set.AddField(TFieldType::Boolean, u"Chosen"_s, true, u"选择"_s);
+    chosen->SetDisplayValues(u"√;"_s);
+    TDataSet *ds = set.DataSet();
+    TField *sum = ds->AddCalcField(
+        TFieldType::Boolean, u"Both"_s,
+        [ds, good, chosen](std::size_t row) {
+            return QVariant(ds->RowValue(qint64(row), good->Index()).toBool()
+                            && ds->RowValue(qint64(row), chosen->Index()).toBool());
+        },
+        true, u"都是"_s);
+    set.CreateDataSet();
+    const struct
+    {
+        const char16_t *name;
+        QVariant good, chosen;
+    } rows[] = { { u"甲", true, true }, { u"乙", false, true }, { u"丙", QVariant(), false } };
+    for (const auto &r : rows) {
+        ds->Append();
+        name->SetAsString(QString::fromUtf16(r.name));
+        good->SetValue(r.good);
+        chosen->SetValue(r.chosen);
+        ds->Post();
+    }
+
+    TGridcx list;
+    list.SetDataSet(ds);
+    const auto shown = [](TzqGridcx &grid, const TField *field) {
+        QStringList out;
+        for (int r = 0; r < grid.Model->rowCount(); ++r)
+            out << grid.Model->index(r, grid.ColumnOf(field)).data().toString();
+        return out;
+    };
+    EXPECT_EQ(shown(list, good), (QStringList { u"是"_s, QString(), QString() }));
+    EXPECT_EQ(shown(list, chosen), (QStringList { u"√"_s, u"√"_s, QString() }));
+    EXPECT_EQ(shown(list, sum), (QStringList { u"是"_s, QString(), QString() }));
+    EXPECT_FALSE(list.Model->index(0, list.ColumnOf(good)).data(Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(list.Model->index(0, list.ColumnOf(good)).flags().testFlag(Qt::ItemIsUserCheckable));
+
+    TEditGrid grid;
+    grid.SetDataSet(ds);
+    grid.show();
+    const auto checks = [&grid](const TField *field) {
+        QList<int> out;
+        for (int r = 0; r < grid.Model->rowCount(); ++r)
+            out << grid.Model->index(r, grid.ColumnOf(field)).data(Qt::CheckStateRole).toInt();
+        return out;
+    };
+    EXPECT_EQ(checks(good), (QList<int> { Qt::Checked, Qt::Unchecked, Qt::Unchecked }));
+    EXPECT_EQ(checks(chosen), (QList<int> { Qt::Checked, Qt::Checked, Qt::Unchecked }));
+    for (const TField *field : { good, chosen }) {
+        const Qt::ItemFlags flags = grid.Model->index(0, grid.ColumnOf(field)).flags();
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsUserCheckable));
+        EXPECT_FALSE(flags.testFlag(Qt::ItemIsEditable));
+    }
+    // a calculated value is shown, never ticked
+    EXPECT_FALSE(grid.Model->index(0, grid.ColumnOf(sum)).flags().testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(grid.Model->index(0, grid.ColumnOf(sum)).data(Qt::CheckStateRole).isValid());
+
+    // a tick is a value, typed text is not
+    const QModelIndex second = grid.Model->index(1, grid.ColumnOf(good));
+    EXPECT_FALSE(grid.Model->setData(second, u"True"_s));
+    ASSERT_TRUE(grid.Model->setData(second, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(ds->CellValue(1, good->Index()), QVariant(true));
+    EXPECT_EQ(ds->State(), TDataSet::dsBrowse);
+
+    // a click on the box ticks it, also while another row's cell editor is open
+    const QModelIndex third = grid.Model->index(2, grid.ColumnOf(good));
+    QStyleOptionViewItem option;
+    option.initFrom(grid.View->viewport());
+    option.rect = grid.View->visualRect(third);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Unchecked;
+    const QRect box = grid.View->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid.View);
+    QTest::mouseClick(grid.View->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(ds->CellValue(2, good->Index()), QVariant(true));
+    EXPECT_EQ(checks(good), (QList<int> { Qt::Checked, Qt::Checked, Qt::Checked }));
 }
 
 TEST(RepairGrid, OpenOrdersAreBlueFinishedOnesBlackWithoutShading)
