@@ -65,6 +65,39 @@ public:
     TField *Id, *Code, *Name, *Value, *Count, *Remark;
 };
 
+// A thousand rows of codes and dates; the widest code is far down the list,
+// where no first screen reaches.
+class LongLedger : public TZqClientDataSet
+{
+public:
+    LongLedger()
+    {
+        Code = AddFieldDef(TFieldType::WideString, u"Code"_s, 80, true, u"设备编号"_s);
+        BuyDate = AddField(TFieldType::DateTime, u"BuyDate"_s, true, u"购置日期"_s);
+        Remark = AddField(TFieldType::Memo, u"Remark"_s, true, u"备注"_s);
+        Count = AddField(TFieldType::Integer, u"Count"_s, true, u"本年度累计维修保养次数合计"_s);
+        CreateDataSet();
+        for (int i = 1; i <= 1000; ++i) {
+            DataSet()->Append();
+            Code->SetAsString(CodeOf(i));
+            BuyDate->SetAsDateTime(QDateTime(QDate(2005, 1, 1).addDays(i), QTime(0, 0)));
+            Remark->SetAsString(i == 3 ? QString(200, u'备') : u"良好"_s);
+            Count->SetAsInteger(i % 3);
+            DataSet()->Post();
+        }
+        DataSet()->First();
+    }
+    static QString CodeOf(int row)
+    {
+        if (row == 10)
+            return u"JX-2005-0010-数控车床"_s; // the widest of the first screen
+        if (row == 700)
+            return u"JX-2005-0700-"_s + QString(40, u'W');
+        return u"JX-2005-%1"_s.arg(row, 4, 10, QChar(u'0'));
+    }
+    TField *Code, *BuyDate, *Remark, *Count;
+};
+
 QStringList shownCodes(TzqGridcx &grid)
 {
     QStringList out;
@@ -262,6 +295,47 @@ TEST_P(GridLayoutTest, LayoutsAreAppliedAsFarAsTheyGo)
     EXPECT_EQ(grid.ColumnWidth(grid.ColumnOf(l.Name)), 120);
     grid.SetLayout(QString());
     EXPECT_EQ(visibleNames(grid).size(), 5);
+}
+
+TEST_P(GridLayoutTest, ColumnsFitTheFirstScreenUnlessALayoutGivesTheirWidths)
+{
+    LongLedger longer;
+    TGridcx grid(nullptr, 81, longer.DataSet()); // no layout saved under 81
+    const int code = grid.ColumnOf(longer.Code), date = grid.ColumnOf(longer.BuyDate),
+              remark = grid.ColumnOf(longer.Remark), count = grid.ColumnOf(longer.Count);
+    grid.resize(900, 400);
+    grid.show();
+    const QFontMetrics cells = grid.View->fontMetrics();
+    const QFontMetrics titles = grid.View->horizontalHeader()->fontMetrics();
+    EXPECT_GE(grid.ColumnWidth(code), cells.horizontalAdvance(LongLedger::CodeOf(10)));
+    EXPECT_LT(grid.ColumnWidth(code), cells.horizontalAdvance(LongLedger::CodeOf(700)))
+        << "only the first screen is measured";
+    EXPECT_GE(grid.ColumnWidth(date), cells.horizontalAdvance(u"2005-01-02"_s));
+    EXPECT_GE(grid.ColumnWidth(count), titles.horizontalAdvance(u"本年度累计维修保养次数合计"_s));
+    EXPECT_EQ(grid.ColumnWidth(remark), TzqGridcx::MaxFittedWidth);
+    for (int c : { code, date, remark, count })
+        EXPECT_EQ(grid.View->columnWidth(c), grid.ColumnWidth(c)) << c;
+
+    // a width the user dragged stays over a reload; the others only grow
+    const int fitted = grid.ColumnWidth(code);
+    grid.View->horizontalHeader()->resizeSection(date, 50);
+    longer.DataSet()->SetFilter([](qint64 row) { return row >= 689; }); // from the 690th row on
+    longer.DataSet()->SetFiltered(true);
+    EXPECT_EQ(grid.ColumnWidth(date), 50);
+    EXPECT_EQ(grid.View->columnWidth(date), 50);
+    EXPECT_GE(grid.ColumnWidth(code), fitted);
+    EXPECT_GE(grid.ColumnWidth(code),
+              std::min(cells.horizontalAdvance(LongLedger::CodeOf(700)), int(TzqGridcx::MaxFittedWidth)))
+        << "the rows now on the first screen";
+
+    // a saved layout's widths win
+    ASSERT_TRUE(TLayoutStore().Save(82, u"Code=True60\r\nBuyDate=True40\r\n"_s));
+    TGridcx saved(nullptr, 82, longer.DataSet());
+    saved.show();
+    EXPECT_EQ(saved.ColumnWidth(code), 60);
+    EXPECT_EQ(saved.View->columnWidth(code), 60);
+    EXPECT_EQ(saved.ColumnWidth(date), 40);
+    EXPECT_EQ(saved.Layout(), u"Code=True60\r\nBuyDate=True40\r\nRemark=False75\r\nCount=False75\r\n"_s);
 }
 
 TEST_P(GridLayoutTest, SaveLayoutCommandConfirmsOnlyASave)
