@@ -1,5 +1,7 @@
 #include "Column.h"
 
+#include "NumberText.h"
+
 #include <QDateTime>
 #include <cstring>
 #include <stdexcept>
@@ -190,6 +192,8 @@ QString TColumn::Text(std::size_t row) const
         const QByteArrayView b = Bytes(row);
         return QString::fromUtf8(b.data(), b.size());
     }
+    case TFieldType::Float:
+        return FloatToText(m_doubles[row]);
     default:
         return Value(row).toString();
     }
@@ -277,6 +281,8 @@ QVariant TColumn::Coerce(TFieldType type, const QVariant &v)
             return QVariant(ZqDate::DateToStr(v.toDate()));
         if (v.typeId() == QMetaType::Bool)
             return QVariant(v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return QVariant(FloatToText(v.toDouble()));
         return QVariant(v.toString());
     case TFieldType::Blob:
         return QVariant(v.toByteArray());

@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "DateUtils.h"
+#include "NumberText.h"
 
 #include <QLocale>
 
@@ -46,7 +47,7 @@ QString TField::AsString() const
     case TFieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case TFieldType::Float:
-        return QString::number(v.toDouble(), 'g', 15);
+        return FloatToText(v.toDouble());
     default:
         return v.toString();
     }
@@ -122,7 +123,7 @@ QString TField::FormatValue(const QVariant &v) const
     case TFieldType::Float:
         if (m_decimals >= 0)
             return QString::number(v.toDouble(), 'f', m_decimals);
-        return QString::number(v.toDouble(), 'g', 15);
+        return FloatToText(v.toDouble());
     case TFieldType::DateTime:
         return ZqDate::DateTimeToStr(ZqDate::ToDateTime(v));
     case TFieldType::Blob:
@@ -131,7 +132,7 @@ QString TField::FormatValue(const QVariant &v) const
         if (v.typeId() == QMetaType::QDateTime)
             return ZqDate::DateTimeToStr(v.toDateTime());
         if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'g', 15);
+            return FloatToText(v.toDouble());
         return v.toString();
     }
 }

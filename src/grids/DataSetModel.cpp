@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace Qt::StringLiterals;
+
 TDataSetModel::TDataSetModel(QObject *parent)
     : QAbstractTableModel(parent)
 { }
@@ -188,8 +190,19 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const int field = m_fields[std::size_t(index.column())];
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const TField *f = m_ds->Field(field);
+        if (f->DataType() == TFieldType::Boolean && f->DisplayValues().isEmpty()) {
+            // a yes/no value without texts of its own reads "是" or nothing
+            const QVariant v = m_ds->CellValue(row, field);
+            return !v.isNull() && v.toBool() ? u"是"_s : QString();
+        }
         return m_ds->CellText(row, field);
+    }
+    case Qt::CheckStateRole:
+        if (!checkable(index))
+            return QVariant();
+        return m_ds->CellValue(row, field).toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole:
     case RawValueRole:
         return m_ds->CellValue(row, field);
@@ -252,14 +265,22 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
     if (Editable && !plain) {
         const TField *field = Field(index.column());
         if (field && !field->Calculated() && !field->ReadOnly())
-            f |= Qt::ItemIsEditable;
+            f |= field->DataType() == TFieldType::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     }
     return f;
 }
 
+bool TDataSetModel::checkable(const QModelIndex &index) const
+{
+    return flags(index).testFlag(Qt::ItemIsUserCheckable);
+}
+
 bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!Editable || role != Qt::EditRole || !m_ds || !index.isValid())
+    if (!Editable || !m_ds || !index.isValid())
+        return false;
+    const bool check = checkable(index);
+    if (role != (check ? Qt::CheckStateRole : Qt::EditRole))
         return false;
     const int row = DataSetRow(index.row());
     TField *field = Field(index.column());
@@ -269,10 +290,13 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     // that closed the cell editor
     bool edited = false;
     RunReaction(qobject_cast<QWidget *>(QObject::parent()), [&] {
-        if (m_ds->RecNo() != row + 1)
+        // moving the cursor moves the grid's current cell, which closes the
+        // editor of another row; its value is written first and takes the
+        // cursor to its own row, so the cursor is moved back once more
+        for (int moves = 0; m_ds->RecNo() != row + 1 && moves < 2; ++moves)
             m_ds->SetRecNo(row + 1);
         m_ds->Edit();
-        field->SetValue(value);
+        field->SetValue(check ? QVariant(value.toInt() == Qt::Checked) : value);
         m_ds->Post();
         edited = true;
         emit valueEdited(index);

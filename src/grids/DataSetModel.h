@@ -56,7 +56,8 @@ public:
     std::function<QString(int column)> TitleSuffix;
     void TitlesChanged() { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); }
     // Whether cells may be edited (the editing grid), and the columns that
-    // stay plain text that the keyboard skips.
+    // stay plain text that the keyboard skips. Yes/no values are edited with
+    // a check box (a click or the space bar), not typed.
     bool Editable = false;
     std::vector<int> PlainColumns;
 
@@ -72,6 +73,9 @@ signals:
     void valueEdited(const QModelIndex &index);
 
 private:
+    // Whether a cell is a yes/no value edited with a check box: a boolean
+    // field the editing grid may change.
+    bool checkable(const QModelIndex &index) const;
     void reset();
     void rowChanged(int dataSetRow);
     // Lays the header order over the rows now in the data set's view.

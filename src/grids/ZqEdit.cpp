@@ -2,13 +2,13 @@
 
 #include "data/DateUtils.h"
 #include "data/Errors.h"
+#include "data/NumberText.h"
 
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QLocale>
 #include <QPalette>
 #include <cmath>
 
@@ -46,15 +46,6 @@ bool isEnterKey(const QKeyEvent *event)
 [[noreturn]] void throwNotDate(const QString &text)
 {
     throw EZqError(u"\"%1\" 不是有效的日期."_s.arg(text));
-}
-
-// The text a number is written as: plain decimals, no exponent, as few
-// digits as give the value back.
-QString numberText(double value)
-{
-    if (std::fabs(value) < 1e15)
-        return QString::number(value, 'f', QLocale::FloatingPointShortest);
-    return QString::number(value, 'g', 15);
 }
 
 QDateTime readDateTime(const QString &text)
@@ -223,7 +214,7 @@ void TzqEdit::SetAsDouble(double value)
     if (value == 0)
         clear();
     else
-        setText(numberText(value));
+        setText(FloatToText(value));
 }
 
 int TzqEdit::AsInteger() const
@@ -303,7 +294,7 @@ void TzqEdit::SetAsVariant(const QVariant &value)
         const double v = value.toDouble(&ok);
         if (!ok || !std::isfinite(v))
             throwNotNumber(value.toString());
-        setText(numberText(v));
+        setText(FloatToText(v));
         return;
     }
     case etInteger: {

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -142,8 +143,12 @@ TzqGridcx::TzqGridcx(QWidget *parent)
             [this](const QModelIndex &index) { emit cellClicked(Model->Field(index.column())); });
     ConnectCommand(View->horizontalHeader(), &QHeaderView::sectionClicked, this, &TzqGridcx::TitleClicked);
     connect(View->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (size > 0 && column < int(m_widths.size()))
+        if (size > 0 && column < int(m_widths.size())) {
             m_widths[std::size_t(column)] = size;
+            // a width the user dragged stays
+            if (m_settingWidths == 0)
+                m_widthFixed[std::size_t(column)] = true;
+        }
         m_footer->update();
     });
     connect(View->horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
@@ -156,6 +161,8 @@ TzqGridcx::TzqGridcx(QWidget *parent)
         }
         syncViewFromCursor();
         refreshFooter();
+        if (isVisible())
+            FitColumnWidths();
     });
     connect(Model, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
     connect(Model, &TDataSetModel::valueEdited, this, [this] {
@@ -235,18 +242,78 @@ void TzqGridcx::BuildColumns(bool visible)
     for (int v = 0; v < h->count(); ++v)
         if (h->logicalIndex(v) != v)
             h->moveSection(h->visualIndex(v), v);
+    ++m_settingWidths;
     Model->SetFields(fields);
     Model->PlainColumns.clear();
     m_unfocusable.clear();
     m_widths.assign(fields.size(), 75);
+    m_widthFixed.assign(fields.size(), false);
+    m_widthsFitted = false;
     m_sortColumn = -1;
     h->setSortIndicatorShown(false);
     for (int c = 0; c < int(fields.size()); ++c) {
         const int w = ds->Field(fields[std::size_t(c)])->DisplayWidth();
-        SetColumnWidth(c, w > 0 ? w : 75);
+        m_widths[std::size_t(c)] = w > 0 ? w : 75;
+        View->setColumnWidth(c, m_widths[std::size_t(c)]);
         View->setColumnHidden(c, !visible);
     }
+    --m_settingWidths;
     refreshFooter();
+    if (isVisible())
+        FitColumnWidths();
+}
+
+void TzqGridcx::FitColumnWidths()
+{
+    fitColumns(0, ColumnCount());
+    m_widthsFitted = true;
+}
+
+void TzqGridcx::fitColumns(int from, int to)
+{
+    const TDataSet *ds = DataSet();
+    if (!ds || m_widths.empty())
+        return;
+    // the first screen: from the top row shown, as many rows as a screen
+    // holds at most
+    const int first = std::max(0, View->rowAt(0));
+    const int last = std::min(Model->rowCount(), first + FittedRows);
+    const QFontMetrics cellMetrics = View->fontMetrics();
+    const QFontMetrics titleMetrics = View->horizontalHeader()->fontMetrics();
+    const QStyle *style = View->style();
+    // the room the cell's painter keeps on both sides of a text, and a little
+    // so that a text that just fits is not cut off with an ellipsis
+    const int cellMargin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, View) + 1) + 6;
+    const int titleMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, View) + 8;
+    const int checkBox = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, View) + cellMargin;
+    ++m_settingWidths;
+    for (int c = from; c < to; ++c) {
+        if (m_widthFixed[std::size_t(c)] || View->isColumnHidden(c))
+            continue;
+        int width = titleMetrics.horizontalAdvance(Model->headerData(c, Qt::Horizontal).toString()) + titleMargin;
+        for (int r = first; r < last && width < MaxFittedWidth; ++r) {
+            const QModelIndex cell = Model->index(r, c);
+            const QString text = cell.data(Qt::DisplayRole).toString();
+            int w = text.isEmpty() ? 0 : cellMetrics.horizontalAdvance(text) + cellMargin;
+            if (cell.data(Qt::CheckStateRole).isValid())
+                w += checkBox;
+            width = std::max(width, w);
+        }
+        width = std::min(width, MaxFittedWidth);
+        // later rows (a reload, a filter) widen a column, never narrow it
+        if (m_widthsFitted)
+            width = std::max(width, m_widths[std::size_t(c)]);
+        m_widths[std::size_t(c)] = width;
+        View->setColumnWidth(c, width);
+    }
+    --m_settingWidths;
+    m_footer->update();
+}
+
+void TzqGridcx::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    FitColumnWidths();
 }
 
 int TzqGridcx::ColumnCount() const
@@ -266,9 +333,13 @@ bool TzqGridcx::ColumnVisible(int column) const
 
 void TzqGridcx::SetColumnVisible(int column, bool visible)
 {
+    ++m_settingWidths;
     View->setColumnHidden(column, !visible);
     if (visible && View->columnWidth(column) == 0)
         View->setColumnWidth(column, ColumnWidth(column));
+    --m_settingWidths;
+    if (visible && isVisible())
+        fitColumns(column, column + 1);
     m_footer->update();
 }
 
@@ -282,7 +353,10 @@ void TzqGridcx::SetColumnWidth(int column, int width)
     if (column < 0 || column >= int(m_widths.size()))
         return;
     m_widths[std::size_t(column)] = width;
+    m_widthFixed[std::size_t(column)] = true;
+    ++m_settingWidths;
     View->setColumnWidth(column, width);
+    --m_settingWidths;
 }
 
 QList<int> TzqGridcx::ColumnsInViewOrder() const

@@ -70,6 +70,15 @@ public:
     void SetColumnVisible(int column, bool visible);
     int ColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
+    // Widens or narrows the columns that have no width of their own (none
+    // from a saved layout, the user or SetColumnWidth) to their title and the
+    // widest value among the first screen of rows, up to MaxFittedWidth. Only
+    // those rows are measured, however many the data set holds. A shown grid
+    // does this when it is shown and whenever its rows are reloaded; after the
+    // first time a column only grows.
+    void FitColumnWidths();
+    static constexpr int FittedRows = 50;
+    static constexpr int MaxFittedWidth = 300;
     // Columns in the order the user sees them (hidden ones included).
     QList<int> ColumnsInViewOrder() const;
     // Whether the keyboard may put the focus into a column.
@@ -125,12 +134,17 @@ protected:
     void WriteExport(int format, const QString &path, bool rows);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void syncCursorFromView();
     void syncViewFromCursor();
     void refreshFooter();
+    void fitColumns(int from, int to);
 
     TGridFooter *m_footer;
     std::vector<int> m_widths;
+    std::vector<bool> m_widthFixed; // the column keeps its width when fitting
+    bool m_widthsFitted = false; // fitted since the columns were built
+    int m_settingWidths = 0; // the grid itself sizes or hides columns
     std::vector<int> m_footerFields;
     mutable std::map<int, QString> m_footerCache; // field -> shown sum
     std::vector<int> m_unfocusable;

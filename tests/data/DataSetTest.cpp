@@ -1,6 +1,7 @@
 #include "data/ClientDataSet.h"
 #include "data/ControlsGuard.h"
 #include "data/Errors.h"
+#include "data/NumberText.h"
 #include "data/RowOrder.h"
 
 #include <QSignalSpy>
@@ -299,6 +300,55 @@ TEST(ClientDataSet, NullsConvertSilentlyAndTextsConvert)
     ds->Locate(u"Id"_s, 1);
     EXPECT_EQ(l.BuyDate->DisplayText(), u"2020-01-05"_s);
     EXPECT_DOUBLE_EQ(l.Value->AsFloat(), 300.5);
+}
+
+TEST(ClientDataSet, FloatsShowAtFifteenSignificantDigitsWithoutNoise)
+{
+    const struct
+    {
+        double value;
+        const char16_t *text;
+    } cases[] = {
+        { 0.1 + 0.2, u"0.3" },
+        { 0.1 * 3, u"0.3" },
+        { 100, u"100" },
+        { -0.5, u"-0.5" },
+        { 0, u"0" },
+        { -0.0, u"0" },
+        { 1234567.891, u"1234567.891" },
+        { -1234.5678, u"-1234.5678" },
+        { 1.005, u"1.005" },
+        { 12345678901.5, u"12345678901.5" },
+        { 123456789012345.6, u"123456789012346" }, // 15 digits, no more
+        { 9.9999999999999982, u"10" }, // rounding carries into the next digit
+        { 1e-7, u"0.0000001" },
+        { 1.25e-9, u"0.00000000125" },
+        { 1e-10, u"1e-10" },
+        { 1e15, u"1e+15" },
+        { 1.5e20, u"1.5e+20" },
+    };
+    TZqClientDataSet set;
+    TField *value = set.AddField(TFieldType::Float, u"Value"_s, true);
+    TField *text = set.AddFieldDef(TFieldType::WideString, u"Text"_s, 40, true);
+    set.CreateDataSet();
+    TDataSet *ds = set.DataSet();
+    for (const auto &c : cases) {
+        const QString expected = QString::fromUtf16(c.text);
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_EQ(FloatToText(c.value), expected);
+        // the same text wherever a double becomes text: the cell a grid or an
+        // export shows, the field's text and a double stored in a text field
+        ds->Append();
+        value->SetAsFloat(c.value);
+        text->SetValue(QVariant(c.value));
+        ds->Post();
+        EXPECT_EQ(ds->CellText(ds->RecNo() - 1, value->Index()), expected);
+        EXPECT_EQ(value->AsString(), expected);
+        EXPECT_EQ(value->DisplayText(), expected);
+        EXPECT_EQ(text->AsString(), expected);
+        // the text reads back as the value at 15 digits
+        EXPECT_EQ(expected.toDouble(), QString::number(c.value, 'g', 15).toDouble());
+    }
 }
 
 TEST(ClientDataSet, SumOfRestoresThePosition)

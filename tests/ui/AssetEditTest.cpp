@@ -413,4 +413,17 @@ TEST_P(AssetEdit, HiddenValuesShowStarsAndKeepTheirTrueValuesOnSave)
     EXPECT_EQ(card->Mode(), 2);
 }
 
+TEST_P(AssetEdit, TheCardShowsValuesWithoutBinaryNoise)
+{
+    const QList<int> ids = FirstIds(1);
+    ASSERT_EQ(ids.size(), 1);
+    db->ExecSql(u"update equipments set OriginalValue=:Value where Id=:Id"_s,
+                { Param(u"Value"_s, 0.1 + 0.2), Param(u"Id"_s, ids.front()) });
+    set->Open();
+    OpenFirst();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->edtOriginalValue1->text(), u"0.3"_s);
+    EXPECT_EQ(set->OriginalValueFld->DisplayText(), u"0.3"_s);
+}
+
 ZQ_INSTANTIATE_ENGINES(AssetEdit);

@@ -254,6 +254,27 @@ TEST(ZqEditValues, VariantsFollowTheEditType)
     EXPECT_EQ(ErrorOf([&] { e.SetAsVariant(u"abc"_s); }), u"\"abc\" 不是有效的数字."_s);
 }
 
+TEST(ZqEditValues, NumbersShowAtFifteenDigitsWithoutNoise)
+{
+    const struct
+    {
+        double value;
+        const char16_t *text;
+    } cases[] = {
+        { 0.1 + 0.2, u"0.3" }, { 1234567.891, u"1234567.891" },     { 100, u"100" },
+        { -0.5, u"-0.5" },     { 12345678901.5, u"12345678901.5" }, { 1e-7, u"0.0000001" },
+        { 1e15, u"1e+15" },
+    };
+    for (const auto &c : cases) {
+        TzqEdit e;
+        e.SetEditType(etNumber);
+        e.SetAsVariant(c.value);
+        EXPECT_EQ(e.text(), QString::fromUtf16(c.text));
+        // what is shown reads back as the value
+        EXPECT_DOUBLE_EQ(e.AsVariant().toDouble(), c.value) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
 // Enter and the focus colours, in a shown and active window
 
 class EditControlsWindow : public testing::Test

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
@@ -62,6 +64,39 @@ public:
         DataSet()->First();
     }
     TField *Id, *Code, *Name, *Value, *Count, *Remark;
+};
+
+// A thousand rows of codes and dates; the widest code is far down the list,
+// where no first screen reaches.
+class LongLedger : public TZqClientDataSet
+{
+public:
+    LongLedger()
+    {
+        Code = AddFieldDef(TFieldType::WideString, u"Code"_s, 80, true, u"设备编号"_s);
+        BuyDate = AddField(TFieldType::DateTime, u"BuyDate"_s, true, u"购置日期"_s);
+        Remark = AddField(TFieldType::Memo, u"Remark"_s, true, u"备注"_s);
+        Count = AddField(TFieldType::Integer, u"Count"_s, true, u"本年度累计维修保养次数合计"_s);
+        CreateDataSet();
+        for (int i = 1; i <= 1000; ++i) {
+            DataSet()->Append();
+            Code->SetAsString(CodeOf(i));
+            BuyDate->SetAsDateTime(QDateTime(QDate(2005, 1, 1).addDays(i), QTime(0, 0)));
+            Remark->SetAsString(i == 3 ? QString(200, u'备') : u"良好"_s);
+            Count->SetAsInteger(i % 3);
+            DataSet()->Post();
+        }
+        DataSet()->First();
+    }
+    static QString CodeOf(int row)
+    {
+        if (row == 10)
+            return u"JX-2005-0010-数控车床"_s; // the widest of the first screen
+        if (row == 700)
+            return u"JX-2005-0700-"_s + QString(40, u'W');
+        return u"JX-2005-%1"_s.arg(row, 4, 10, QChar(u'0'));
+    }
+    TField *Code, *BuyDate, *Remark, *Count;
 };
 
 QStringList shownCodes(TzqGridcx &grid)
@@ -279,6 +314,47 @@ TEST_P(GridLayoutTest, LayoutsAreAppliedAsFarAsTheyGo)
     EXPECT_EQ(grid.ColumnWidth(grid.ColumnOf(l.Name)), 120);
     grid.SetLayout(QString());
     EXPECT_EQ(visibleNames(grid).size(), 5);
+}
+
+TEST_P(GridLayoutTest, ColumnsFitTheFirstScreenUnlessALayoutGivesTheirWidths)
+{
+    LongLedger longer;
+    TGridcx grid(nullptr, 81, longer.DataSet()); // no layout saved under 81
+    const int code = grid.ColumnOf(longer.Code), date = grid.ColumnOf(longer.BuyDate),
+              remark = grid.ColumnOf(longer.Remark), count = grid.ColumnOf(longer.Count);
+    grid.resize(900, 400);
+    grid.show();
+    const QFontMetrics cells = grid.View->fontMetrics();
+    const QFontMetrics titles = grid.View->horizontalHeader()->fontMetrics();
+    EXPECT_GE(grid.ColumnWidth(code), cells.horizontalAdvance(LongLedger::CodeOf(10)));
+    EXPECT_LT(grid.ColumnWidth(code), cells.horizontalAdvance(LongLedger::CodeOf(700)))
+        << "only the first screen is measured";
+    EXPECT_GE(grid.ColumnWidth(date), cells.horizontalAdvance(u"2005-01-02"_s));
+    EXPECT_GE(grid.ColumnWidth(count), titles.horizontalAdvance(u"本年度累计维修保养次数合计"_s));
+    EXPECT_EQ(grid.ColumnWidth(remark), TzqGridcx::MaxFittedWidth);
+    for (int c : { code, date, remark, count })
+        EXPECT_EQ(grid.View->columnWidth(c), grid.ColumnWidth(c)) << c;
+
+    // a width the user dragged stays over a reload; the others only grow
+    const int fitted = grid.ColumnWidth(code);
+    grid.View->horizontalHeader()->resizeSection(date, 50);
+    longer.DataSet()->SetFilter([](qint64 row) { return row >= 689; }); // from the 690th row on
+    longer.DataSet()->SetFiltered(true);
+    EXPECT_EQ(grid.ColumnWidth(date), 50);
+    EXPECT_EQ(grid.View->columnWidth(date), 50);
+    EXPECT_GE(grid.ColumnWidth(code), fitted);
+    EXPECT_GE(grid.ColumnWidth(code),
+              std::min(cells.horizontalAdvance(LongLedger::CodeOf(700)), int(TzqGridcx::MaxFittedWidth)))
+        << "the rows now on the first screen";
+
+    // a saved layout's widths win
+    ASSERT_TRUE(TLayoutStore().Save(82, u"Code=True60\r\nBuyDate=True40\r\n"_s));
+    TGridcx saved(nullptr, 82, longer.DataSet());
+    saved.show();
+    EXPECT_EQ(saved.ColumnWidth(code), 60);
+    EXPECT_EQ(saved.View->columnWidth(code), 60);
+    EXPECT_EQ(saved.ColumnWidth(date), 40);
+    EXPECT_EQ(saved.Layout(), u"Code=True60\r\nBuyDate=True40\r\nRemark=False75\r\nCount=False75\r\n"_s);
 }
 
 TEST_P(GridLayoutTest, SaveLayoutCommandConfirmsOnlyASave)
@@ -639,6 +715,89 @@ TEST(EditGrid, EditsInPlaceAndMovesOnWithEnterSkippingPlainColumns)
     EXPECT_EQ(grid.View->currentIndex().column(), code);
     grid.View->setCurrentIndex(grid.Model->index(3, last));
     EXPECT_FALSE(grid.FocusNextCell()); // the last cell of the last row
+}
+
+TEST(EditGrid, YesNoValuesAreCheckBoxesAndReadOnlyGridsShowYesOrNothing)
+{
+    TZqClientDataSet set;
+    TField *name = set.AddFieldDef(TFieldType::WideString, u"Name"_s, 20, true, u"名称"_s);
+    TField *good = set.AddField(TFieldType::Boolean, u"Good"_s, true, u"完好"_s);
+    TField *chosen = set.AddField(TFieldType::Boolean, u"Chosen"_s, true, u"选择"_s);
+    chosen->SetDisplayValues(u"√;"_s);
+    TDataSet *ds = set.DataSet();
+    TField *sum = ds->AddCalcField(
+        TFieldType::Boolean, u"Both"_s,
+        [ds, good, chosen](std::size_t row) {
+            return QVariant(ds->RowValue(qint64(row), good->Index()).toBool()
+                            && ds->RowValue(qint64(row), chosen->Index()).toBool());
+        },
+        true, u"都是"_s);
+    set.CreateDataSet();
+    const struct
+    {
+        const char16_t *name;
+        QVariant good, chosen;
+    } rows[] = { { u"甲", true, true }, { u"乙", false, true }, { u"丙", QVariant(), false } };
+    for (const auto &r : rows) {
+        ds->Append();
+        name->SetAsString(QString::fromUtf16(r.name));
+        good->SetValue(r.good);
+        chosen->SetValue(r.chosen);
+        ds->Post();
+    }
+
+    TGridcx list;
+    list.SetDataSet(ds);
+    const auto shown = [](TzqGridcx &grid, const TField *field) {
+        QStringList out;
+        for (int r = 0; r < grid.Model->rowCount(); ++r)
+            out << grid.Model->index(r, grid.ColumnOf(field)).data().toString();
+        return out;
+    };
+    EXPECT_EQ(shown(list, good), (QStringList { u"是"_s, QString(), QString() }));
+    EXPECT_EQ(shown(list, chosen), (QStringList { u"√"_s, u"√"_s, QString() }));
+    EXPECT_EQ(shown(list, sum), (QStringList { u"是"_s, QString(), QString() }));
+    EXPECT_FALSE(list.Model->index(0, list.ColumnOf(good)).data(Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(list.Model->index(0, list.ColumnOf(good)).flags().testFlag(Qt::ItemIsUserCheckable));
+
+    TEditGrid grid;
+    grid.SetDataSet(ds);
+    grid.show();
+    const auto checks = [&grid](const TField *field) {
+        QList<int> out;
+        for (int r = 0; r < grid.Model->rowCount(); ++r)
+            out << grid.Model->index(r, grid.ColumnOf(field)).data(Qt::CheckStateRole).toInt();
+        return out;
+    };
+    EXPECT_EQ(checks(good), (QList<int> { Qt::Checked, Qt::Unchecked, Qt::Unchecked }));
+    EXPECT_EQ(checks(chosen), (QList<int> { Qt::Checked, Qt::Checked, Qt::Unchecked }));
+    for (const TField *field : { good, chosen }) {
+        const Qt::ItemFlags flags = grid.Model->index(0, grid.ColumnOf(field)).flags();
+        EXPECT_TRUE(flags.testFlag(Qt::ItemIsUserCheckable));
+        EXPECT_FALSE(flags.testFlag(Qt::ItemIsEditable));
+    }
+    // a calculated value is shown, never ticked
+    EXPECT_FALSE(grid.Model->index(0, grid.ColumnOf(sum)).flags().testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_FALSE(grid.Model->index(0, grid.ColumnOf(sum)).data(Qt::CheckStateRole).isValid());
+
+    // a tick is a value, typed text is not
+    const QModelIndex second = grid.Model->index(1, grid.ColumnOf(good));
+    EXPECT_FALSE(grid.Model->setData(second, u"True"_s));
+    ASSERT_TRUE(grid.Model->setData(second, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(ds->CellValue(1, good->Index()), QVariant(true));
+    EXPECT_EQ(ds->State(), TDataSet::dsBrowse);
+
+    // a click on the box ticks it, also while another row's cell editor is open
+    const QModelIndex third = grid.Model->index(2, grid.ColumnOf(good));
+    QStyleOptionViewItem option;
+    option.initFrom(grid.View->viewport());
+    option.rect = grid.View->visualRect(third);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    option.checkState = Qt::Unchecked;
+    const QRect box = grid.View->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid.View);
+    QTest::mouseClick(grid.View->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(ds->CellValue(2, good->Index()), QVariant(true));
+    EXPECT_EQ(checks(good), (QList<int> { Qt::Checked, Qt::Checked, Qt::Checked }));
 }
 
 TEST(RepairGrid, OpenOrdersAreBlueFinishedOnesBlackWithoutShading)

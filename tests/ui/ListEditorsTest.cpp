@@ -9,11 +9,13 @@
 #include "proj/PickListSet.h"
 #include "proj/ui/PickListsFrm.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -282,6 +284,47 @@ TEST_P(ListEditors, StatusEditorSavesEverythingOnOk)
     // the callback sees the current row with the id it was saved under
     EXPECT_EQ(saved.IdValue(), 8);
     EXPECT_EQ(saved.Name, u"外借"_s);
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
+TEST_P(ListEditors, GoodIsTickedInACheckBoxNotTypedAsTrueOrFalse)
+{
+    LogInAsSa();
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TEquiStatusEditFrm>(d);
+        TEquiStatusSet *set = f->Statuses();
+        TzqGridcx *grid = f->Grid();
+        const QModelIndex repair = Cell(grid, set->IdFld, 5, set->IsGoodFld); // 维修: not good
+        const QModelIndex spare = Cell(grid, set->IdFld, 2, set->IsGoodFld); // 备用: good
+        for (const QModelIndex &cell : { repair, spare }) {
+            EXPECT_TRUE(cell.flags().testFlag(Qt::ItemIsUserCheckable));
+            EXPECT_FALSE(cell.flags().testFlag(Qt::ItemIsEditable)) << "no editor offering False and True";
+        }
+        EXPECT_EQ(repair.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_EQ(spare.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(Shows(grid, repair), QString());
+        EXPECT_EQ(Shows(grid, spare), u"是"_s);
+        // the other columns still type their values
+        EXPECT_TRUE(repair.siblingAtColumn(grid->ColumnOf(set->StatusFld)).flags().testFlag(Qt::ItemIsEditable));
+        EXPECT_FALSE(repair.siblingAtColumn(grid->ColumnOf(set->StatusFld)).data(Qt::CheckStateRole).isValid());
+
+        // a letter opens no editor; the space bar ticks and unticks
+        grid->View->setCurrentIndex(repair);
+        QTest::keyClick(grid->View, Qt::Key_T);
+        EXPECT_TRUE(grid->View->findChildren<QComboBox *>().isEmpty());
+        QTest::keyClick(grid->View, Qt::Key_Space);
+        EXPECT_EQ(repair.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+        EXPECT_EQ(Shows(grid, repair), u"是"_s);
+        EXPECT_TRUE(f->OkBtn1->isEnabled());
+        grid->View->setCurrentIndex(spare);
+        QTest::keyClick(grid->View, Qt::Key_Space);
+        EXPECT_EQ(spare.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        return PressOk(f);
+    });
+    ASSERT_TRUE(EditStatuses(nullptr));
+    EXPECT_EQ(Statuses(),
+              (QStringList { u"1|在用|Y|clGreen"_s, u"2|备用|N|clBlue"_s, u"3|闲置|Y|clTeal"_s, u"4|封存|Y|clGray"_s,
+                             u"5|维修|Y|$000080FF"_s, u"6|待报废|N|clMaroon"_s, u"7|报废|N|clRed"_s }));
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
 }
 
