@@ -212,13 +212,15 @@ TEST_P(MainWindow, ANewRecordFromTheCardIsAppendedWithoutAQuery)
     card->close();
 }
 
-// A new database: no categories, so nothing is queried at login.
-class EmptyLedgerWindow : public ShellTest
+// A new database: no categories, so nothing is queried at login; four
+// pieces of equipment without a category and two more operators.
+class EmptyMainWindow : public ShellTest
 {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        ASSERT_EQ(Count(u"select count(*) from equicatas"_s), 0);
         const struct
         {
             int id;
@@ -231,58 +233,6 @@ protected:
             db->ExecSql(u"insert into equipments(Id, Code, EqiName) values (:Id, :Code, :Name)"_s,
                         { Param(u"Id"_s, r.id), Param(u"Code"_s, QString::fromUtf16(r.code)),
                           Param(u"Name"_s, QString::fromUtf16(r.name)) });
-        CurrentOperator->LoadOperator(u"sa"_s);
-        SetupCurrentCodeRight(*CurrentOperator);
-        form = new TmaintyFrm();
-    }
-    void TearDown() override
-    {
-        delete form;
-        ShellTest::TearDown();
-    }
-    QStringList ShownCodes()
-    {
-        TAssetSet *set = form->Grid->EquipmentSet();
-        QStringList out;
-        for (int r = 0; r < form->Grid->RowCount(); ++r)
-            out << set->DataSet()->CellText(form->Grid->Model->DataSetRow(r), set->CodeFld->Index());
-        return out;
-    }
-    TmaintyFrm *form = nullptr;
-};
-
-// The keyword typed before the first query filters the rows that query reads.
-TEST_P(EmptyLedgerWindow, AKeywordTypedBeforeTheFirstQueryFiltersIt)
-{
-    form->AfterLogin();
-    ASSERT_EQ(form->TreeView1->topLevelItemCount(), 0);
-    EXPECT_FALSE(form->Grid->EquipmentSet()->Active());
-    QTest::keyClicks(form->edtKeyword1, u"jx"_s);
-    modal.On([](QDialog *d, int) -> int { return PressOk(As<TAssetFindFrm>(d)); });
-    form->FindAction1->trigger();
-    EXPECT_EQ(modal.calls, 1);
-    EXPECT_EQ(form->edtKeyword1->text(), u"jx"_s);
-    EXPECT_EQ(ShownCodes(), (QStringList { u"JX-001"_s, u"JX-003"_s }));
-    // the same keyword holds for the next reading, and clearing it shows all
-    form->RefreshAction1->trigger();
-    EXPECT_EQ(ShownCodes(), (QStringList { u"JX-001"_s, u"JX-003"_s }));
-    form->edtKeyword1->clear();
-    EXPECT_EQ(ShownCodes().size(), 4);
-    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
-}
-
-ZQ_INSTANTIATE_ENGINES(EmptyLedgerWindow);
-
-// ---------------------------------------------------------------------------
-// The main window on a database without categories, and its titles
-
-class EmptyMainWindow : public ShellTest
-{
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ASSERT_EQ(Count(u"select count(*) from equicatas"_s), 0);
         AddOperatorRow(u"wang"_s, u"pw"_s, u",118,"_s, u"王"_s);
         AddOperatorRow(u"li"_s, u"pw"_s);
         ASSERT_TRUE(CurrentOperator->LoadOperator(u"sa"_s));
@@ -303,8 +253,36 @@ protected:
         const QLabel *label = form->statusBar()->findChild<QLabel *>();
         return label ? label->text() : QString();
     }
+    QStringList ShownCodes()
+    {
+        TAssetSet *set = form->Grid->EquipmentSet();
+        QStringList out;
+        for (int r = 0; r < form->Grid->RowCount(); ++r)
+            out << set->DataSet()->CellText(form->Grid->Model->DataSetRow(r), set->CodeFld->Index());
+        return out;
+    }
     TmaintyFrm *form = nullptr;
 };
+
+// The keyword typed before the first query filters the rows that query reads.
+TEST_P(EmptyMainWindow, AKeywordTypedBeforeTheFirstQueryFiltersIt)
+{
+    form->AfterLogin();
+    ASSERT_EQ(form->TreeView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(form->Grid->EquipmentSet()->Active());
+    QTest::keyClicks(form->edtKeyword1, u"jx"_s);
+    modal.On([](QDialog *d, int) -> int { return PressOk(As<TAssetFindFrm>(d)); });
+    form->FindAction1->trigger();
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_EQ(form->edtKeyword1->text(), u"jx"_s);
+    EXPECT_EQ(ShownCodes(), (QStringList { u"JX-001"_s, u"JX-003"_s }));
+    // the same keyword holds for the next reading, and clearing it shows all
+    form->RefreshAction1->trigger();
+    EXPECT_EQ(ShownCodes(), (QStringList { u"JX-001"_s, u"JX-003"_s }));
+    form->edtKeyword1->clear();
+    EXPECT_EQ(ShownCodes().size(), 4);
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
 
 TEST_P(EmptyMainWindow, EveryLoginNamesItsOperatorInTheStatusBar)
 {
