@@ -1,6 +1,7 @@
 #include "ZqApplication.h"
 
 #include "data/Errors.h"
+#include "data/ZqLib.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,8 @@ bool TZqApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort &) {
+    } catch (const EDatabaseBusy &e) {
+        ShowInfo(e.Message());
     } catch (const EZqError &e) {
         HandleException(e.Message(), className());
     } catch (const std::exception &e) {

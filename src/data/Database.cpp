@@ -11,6 +11,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QtGlobal>
+#include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +22,78 @@ TDatabase *GDatabase = nullptr;
 
 namespace {
 TDatabase::HostResolver g_hostResolver;
+
+int initialLockWait()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("CHENGHENG_LOCK_WAIT", &ok);
+    return ok && seconds > 0 ? seconds * 1000 : 15000;
+}
+
+std::atomic<int> g_lockWait { initialLockWait() };
+
+enum class TLockTrouble { None, Busy, Deadlock };
+
+// What a failed statement met: a lock held past the wait (SQLite: busy or
+// locked, also as extended codes; PostgreSQL: lock_timeout), a deadlock the
+// server broke by cancelling this transaction, or anything else.
+TLockTrouble lockTrouble(const SqlDialect &dialect, const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (dialect.IsPostgres()) {
+        if (code == u"55P03")
+            return TLockTrouble::Busy;
+        if (code == u"40P01")
+            return TLockTrouble::Deadlock;
+        return TLockTrouble::None;
+    }
+    bool ok = false;
+    const int primary = code.toInt(&ok) & 0xff;
+    return ok && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? TLockTrouble::Busy : TLockTrouble::None;
+}
+
+} // namespace
+
+void TDatabase::SetLockWait(int milliseconds)
+{
+    g_lockWait = std::max(milliseconds, 0);
+}
+
+int TDatabase::LockWait()
+{
+    return g_lockWait;
+}
+
+EDatabaseBusy TDatabase::BusyError(bool write, const QString &detail)
+{
+    const QString waited = QString::number(double(LockWait()) / 1000.0, 'g', 3);
+    return EDatabaseBusy(
+        write ? u"数据库正被其他工作站占用,等待 %1 秒后仍无法写入,这次的改动没有保存。请稍后再试。"_s.arg(waited)
+              : u"数据库正被其他工作站占用,等待 %1 秒后仍无法读取。请稍后再试。"_s.arg(waited),
+        detail);
+}
+
+void TDatabase::Fail(const QSqlQuery &query, const QString &sql, bool write)
+{
+    if (m_transLevel > 0 && m_dialect->IsPostgres())
+        m_failed.append(query);
+    Fail(query.lastError(), sql, write);
+}
+
+void TDatabase::Fail(const QSqlError &error, const QString &sql, bool write) const
+{
+    const QString detail = error.text() + u"\r\n"_s + sql;
+    switch (lockTrouble(*m_dialect, error)) {
+    case TLockTrouble::Busy:
+        throw BusyError(write, detail);
+    case TLockTrouble::Deadlock:
+        // the server cancelled this transaction to let the other one go on;
+        // what it changed is rolled back, the command can simply run again
+        throw EDatabaseBusy(u"这次的改动与其他工作站同时进行的改动相互等待,已经撤销,没有保存。请再试一次。"_s, detail);
+    case TLockTrouble::None:
+        break;
+    }
+    throw EDatabaseError(detail);
 }
 
 void TDatabase::SetHostResolver(HostResolver resolver)
@@ -89,15 +164,18 @@ int TDbCommand::Execute()
         auto q = std::make_unique<QSqlQuery>(m_db->Connection());
         q->setForwardOnly(true);
         if (!q->prepare(prep.sql))
-            throw EDatabaseError(q->lastError().text() + u"\r\n"_s + m_sql);
+            m_db->Fail(*q, m_sql, true);
         m_names = prep.names;
         m_query = std::move(q);
     }
     const QVariantList values = BindParameters(m_db->Dialect(), m_sql, m_names, m_params, m_blobs);
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values[i]);
-    if (!m_query->exec())
-        throw EDatabaseError(m_query->lastError().text() + u"\r\n"_s + m_sql);
+    if (!m_query->exec()) {
+        // prepared afresh next time: the failed one stays with the database (see Fail)
+        const std::unique_ptr<QSqlQuery> failed = std::move(m_query);
+        m_db->Fail(*failed, m_sql, true);
+    }
     const int rows = m_query->numRowsAffected();
     return rows < 0 ? 0 : rows;
 }
@@ -163,7 +241,8 @@ bool TDatabase::openConnection(bool createIfMissing, QString &error)
         m_dialect = SqlDialect::Create(SqlDialect::Engine::SQLite);
         m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
         m_db.setDatabaseName(path);
-        m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        // a writer waits its turn while another workstation writes
+        m_db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(LockWait()));
         if (!m_db.open()) {
             error = m_db.lastError().text();
             return false;
@@ -171,7 +250,9 @@ bool TDatabase::openConnection(bool createIfMissing, QString &error)
         // Qt opens any file lazily; make sure it really is a database.
         QSqlQuery probe(m_db);
         if (!probe.exec(u"select count(*) from sqlite_master"_s)) {
-            error = probe.lastError().text();
+            // a file another workstation holds past the wait is no broken file
+            error = lockTrouble(*m_dialect, probe.lastError()) == TLockTrouble::None ? probe.lastError().text()
+                                                                                     : BusyError(false, {}).Message();
             probe = QSqlQuery();
             m_db.close();
             return false;
@@ -215,6 +296,8 @@ bool TDatabase::openConnection(bool createIfMissing, QString &error)
         QSqlQuery q(m_db);
         q.exec(u"set client_min_messages to warning"_s);
         q.exec(u"set datestyle to ISO, YMD"_s);
+        // a row or new-key lock held past the wait ends the statement
+        q.exec(u"set lock_timeout = %1"_s.arg(LockWait()));
         return true;
     }
     error = u"不支持的数据库类型: %1"_s.arg(provider.isEmpty() ? u"(空)"_s : provider);
@@ -255,6 +338,7 @@ void TDatabase::Close()
     if (m_db.isValid() && m_db.isOpen()) {
         if (m_transLevel > 0)
             m_db.rollback();
+        m_failed.clear();
         m_db.close();
     }
     m_transLevel = 0;
@@ -290,14 +374,14 @@ int TDatabase::Execute(const QString &sql, const TDBParameters &params, const Tx
         // statements without values run directly: schema statements cannot
         // be prepared on every engine
         if (!q.exec(prep.sql))
-            throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+            Fail(q, sql, true);
     } else {
         if (!q.prepare(prep.sql))
-            throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+            Fail(q, sql, true);
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec())
-            throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+            Fail(q, sql, true);
     }
     const int rows = q.numRowsAffected();
     q.finish();
@@ -325,7 +409,7 @@ int TDatabase::BeginTrans()
     if (m_transLevel == 0) {
         if (m_dialect->IsPostgres()) {
             if (!m_db.transaction())
-                throw EDatabaseError(m_db.lastError().text() + u"\r\nbegin transaction"_s);
+                Fail(m_db.lastError(), u"begin transaction"_s, true);
         } else {
             // SQLite: with the write lock from the start. A transaction that
             // read first would be refused the lock at its first write while
@@ -336,7 +420,7 @@ int TDatabase::BeginTrans()
             QSqlQuery q(m_db);
             const QString sql = u"begin immediate"_s;
             if (!q.exec(sql))
-                throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+                Fail(q.lastError(), sql, true);
         }
     } else {
         QSqlQuery q(m_db);
@@ -353,10 +437,11 @@ void TDatabase::CommitTrans()
         throw EDatabaseError(u"没有活动的事务,无法提交"_s);
     if (m_transLevel == 1) {
         if (!m_db.commit()) {
-            const QString error = m_db.lastError().text();
+            const QSqlError error = m_db.lastError();
             m_db.rollback();
+            m_failed.clear();
             m_transLevel = 0;
-            throw EDatabaseError(error + u"\r\ncommit"_s);
+            Fail(error, u"commit"_s, true);
         }
     } else {
         QSqlQuery q(m_db);
@@ -378,6 +463,7 @@ void TDatabase::RollbackTrans()
         q.exec(u"rollback to savepoint zq_level%1"_s.arg(m_transLevel));
         q.exec(u"release savepoint zq_level%1"_s.arg(m_transLevel));
     }
+    m_failed.clear();
     --m_transLevel;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Errors.h"
 #include "SqlDialect.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <utility>
 
 class QIODevice;
+class QSqlError;
 class TDataSet;
 
 // One named value of a statement; the name is written without the colon.
@@ -37,7 +40,6 @@ TxDBParameter BlobParam(const QString &name, const QByteArray &data);
 TxDBParameter BlobParam(const QString &name, QIODevice *stream);
 
 class TDatabase;
-class QSqlQuery;
 
 // A statement kept for repeated execution with changing parameter values; it
 // is prepared once, at its first execution.
@@ -134,6 +136,27 @@ public:
     // Internal: binds and runs a writing statement, answering the rows affected.
     int Execute(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs);
 
+    // How long a statement waits for a lock another workstation holds (the
+    // SQLite file's write lock, a row or a new-key lock on the server) before
+    // it gives up with EDatabaseBusy. Applies to connections opened
+    // afterwards. The default is 15 seconds, or CHENGHENG_LOCK_WAIT seconds
+    // when that is set.
+    static void SetLockWait(int milliseconds);
+    static int LockWait();
+    // Throws the error of a failed statement: EDatabaseBusy when another
+    // workstation held the lock past the wait (write: the statement was to
+    // change data, so the change is lost), else EDatabaseError with the
+    // engine's text and the statement.
+    [[noreturn]] void Fail(const QSqlError &error, const QString &sql, bool write) const;
+    // The same for a failed query. On the server a failed statement leaves
+    // the transaction unusable until it is rolled back, and a query freed
+    // before that cannot release its prepared statement: it is kept until
+    // the rollback.
+    [[noreturn]] void Fail(const QSqlQuery &query, const QString &sql, bool write);
+    // The error for a lock held past the wait, with the engine's text and the
+    // statement kept as its detail.
+    static EDatabaseBusy BusyError(bool write, const QString &detail);
+
 private:
     bool openConnection(bool createIfMissing, QString &error);
     void ensureConnected();
@@ -143,6 +166,7 @@ private:
     QSqlDatabase m_db;
     std::unique_ptr<SqlDialect> m_dialect;
     int m_transLevel = 0;
+    QList<QSqlQuery> m_failed; // see Fail
 };
 
 // Rolls the transaction back when it goes out of scope without Commit.

@@ -29,6 +29,23 @@ public:
     using EZqError::EZqError;
 };
 
+// The database stayed locked by another workstation for longer than the wait
+// (or two workstations' changes ran into each other). The message is one
+// clear sentence for the user; the engine's text and the statement are kept
+// apart in Detail, for a report, never shown.
+class EDatabaseBusy : public EDatabaseError
+{
+public:
+    EDatabaseBusy(const QString &message, const QString &detail)
+        : EDatabaseError(message)
+        , m_detail(detail)
+    { }
+    const QString &Detail() const { return m_detail; }
+
+private:
+    QString m_detail;
+};
+
 // A command was abandoned after its own message (a failed rights check, a
 // cancelled question). The command wrapper and the application's exception
 // handler swallow it without a further box.

@@ -41,6 +41,12 @@ int TSqlSet::OpenSql(const QString &sql, const TDBParameters &params)
         m_dataSet->ClearFields();
     try {
         db->Query(sql, params, *m_dataSet);
+    } catch (const EDatabaseBusy &) {
+        // no statement fault: the user sees only that the database is busy
+        if (!m_declared)
+            m_dataSet->ClearFields();
+        m_dataSet->Close();
+        throw;
     } catch (const EZqError &e) {
         if (!m_declared)
             m_dataSet->ClearFields();

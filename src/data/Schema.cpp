@@ -158,6 +158,9 @@ void TSchema::Create(TDatabase &db)
     const QStringList schema = Statements(SchemaScript());
     const QStringList rows = Statements(InitialRowsScript());
     TTransaction t(&db);
+    // another workstation may have created them while this one waited
+    if (!IsEmpty(db))
+        throw EZqError(u"数据库中已经有数据表,不能在其中创建新的数据库"_s);
     for (const QString &s : schema)
         db.ExecCommand(db.Dialect().RenderSchema(s));
     for (const QString &s : rows)

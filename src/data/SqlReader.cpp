@@ -261,6 +261,17 @@ struct StmtGuard
     ~StmtGuard() { sqlite3_finalize(st); }
 };
 
+// The error of a statement the fast reader ran: a lock another workstation
+// held past the wait (busy or locked), or the engine's text and the statement.
+[[noreturn]] void failSqlite(sqlite3 *h, const QString &sql)
+{
+    const QString detail = QString::fromUtf8(sqlite3_errmsg(h)) + u"\r\n"_s + sql;
+    const int primary = sqlite3_errcode(h) & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw TDatabase::BusyError(false, detail);
+    throw EDatabaseError(detail);
+}
+
 void fillFromSqlite(sqlite3 *h, const SqlDialect &dialect, const QString &sql, const TDBParameters &params,
                     TDataSet &ds)
 {
@@ -269,7 +280,7 @@ void fillFromSqlite(sqlite3 *h, const SqlDialect &dialect, const QString &sql, c
     StmtGuard g;
     const QByteArray text = prep.sql.toUtf8();
     if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &g.st, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)) + u"\r\n"_s + sql);
+        failSqlite(h, sql);
     if (!g.st)
         throw EDatabaseError(u"空的SQL语句\r\n"_s + sql);
     bindSqlite(g.st, values);
@@ -306,7 +317,7 @@ void fillFromSqlite(sqlite3 *h, const SqlDialect &dialect, const QString &sql, c
             break;
         if (rc != SQLITE_ROW) {
             ds.Close();
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(h)) + u"\r\n"_s + sql);
+            failSqlite(h, sql);
         }
         for (auto &[col, c] : targets) {
             if (c < 0)
@@ -326,14 +337,14 @@ void fillFromQt(TDatabase &db, const QString &sql, const TDBParameters &params, 
     q.setForwardOnly(true);
     if (values.isEmpty()) {
         if (!q.exec(prep.sql))
-            throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+            db.Fail(q, sql, false);
     } else {
         if (!q.prepare(prep.sql))
-            throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+            db.Fail(q, sql, false);
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec())
-            throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+            db.Fail(q, sql, false);
     }
     const QSqlRecord rec = q.record();
     QStringList columns;
@@ -403,7 +414,7 @@ void fillFromQt(TDatabase &db, const QString &sql, const TDBParameters &params, 
     }
     if (q.lastError().isValid()) {
         ds.Close();
-        throw EDatabaseError(q.lastError().text() + u"\r\n"_s + sql);
+        db.Fail(q, sql, false);
     }
     ds.EndLoad();
 }

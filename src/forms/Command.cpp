@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include "data/Errors.h"
+#include "data/ZqLib.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -29,6 +30,11 @@ TOutcome runCaught(const std::function<void()> &work, QString &message)
         work();
         return TOutcome::Done;
     } catch (const EAbort &) {
+        return TOutcome::Aborted;
+    } catch (const EDatabaseBusy &e) {
+        // another workstation's lock is no fault of the program: said
+        // plainly, without the offer of a defect report
+        ShowInfo(e.Message());
         return TOutcome::Aborted;
     } catch (const EZqError &e) {
         message = e.Message();

@@ -3,6 +3,7 @@
 #include "DemoCatalog.h"
 #include "data/DataSet.h"
 #include "data/Database.h"
+#include "data/Errors.h"
 #include "data/Field.h"
 #include "data/NewKeys.h"
 #include "data/RecordSet.h"
@@ -356,6 +357,12 @@ int TDemoWriter::Run()
     m_faults = Faults();
 
     TTransaction t(&m_db);
+    // Checked while holding the equipment's new keys (SQLite: the write lock
+    // of the transaction; the server: the key lock, which a second fill waits
+    // for): two fills started at once on one empty database must not both write.
+    TNewKeys equipmentKeys(&m_db, u"equipments"_s);
+    if (scalar(u"select count(*) from equipments"_s) > 0)
+        throw EZqError(u"数据库中已有设备,示例数据只写入没有设备的数据库。"_s);
     loadStatuses();
     say(u"写入部门..."_s);
     writeDepartments();

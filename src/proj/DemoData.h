@@ -18,5 +18,7 @@ struct TDemoOptions
 };
 
 // Answers the number of pieces of equipment written. Progress lines go to the
-// log function when given.
+// log function when given. Everything is written in one transaction; a
+// database that already holds equipment is refused (EZqError), also when
+// another fill committed while this one waited for the database.
 int FillDemoData(TDatabase &db, const TDemoOptions &options, const std::function<void(const QString &)> &log = {});

@@ -385,6 +385,19 @@ TEST_P(CommandPath, AReactionsErrorIsReportedOnceWhenItsCommandEnds)
     EXPECT_TRUE(boxes.isEmpty()) << ExceptionBoxes();
 }
 
+TEST_P(CommandPath, ABusyDatabaseIsSaidPlainlyWithoutADefectReport)
+{
+    TestWindow w(u"window"_s, 1);
+    prompter->ClearEntries();
+    EXPECT_FALSE(RunCommand(&w.widget, [] { throw TDatabase::BusyError(true, u"database is locked\r\ncommit"_s); }));
+    EXPECT_TRUE(boxes.isEmpty()) << ExceptionBoxes();
+    ASSERT_EQ(prompter->Entries().size(), 1);
+    EXPECT_EQ(prompter->Entries().front().icon, Prompter::Icon::Information);
+    EXPECT_EQ(prompter->LastText(), u"\r\n"_s + TDatabase::BusyError(true, QString()).Message() + u"\t"_s);
+    EXPECT_FALSE(prompter->LastText().contains(u"commit"_s));
+    EXPECT_TRUE(RunCommand(&w.widget, [] {}));
+}
+
 TEST_P(CommandPath, AModalDialogRunsItsCommandsWhileItsOwnerWaits)
 {
     LoginAsSa();
