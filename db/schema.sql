@@ -51,6 +51,8 @@ create table operator (
     Note varchar(50),
     Rights text
 );
+-- Logins are looked up without regard to letter case, so two may not differ in case only.
+create unique index ux_operator_loginid_lower on operator (lower(LoginId));
 
 -- Per-operator restrictions on which equipment and which values he may see.
 create table coderight (

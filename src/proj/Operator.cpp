@@ -4,6 +4,8 @@
 #include "data/Errors.h"
 #include "data/ZqLib.h"
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 TOperator *CurrentOperator = nullptr;
@@ -133,14 +135,68 @@ void TOperatorSet::Open()
     OpenSql(u"select * from operator where LoginId<>'sa' order by LoginId"_s);
 }
 
+QString TOperatorSet::ExistingLogin(const QString &loginId)
+{
+    TRecordSet found(Database());
+    found.OpenSql(u"select LoginId from operator where lower(LoginId)=lower(:LoginId)"_s,
+                  { Param(u"LoginId"_s, loginId) });
+    TDataSet *ds = found.DataSet();
+    if (ds->IsEmpty())
+        return QString();
+    // an exact match first, should an older database hold a pair
+    for (ds->First(); !ds->Eof(); ds->Next())
+        if (ds->Field(0)->AsString() == loginId)
+            return loginId;
+    ds->First();
+    return ds->Field(0)->AsString();
+}
+
+void TOperatorSet::checkLengths(const QString &loginId, const QString &name, const QString &contact,
+                                const QString &note) const
+{
+    const std::pair<const TField *, const QString *> texts[]
+        = { { UserIdField, &loginId }, { NameField, &name }, { ContactField, &contact }, { NoteField, &note } };
+    for (const auto &[field, text] : texts) {
+        // the columns count characters, not UTF-16 units
+        if (field->Size() > 0 && text->toUcs4().size() > field->Size())
+            throw EZqError(u"%1最多 %2 个字,现在有 %3 个字。"_s.arg(field->DisplayLabel())
+                               .arg(field->Size())
+                               .arg(text->toUcs4().size()));
+    }
+}
+
 void TOperatorSet::AddOperator(const QString &loginId, const QString &password, const QString &rights,
                                const QString &note, const QString &contact, const QString &name)
 {
+    checkLengths(loginId, name, contact, note);
     const QString hash = ZqPassword::Hash(password);
-    Database()->ExecCommand(u"insert into operator(LoginId,[Password],Name,Contact,[Note],Rights)values(:LoginId,"
-                            u":Password,:Name,:Contact,:Note,:Rights)"_s,
-                            { Param(u"LoginId"_s, loginId), Param(u"Password"_s, hash), Param(u"Name"_s, name),
-                              Param(u"Contact"_s, contact), Param(u"Note"_s, note), Param(u"Rights"_s, rights) });
+    // The login lookup ignores letter case, so two names that differ only in
+    // case could not both log in. On SQLite the transaction holds the write
+    // lock, so no other workstation adds the same name between the check and
+    // the insert; elsewhere the unique rule of the database catches it.
+    const auto refuse = [&](const QString &existing) {
+        throw EDatabaseError(existing == loginId ? u"已有登陆名为 %1 的操作员。"_s.arg(loginId)
+                                                 : u"已有登陆名为 %1 的操作员,登陆名不区分大小写,不能再添加 %2。"_s.arg(
+                                                     existing, loginId));
+    };
+    TTransaction t(Database());
+    if (const QString existing = ExistingLogin(loginId); !existing.isEmpty())
+        refuse(existing);
+    try {
+        Database()->ExecCommand(u"insert into operator(LoginId,[Password],Name,Contact,[Note],Rights)values(:LoginId,"
+                                u":Password,:Name,:Contact,:Note,:Rights)"_s,
+                                { Param(u"LoginId"_s, loginId), Param(u"Password"_s, hash), Param(u"Name"_s, name),
+                                  Param(u"Contact"_s, contact), Param(u"Note"_s, note), Param(u"Rights"_s, rights) });
+    } catch (const EDatabaseBusy &) {
+        throw;
+    } catch (const EDatabaseError &) {
+        // another workstation added the name meanwhile
+        t.Rollback();
+        if (const QString existing = ExistingLogin(loginId); !existing.isEmpty())
+            refuse(existing);
+        throw;
+    }
+    t.Commit();
     TDataSet *ds = DataSet();
     ds->Append();
     UserIdField->SetAsString(loginId);
@@ -155,6 +211,7 @@ void TOperatorSet::AddOperator(const QString &loginId, const QString &password, 
 void TOperatorSet::UpdateOperator(const QString &loginId, const QString &password, const QString &rights,
                                   const QString &note, const QString &contact, const QString &name)
 {
+    checkLengths(loginId, name, contact, note);
     TDBParameters params { Param(u"Name"_s, name), Param(u"Contact"_s, contact), Param(u"Note"_s, note),
                            Param(u"Rights"_s, rights), Param(u"LoginId"_s, loginId) };
     QString hash;

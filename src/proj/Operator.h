@@ -79,11 +79,23 @@ public:
     TField *RightsField;
 
     void Open();
-    // The password is hashed before it is stored.
+    // The password is hashed before it is stored. A login name that another
+    // operator has already, in any letter case, is refused (EDatabaseError
+    // with a message saying so), and so is a text longer than its column
+    // (EZqError).
     void AddOperator(const QString &loginId, const QString &password, const QString &rights, const QString &note,
                      const QString &contact, const QString &name);
-    // An empty password keeps the stored one.
+    // An empty password keeps the stored one. Texts longer than their column
+    // are refused (EZqError).
     void UpdateOperator(const QString &loginId, const QString &password, const QString &rights, const QString &note,
                         const QString &contact, const QString &name);
     void DeleteOperator(const QString &loginId);
+
+    // The login name of the operator whose name equals this one without
+    // regard to letter case, or an empty text.
+    QString ExistingLogin(const QString &loginId);
+
+private:
+    // Refuses a text longer than its column, naming the field.
+    void checkLengths(const QString &loginId, const QString &name, const QString &contact, const QString &note) const;
 };

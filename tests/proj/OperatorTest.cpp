@@ -4,6 +4,8 @@
 #include "proj/Password.h"
 #include "support/TestDb.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 TEST(Rights, NumbersAreDelimitedByCommas)
@@ -111,6 +113,8 @@ TEST_P(OperatorTest, LoginNamesMatchWithoutRegardToCaseAndKeepTheStoredName)
 
 TEST_P(OperatorTest, TwoNamesDifferingInCaseOnlyNeedTheExactOne)
 {
+    // a database made before such pairs were refused
+    db->ExecSql(u"drop index ux_operator_loginid_lower"_s);
     AddPlain(u"wang"_s, u"a"_s);
     AddPlain(u"WANG"_s, u"b"_s);
     TOperator op;
@@ -166,6 +170,94 @@ TEST_P(OperatorTest, TheSetAddsUpdatesAndDeletesWithoutSa)
     set.DeleteOperator(u"zhao"_s);
     EXPECT_EQ(set.RecordCount(), 0);
     EXPECT_EQ(Scalar(u"select count(*) from operator"_s).toInt(), 1);
+}
+
+TEST_P(OperatorTest, ALoginEqualToAnotherButForCaseIsRefused)
+{
+    TOperatorSet set(db);
+    set.AddOperator(u"wang"_s, u"p"_s, QString(), QString(), QString(), QString());
+    const struct
+    {
+        QString login;
+        QString message;
+    } cases[] = {
+        { u"wang"_s, u"已有登陆名为 wang 的操作员。"_s },
+        { u"WANG"_s, u"已有登陆名为 wang 的操作员,登陆名不区分大小写,不能再添加 WANG。"_s },
+        { u"Wang"_s, u"已有登陆名为 wang 的操作员,登陆名不区分大小写,不能再添加 Wang。"_s },
+        { u"SA"_s, u"已有登陆名为 sa 的操作员,登陆名不区分大小写,不能再添加 SA。"_s },
+    };
+    for (const auto &c : cases) {
+        try {
+            set.AddOperator(c.login, u"p"_s, QString(), QString(), QString(), QString());
+            ADD_FAILURE() << "added " << c.login.toStdString();
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(set.RecordCount(), 1) << c.login.toStdString();
+    }
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(Scalar(u"select count(*) from operator"_s).toInt(), 2);
+    // the database's own rule holds against a writer that skips the check
+    EXPECT_THROW(AddPlain(u"wAng"_s, u"p"_s), EDatabaseError);
+    EXPECT_EQ(Scalar(u"select count(*) from operator"_s).toInt(), 2);
+
+    // an older database that already holds a pair: both log in by their exact
+    // name, and no third spelling is added
+    db->ExecSql(u"drop index ux_operator_loginid_lower"_s);
+    AddPlain(u"WANG"_s, u"q"_s);
+    TOperator lower, upper;
+    ASSERT_TRUE(lower.LoadOperator(u"wang"_s));
+    ASSERT_TRUE(upper.LoadOperator(u"WANG"_s));
+    EXPECT_EQ(lower.LoginId, u"wang"_s);
+    EXPECT_TRUE(lower.CheckPassword(u"p"_s));
+    EXPECT_EQ(upper.LoginId, u"WANG"_s);
+    EXPECT_TRUE(upper.CheckPassword(u"q"_s));
+    EXPECT_THROW(set.AddOperator(u"Wang"_s, u"p"_s, QString(), QString(), QString(), QString()), EDatabaseError);
+    EXPECT_EQ(Scalar(u"select count(*) from operator"_s).toInt(), 3);
+}
+
+TEST_P(OperatorTest, TextsLongerThanTheirColumnAreRefusedBeforeWriting)
+{
+    TOperatorSet set(db);
+    const QString fifty = QString(50, QChar(u'登'));
+    set.AddOperator(fifty, u"p"_s, QString(), QString(), QString(), fifty);
+    TOperator op;
+    ASSERT_TRUE(op.LoadOperator(fifty));
+    EXPECT_EQ(op.Name, fifty);
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> write;
+        QString message;
+    } cases[] = {
+        { "a login of 51",
+          [&] { set.AddOperator(QString(51, u'x'), u"p"_s, QString(), QString(), QString(), QString()); },
+          u"登陆名最多 50 个字,现在有 51 个字。"_s },
+        { "a login of 10000",
+          [&] { set.AddOperator(QString(10000, u'x'), u"p"_s, QString(), QString(), QString(), QString()); },
+          u"登陆名最多 50 个字,现在有 10000 个字。"_s },
+        { "a name of 51 on adding",
+          [&] { set.AddOperator(u"zhou"_s, u"p"_s, QString(), QString(), QString(), QString(51, u'周')); },
+          u"姓名最多 50 个字,现在有 51 个字。"_s },
+        { "a contact of 60 on changing",
+          [&] { set.UpdateOperator(fifty, QString(), QString(), QString(), QString(60, u'1'), QString()); },
+          u"联系方式最多 50 个字,现在有 60 个字。"_s },
+        { "a note of 51 on changing",
+          [&] { set.UpdateOperator(fifty, QString(), QString(), QString(51, u'n'), QString(), QString()); },
+          u"备注最多 50 个字,现在有 51 个字。"_s },
+    };
+    for (const auto &c : cases) {
+        try {
+            c.write();
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const EZqError &e) {
+            EXPECT_EQ(e.Message(), c.message) << c.what;
+        }
+    }
+    EXPECT_EQ(Scalar(u"select count(*) from operator"_s).toInt(), 2);
+    EXPECT_EQ(Scalar(u"select Name from operator where LoginId<>'sa'"_s).toString(), fifty);
+    EXPECT_TRUE(Scalar(u"select Contact from operator where LoginId<>'sa'"_s).toString().isEmpty());
 }
 
 ZQ_INSTANTIATE_ENGINES(OperatorTest);

@@ -149,30 +149,42 @@ TEST_P(OperatorWindows, AddingAnExistingLoginNameShowsTheRefusalAndReopensTheEdi
 {
     AddOperatorRow(u"wang"_s, u"pw"_s, QString(), u"王"_s);
     TOperatorsFrm form;
-    const TextValues typed { { u"edtUserId1"_s, u"wang"_s }, { u"edtName1"_s, u"另一个王"_s } };
-    modal.On([&](QDialog *d, int call) -> int {
-        auto *ed = As<TOperatorEditorFrm>(d);
-        if (call == 1) {
-            Type(ed, typed);
-            return PressOk(ed);
-        }
-        EXPECT_EQ(prompter->Entries().size(), 1);
-        for (const auto &[name, text] : typed)
-            EXPECT_EQ(Text(ed, name), text) << name.toStdString();
-        return PressCancel(ed);
-    });
-    Press(form, u"Button2"_s);
-    EXPECT_EQ(modal.calls, 2);
-    ASSERT_EQ(prompter->Entries().size(), 1);
-    const ScriptedPrompter::Entry &box = prompter->Entries().front();
-    EXPECT_EQ(box.icon, Prompter::Icon::Information);
-    EXPECT_TRUE(box.text.startsWith(u"\r\n"_s) && box.text.endsWith(u"\t"_s)
-                && box.text.contains(u"insert into operator"_s, Qt::CaseInsensitive))
-        << box.text.toStdString();
-    EXPECT_EQ(Listed(form), QStringList { u"wang"_s }) << Shown(Listed(form));
-    EXPECT_EQ(form.Operators()->RecordCount(), 1);
-    EXPECT_EQ(Scalar(u"select count(*) from operator where LoginId='wang'"_s).toInt(), 1);
-    EXPECT_EQ(OperatorValue(u"Name"_s, u"wang"_s), u"王"_s);
+    // the same name, also in another letter case: the login ignores case
+    const struct
+    {
+        QString login;
+        QString message;
+    } cases[] = {
+        { u"wang"_s, u"\r\n已有登陆名为 wang 的操作员。\t"_s },
+        { u"WANG"_s, u"\r\n已有登陆名为 wang 的操作员,登陆名不区分大小写,不能再添加 WANG。\t"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.login.toStdString());
+        prompter->ClearEntries();
+        const TextValues typed { { u"edtUserId1"_s, c.login }, { u"edtName1"_s, u"另一个王"_s } };
+        modal.On([&](QDialog *d, int call) -> int {
+            auto *ed = As<TOperatorEditorFrm>(d);
+            if (call == 1) {
+                Type(ed, typed);
+                return PressOk(ed);
+            }
+            EXPECT_EQ(prompter->Entries().size(), 1);
+            for (const auto &[name, text] : typed)
+                EXPECT_EQ(Text(ed, name), text) << name.toStdString();
+            return PressCancel(ed);
+        });
+        Press(form, u"Button2"_s);
+        EXPECT_EQ(modal.calls, 2);
+        ASSERT_EQ(prompter->Entries().size(), 1);
+        const ScriptedPrompter::Entry &box = prompter->Entries().front();
+        EXPECT_EQ(box.icon, Prompter::Icon::Information);
+        // one clear sentence, never the statement
+        EXPECT_EQ(box.text, c.message);
+        EXPECT_EQ(Listed(form), QStringList { u"wang"_s }) << Shown(Listed(form));
+        EXPECT_EQ(form.Operators()->RecordCount(), 1);
+        EXPECT_EQ(Scalar(u"select count(*) from operator"_s).toInt(), 2);
+        EXPECT_EQ(OperatorValue(u"Name"_s, u"wang"_s), u"王"_s);
+    }
 }
 
 TEST_P(OperatorWindows, PropertiesNeverShowThePasswordAndKeepItWhenLeftEmpty)
