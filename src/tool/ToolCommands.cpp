@@ -1,5 +1,6 @@
 #include "ToolCommands.h"
 
+#include "PasswordInput.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/ExportWriters.h"
@@ -47,9 +48,10 @@ int Usage(QTextStream &out)
            u"命令:\n"
            u"  init-db                    在空数据库中创建数据表和初始数据\n"
            u"  demo-data [--equipment N]  写入示例数据(部门、分类、状态和 N 台设备,默认 3000)\n"
-           u"  operator add 登陆名 密码 [--name 姓名] [--rights 199,118]\n"
+           u"  operator add 登陆名 [--name 姓名] [--rights 199,118] [--password-stdin]\n"
            u"                             添加操作员\n"
-           u"  operator passwd 登陆名 密码  设置操作员的密码\n"
+           u"  operator passwd 登陆名 [--password-stdin]\n"
+           u"                             设置操作员的密码\n"
            u"  operator rights 登陆名 199,118\n"
            u"                             设置操作员的权限(权限编号以逗号分隔)\n"
            u"  export --ledger --format txt|csv|html|xlsx --out 文件 [--keyword 关键字] [--operator 登陆名]\n"
@@ -61,6 +63,7 @@ int Usage(QTextStream &out)
            u"                             写入数据文件夹的连接设置 cfg.ini (密码从标准输入读取);\n"
            u"                             没有给出的参数保持 cfg.ini 中原有的值\n"
            u"\n"
+           u"密码不写在命令行上: 在终端上输入(不回显),或用 --password-stdin 从标准输入读取第一行。\n"
            u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"_s;
     return 2;
 }
@@ -187,53 +190,85 @@ int Operator(Context &ctx)
     QStringList args = ctx.args;
     const QString name = TakeOption(args, u"--name"_s);
     const QString rightsList = TakeOption(args, u"--rights"_s);
-    if (args.size() != 3)
+    const bool passwordStdin = args.removeAll(u"--password-stdin"_s) > 0;
+    const QString verb = args.value(0);
+    const bool setsPassword = verb == u"add" || verb == u"passwd";
+    // a password among the arguments would be seen by every user of the machine (ps)
+    if (setsPassword && (args.size() == 3 || std::any_of(args.cbegin(), args.cend(), [](const QString &a) {
+                             return a == u"--password" || a.startsWith(u"--password=");
+                         }))) {
+        *ctx.err << PasswordArgumentMessage << u"\n"_s;
+        return 2;
+    }
+    if ((!setsPassword && verb != u"rights") || args.size() != (setsPassword ? 2 : 3)
+        || (passwordStdin && !setsPassword))
         return Usage(*ctx.err);
-    const QString verb = args[0], loginId = args[1].trimmed(), value = args[2];
+    const QString loginId = args[1].trimmed();
     if (loginId.isEmpty()) {
         *ctx.err << u"必须填写登陆名。\n"_s;
+        return 2;
+    }
+    QString rights;
+    const QString &rightsText = verb == u"add" ? rightsList : args.value(2);
+    if ((verb == u"add" || verb == u"rights") && !parseRights(rightsText, rights)) {
+        *ctx.err << u"权限编号无效: %1\n"_s.arg(rightsText);
+        return 2;
+    }
+    if (setsPassword && !passwordStdin && !TerminalInput()) {
+        *ctx.err << u"没有可以输入密码的终端: 请在终端上运行(密码不回显),或用 --password-stdin 从标准输入读取。\n"_s;
         return 2;
     }
     if (!GDatabase->Connect(ctx.connection)) {
         *ctx.err << u"无法连接数据库。\n"_s;
         return 1;
     }
+    // what was not saved, for a message about a busy database
+    QString unsaved;
     try {
-        TOperator existing;
-        const bool exists = existing.LoadOperator(loginId);
         if (verb == u"add") {
-            QString rights;
-            if (!parseRights(rightsList, rights)) {
-                *ctx.err << u"权限编号无效: %1\n"_s.arg(rightsList);
-                return 2;
-            }
+            unsaved = u"没有添加操作员 %1"_s.arg(loginId);
             TOperatorSet set;
-            set.AddOperator(loginId, value, rights, QString(), QString(), name);
+            if (const QString existing = set.ExistingLogin(loginId); !existing.isEmpty()) {
+                *ctx.err << (existing == loginId
+                                 ? u"已有登陆名为 %1 的操作员,没有做任何改动。\n"_s.arg(loginId)
+                                 : u"已有登陆名为 %1 的操作员(登陆名不区分大小写),没有添加 %2。\n"_s.arg(existing,
+                                                                                                         loginId));
+                return 1;
+            }
+            const std::optional<QString> password = ReadPassword(ctx, passwordStdin, true);
+            if (!password)
+                return 1;
+            set.AddOperator(loginId, *password, rights, QString(), QString(), name);
             *ctx.out << u"已添加操作员 %1。\n"_s.arg(loginId);
             return 0;
         }
-        if (!exists) {
+        TOperator existing;
+        if (!existing.LoadOperator(loginId)) {
             *ctx.err << u"没有登陆名为 %1 的操作员。\n"_s.arg(loginId);
             return 1;
         }
         if (verb == u"passwd") {
-            existing.SetPassword(value);
+            unsaved = u"没有设置操作员 %1 的密码"_s.arg(existing.LoginId);
+            const std::optional<QString> password = ReadPassword(ctx, passwordStdin, true);
+            if (!password)
+                return 1;
+            existing.SetPassword(*password);
             *ctx.out << u"已设置操作员 %1 的密码。\n"_s.arg(existing.LoginId);
             return 0;
         }
         if (verb == u"rights") {
-            QString rights;
-            if (!parseRights(value, rights)) {
-                *ctx.err << u"权限编号无效: %1\n"_s.arg(value);
-                return 2;
-            }
+            unsaved = u"没有设置操作员 %1 的权限"_s.arg(existing.LoginId);
             GDatabase->ExecSql(u"update operator set Rights=:Rights where LoginId=:LoginId"_s,
                                { Param(u"Rights"_s, rights), Param(u"LoginId"_s, existing.LoginId) });
             *ctx.out << u"已设置操作员 %1 的权限: %2\n"_s.arg(existing.LoginId, rights);
             return 0;
         }
+    } catch (const EDatabaseBusy &e) {
+        *ctx.err << (unsaved.isEmpty() ? e.Message() : u"%1: %2"_s.arg(unsaved, e.Message())) << u"\n"_s;
+        return 1;
     } catch (const EZqError &e) {
-        *ctx.err << u"操作失败:\n"_s << e.Message() << u"\n"_s;
+        // a refusal with its own message (a name taken meanwhile, a text too long)
+        *ctx.err << (unsaved.isEmpty() ? e.Message() : u"%1: %2"_s.arg(unsaved, e.Message())) << u"\n"_s;
         return 1;
     }
     return Usage(*ctx.err);
@@ -316,25 +351,6 @@ int Export(Context &ctx)
     return 0;
 }
 
-namespace {
-
-// The password from the standard input: its first line.
-QString readPassword()
-{
-    QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(in.readAll());
-    const qsizetype end = text.indexOf(u'\n');
-    if (end >= 0)
-        text.truncate(end);
-    if (text.endsWith(u'\r'))
-        text.chop(1);
-    return text;
-}
-
-} // namespace
-
 int Config(Context &ctx)
 {
     QStringList args = ctx.args;
@@ -380,8 +396,12 @@ int Config(Context &ctx)
             c.MssqlDb = database;
         if (!user.isEmpty())
             c.MssqlUser = user;
-        if (passwordStdin)
-            c.MssqlPw = readPassword();
+        if (passwordStdin) {
+            const std::optional<QString> password = ReadPassword(ctx, true, false);
+            if (!password)
+                return 1;
+            c.MssqlPw = *password;
+        }
         if (c.MssqlServer.isEmpty() || c.MssqlDb.isEmpty()) {
             *ctx.err << u"网络版必须指定服务器 (--server) 和数据库 (--database)。\n"_s;
             return 2;

@@ -133,8 +133,9 @@ TEST_P(ToolTest, OperatorsAreManagedWithTheProgramsRules)
     TestDatabase t(GetParam());
     const QStringList db { u"--connection"_s, t.ConnectionString() };
     Result r = runTool(db
-                       + QStringList { u"operator"_s, u"add"_s, u"wang"_s, u"pw-1"_s, u"--name"_s, u"王五"_s,
-                                       u"--rights"_s, u"199,118"_s });
+                           + QStringList { u"operator"_s, u"add"_s, u"wang"_s, u"--password-stdin"_s, u"--name"_s,
+                                           u"王五"_s, u"--rights"_s, u"199,118"_s },
+                       QString(), "pw-1\n");
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     TRecordSet set(&t.Db());
     set.OpenSql(u"select [Password], Name, Rights from operator where LoginId='wang'"_s);
@@ -144,11 +145,14 @@ TEST_P(ToolTest, OperatorsAreManagedWithTheProgramsRules)
     EXPECT_EQ(set.DataSet()->Field(2)->AsString(), u",199,,118,"_s);
 
     // an existing login name is refused by the database
-    r = runTool(db + QStringList { u"operator"_s, u"add"_s, u"wang"_s, u"other"_s });
+    r = runTool(db + QStringList { u"operator"_s, u"add"_s, u"wang"_s, u"--password-stdin"_s }, QString(), "other\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
 
-    EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"passwd"_s, u"SA"_s, u"new-sa"_s }).code, 0);
+    EXPECT_EQ(
+        runTool(db + QStringList { u"operator"_s, u"passwd"_s, u"SA"_s, u"--password-stdin"_s }, QString(), "new-sa\n")
+            .code,
+        0);
     set.OpenSql(u"select [Password] from operator where LoginId='sa'"_s);
     EXPECT_TRUE(ZqPassword::Verify(set.DataSet()->Field(0)->AsString(), u"new-sa"_s));
 
@@ -157,7 +161,10 @@ TEST_P(ToolTest, OperatorsAreManagedWithTheProgramsRules)
     EXPECT_EQ(set.DataSet()->Field(0)->AsString(), u",1,,100001,"_s);
 
     EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"rights"_s, u"wang"_s, u"1,x"_s }).code, 2);
-    EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"passwd"_s, u"nobody"_s, u"x"_s }).code, 1);
+    EXPECT_EQ(
+        runTool(db + QStringList { u"operator"_s, u"passwd"_s, u"nobody"_s, u"--password-stdin"_s }, QString(), "x\n")
+            .code,
+        1);
     EXPECT_EQ(runTool(db + QStringList { u"operator"_s, u"remove"_s, u"wang"_s, u"x"_s }).code, 2);
 }
 
@@ -167,7 +174,9 @@ TEST_P(ToolTest, ExportsTheLedgerAsTheOperatorSeesIt)
     TestDatabase t(GetParam(), false);
     const QStringList db { u"--connection"_s, t.ConnectionString() };
     ASSERT_EQ(runTool(db + QStringList { u"demo-data"_s, u"--equipment"_s, u"40"_s, u"--no-history"_s }).code, 0);
-    ASSERT_EQ(runTool(db + QStringList { u"operator"_s, u"add"_s, u"li"_s, u"x"_s }).code, 0);
+    ASSERT_EQ(
+        runTool(db + QStringList { u"operator"_s, u"add"_s, u"li"_s, u"--password-stdin"_s }, QString(), "x\n").code,
+        0);
     // li may see only the JX codes and no model
     t.Db().ExecSql(u"insert into coderight(LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, FactoryVisible, "
                    u"DayEdit, ChangeHint) values ('li', :F, 'JX', :T, :F, :T, :F, :F)"_s,
