@@ -30,6 +30,11 @@ QString textAt(const TDataSet *ds, int row, int column)
 
 } // namespace
 
+QString HiddenValueText()
+{
+    return u"无权限"_s;
+}
+
 TCodeRightData UnrestrictedCodeRight(const QString &loginId)
 {
     TCodeRightData r;

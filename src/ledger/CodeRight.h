@@ -35,6 +35,9 @@ using TCodeRightDatas = QList<TCodeRightData>;
 // shared objects; set up at every login).
 extern TCodeRightData *CurrentCodeRight;
 
+// What the lists show in place of a value the operator may not see.
+QString HiddenValueText();
+
 // A record that restricts nothing: no prefix, no departments, every value
 // shown. What "sa" gets, and what a ledger set uses when nobody logged in.
 TCodeRightData UnrestrictedCodeRight(const QString &loginId = QString());
