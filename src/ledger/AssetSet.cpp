@@ -155,12 +155,7 @@ void TAssetSet::Open()
     else
         condition = u"(e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
             + LikeEscape + u')';
-    if (!m_codeRight.Depts.isEmpty()) {
-        QStringList tests;
-        for (const TDeptData &d : m_codeRight.Depts)
-            tests << QString(u"d.Code like "_s + c.Bind(QString(EscapeLike(d.Code) + u'%')) + LikeEscape);
-        condition += u" and ("_s + tests.join(u" or "_s) + u')';
-    }
+    condition += m_codeRight.DeptCondition(c, u"d.Code"_s);
     Where->FlushEdits();
     Where->SetShownValues(m_codeRight.PartnoVisible, m_codeRight.FactoryVisible);
     Where->AddConditions(c);

@@ -14,7 +14,8 @@
 using namespace Qt::StringLiterals;
 
 // What an operator limited by the access control finds in the ledger: a
-// search never matches a value he may not see.
+// search never matches a value he may not see, and removing departments never
+// widens a department limit.
 class Visibility : public DbTest
 {
 protected:
@@ -109,6 +110,38 @@ protected:
         return r;
     }
 
+    // Removes the departments through the department window's save.
+    void removeDepts(const QList<int> &ids)
+    {
+        TDeptSet set(db);
+        set.Open();
+        TDeptDatas kept;
+        TDataSet *ds = set.DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (!ids.contains(set.IdFld->AsInteger()))
+                kept << set.AsData();
+        ASSERT_TRUE(TDeptSet::SaveTree(kept));
+    }
+
+    void limitTo(const QString &login, const QList<int> &deptIds)
+    {
+        int id = Scalar(u"select max(Id) from deptrights"_s).toInt();
+        for (int dept : deptIds)
+            db->ExecSql(u"insert into deptrights(Id, OperatorId, DeptId) values(:Id, :L, :D)"_s,
+                        { Param(u"Id"_s, ++id), Param(u"L"_s, login), Param(u"D"_s, dept) });
+    }
+
+    // What the operator sees after logging in.
+    QList<int> ledgerOf(const QString &login)
+    {
+        TOperator who;
+        who.LoginId = login;
+        SetupCurrentCodeRight(who);
+        TAssetSet set;
+        set.Open();
+        return shownIds(set);
+    }
+
     TOperator op;
     TCodeRightData right;
 
@@ -188,6 +221,88 @@ TEST_P(Visibility, HiddenValuesAreConcealedFromEverySearchSortAndExport)
     set.Open();
     EXPECT_EQ(set.AsData().PartNo, u"SECRET-PN-47"_s);
     EXPECT_DOUBLE_EQ(set.AsData().OriginalValue.toDouble(), 52000.5);
+}
+
+TEST_P(Visibility, RemovingDepartmentsNeverLiftsADepartmentLimit)
+{
+    const struct
+    {
+        const char *what;
+        QList<int> allowed; // li's departments
+        QList<int> removed; // departments removed in the department window
+        QList<int> ledger; // what li then sees
+    } cases[] = {
+        { "his only department removed", { 2 }, { 2 }, {} },
+        { "every department of his removed", { 2, 3 }, { 2, 3 }, {} },
+        { "one of two removed", { 1, 3 }, { 3 }, { 1, 2 } },
+        { "a department he was not given", { 3 }, { 4 }, { 3 } },
+        { "a parent of his department", { 2 }, { 1 }, { 2 } },
+        { "not limited", {}, { 2, 3 }, { 1, 2, 3, 4, 5 } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->ExecSql(u"delete from deptrights"_s);
+        limitTo(u"li"_s, c.allowed);
+        limitTo(u"wang"_s, { 4 });
+        removeDepts(c.removed);
+        EXPECT_EQ(ledgerOf(u"li"_s), c.ledger);
+        // the access-control window shows him limited
+        const TCodeRightDatas rights = LoadCodeRights();
+        for (const TCodeRightData &r : rights)
+            if (r.LoginId == u"li") {
+                EXPECT_EQ(r.DeptLimited(), !c.allowed.isEmpty());
+            }
+        EXPECT_EQ(ledgerOf(u"wang"_s), c.removed.contains(4) ? QList<int>() : QList<int> { 4 });
+        // the equipment and departments come back for the next case
+        db->ExecSql(u"delete from department"_s);
+        addDept(1, u"1."_s, u"生产部"_s);
+        addDept(2, u"1.3."_s, u"一车间"_s);
+        addDept(3, u"2."_s, u"行政部"_s);
+        addDept(4, u"3."_s, u"仓库"_s);
+        for (int id = 1; id <= 4; ++id)
+            db->ExecSql(u"update equipments set UseDeptId=:Id where Id=:Id"_s, { Param(u"Id"_s, id) });
+    }
+}
+
+TEST_P(Visibility, AnAllowanceForARemovedDepartmentAllowsNothingAndIsShown)
+{
+    // li was limited to 行政部 and 仓库; both go, and a new department takes
+    // the freed largest id: it must not become his
+    limitTo(u"li"_s, { 3, 4 });
+    removeDepts({ 3, 4 });
+    EXPECT_EQ(Scalar(u"select count(*) from deptrights where DeptId is not null"_s).toInt(), 0);
+    addDept(4, u"4."_s, u"新部门"_s);
+    db->ExecSql(u"update equipments set UseDeptId=4 where Id=5"_s);
+    EXPECT_TRUE(ledgerOf(u"li"_s).isEmpty());
+
+    TCodeRightDatas rights = LoadCodeRights();
+    TCodeRightData *li = nullptr;
+    for (TCodeRightData &r : rights)
+        if (r.LoginId == u"li")
+            li = &r;
+    ASSERT_NE(li, nullptr);
+    ASSERT_EQ(li->Depts.size(), 1);
+    EXPECT_EQ(li->Depts.front().Id, 0);
+    EXPECT_EQ(li->Depts.front().Name, RemovedDeptText());
+
+    // saved again by the access-control window, he stays limited; given a
+    // department besides, he sees its equipment
+    ASSERT_TRUE(SaveCodeRights(rights));
+    EXPECT_TRUE(ledgerOf(u"li"_s).isEmpty());
+    TDeptData office;
+    office.Id = 1;
+    office.Code = u"1."_s;
+    li->Depts << office;
+    ASSERT_TRUE(SaveCodeRights(rights));
+    EXPECT_EQ(ledgerOf(u"li"_s), (QList<int> { 1, 2 }));
+    // an allowance naming a department that went without the window (a
+    // cleared table) also allows nothing
+    db->ExecSql(u"delete from deptrights"_s);
+    limitTo(u"li"_s, { 99 });
+    EXPECT_TRUE(ledgerOf(u"li"_s).isEmpty());
+    // taking the entry off in the window is what lifts the limit
+    db->ExecSql(u"delete from deptrights"_s);
+    EXPECT_EQ(ledgerOf(u"li"_s), (QList<int> { 1, 2, 3, 4, 5 }));
 }
 
 ZQ_INSTANTIATE_ENGINES(Visibility);

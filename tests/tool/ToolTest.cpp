@@ -256,6 +256,15 @@ TEST_P(ToolTest, TheLedgerKeywordFindsOnlyWhatTheOperatorSees)
     };
     for (const auto &c : cases)
         EXPECT_EQ(rows(c.args), c.rows) << c.what;
+
+    // limited to one department that is then removed, li sees nothing
+    set.OpenSql(u"select max(UseDeptId) from equipments"_s);
+    const int dept = set.DataSet()->Field(0)->AsInteger();
+    t.Db().ExecSql(u"insert into deptrights(Id, OperatorId, DeptId) values(1, 'li', :D)"_s, { Param(u"D"_s, dept) });
+    EXPECT_GT(rows(li), 0);
+    t.Db().ExecSql(u"update equipments set UseDeptId=null where UseDeptId=:D"_s, { Param(u"D"_s, dept) });
+    t.Db().ExecSql(u"delete from department where Id=:D"_s, { Param(u"D"_s, dept) });
+    EXPECT_EQ(rows(li), 0);
 }
 
 TEST_P(ToolTest, ExportsEveryRowAndColumnOfOneOfTheSystemsTables)
