@@ -42,6 +42,10 @@ public:
     void SetDecimals(int d) { m_decimals = d; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool r) { m_readOnly = r; }
+    // A value held only to be written back unchanged, which the operator may
+    // not see: searches, filters, sorts and exports pass the field by.
+    bool Concealed() const { return m_concealed; }
+    void SetConcealed(bool c) { m_concealed = c; }
 
     bool Calculated() const { return bool(m_calc); }
     void SetCalc(CalcFunc f) { m_calc = std::move(f); }
@@ -82,5 +86,6 @@ private:
     QString m_displayValues;
     int m_decimals = -1;
     bool m_readOnly = false;
+    bool m_concealed = false;
     CalcFunc m_calc;
 };

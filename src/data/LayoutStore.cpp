@@ -141,7 +141,8 @@ QList<int> TLayoutStore::KeywordFields(const TDataSet &ds)
     QList<int> fields;
     for (int i = 0; i < ds.FieldCount(); ++i) {
         const TField *f = ds.Field(i);
-        if (!f->Calculated() && (f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::String))
+        if (!f->Calculated() && !f->Concealed()
+            && (f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::String))
             fields << i;
     }
     return fields;

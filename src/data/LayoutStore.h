@@ -69,7 +69,7 @@ public:
     static QList<int> VisibleFields(const TDataSet &ds, const QString &text, bool hideUnnamed = true);
 
     // The fields the keyword quick filter searches: the stored text fields
-    // (memos, numbers, dates and calculated fields are not searched).
+    // (memos, numbers, dates, calculated and concealed fields are not searched).
     static QList<int> KeywordFields(const TDataSet &ds);
 
 private:

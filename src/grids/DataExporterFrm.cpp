@@ -172,9 +172,12 @@ TDataExporterFrm::TDataExporterFrm(TDataSet *dataSet, QWidget *parent)
     buttons->addWidget(Button1);
     layout->addLayout(buttons);
 
-    // Every field is available, hidden ones included, in field order.
+    // Every field is available, hidden ones included, in field order; a
+    // concealed value is not.
     if (m_dataSet) {
         for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
+            if (m_dataSet->Field(i)->Concealed())
+                continue;
             auto *item = new QListWidgetItem(m_dataSet->Field(i)->DisplayLabel(), ListBox1);
             item->setData(Qt::UserRole, i);
         }

@@ -87,7 +87,7 @@ TFltrDlgFrm::TFltrDlgFrm(TDataSet *dataSet, QWidget *parent)
         for (int i = 0; i < m_dataSet->FieldCount(); ++i) {
             const TField *f = m_dataSet->Field(i);
             const bool text = f->DataType() == TFieldType::String || f->DataType() == TFieldType::WideString;
-            if (!text || f->Calculated() || !f->Visible())
+            if (!text || f->Calculated() || !f->Visible() || f->Concealed())
                 continue;
             auto *item = new QListWidgetItem(f->DisplayLabel(), ListBox1);
             item->setData(Qt::UserRole, i);

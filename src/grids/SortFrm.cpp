@@ -106,7 +106,9 @@ void TSortFrm::LoadFields(TDataSet *dataSet, bool allFields)
     if (dataSet) {
         for (int i = 0; i < dataSet->FieldCount(); ++i) {
             const TField *f = dataSet->Field(i);
-            if (f->Calculated() || f->DataType() == TFieldType::Blob || f->DataType() == TFieldType::Memo)
+            // a concealed value would show through the order of the rows
+            if (f->Calculated() || f->Concealed() || f->DataType() == TFieldType::Blob
+                || f->DataType() == TFieldType::Memo)
                 continue;
             if (!f->Visible() && !allFields)
                 continue;

@@ -26,7 +26,8 @@ public:
     QPushButton *Button4;
 
     // Lists, in field order, the stored fields that can be sorted by (no
-    // memo or blob), the hidden ones too when allFields is set.
+    // memo or blob, nothing concealed), the hidden ones too when allFields is
+    // set.
     void LoadFields(TDataSet *dataSet, bool allFields);
     // "Code ASC,BuyDate DESC": the sorted rows from top to bottom; empty when
     // nothing is sorted.

@@ -12,9 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the display copies show to an operator who may not see the value.
-const QString NoRightText = u"无权限"_s;
-
 const QString LedgerColumns
     = u"select e.*, e.PartNo as PartNo1, e.Manufactory as Manufactory1, e.OriginalValue as OriginalValue1, "
       u"k.BoxId, k.Code as CataCode, k.Name as CataName, d.Code as UseDeptCode, d.Name as UseDeptName, "
@@ -158,24 +155,25 @@ void TAssetSet::Open()
     else
         condition = u"(e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
             + LikeEscape + u')';
-    if (!m_codeRight.Depts.isEmpty()) {
-        QStringList tests;
-        for (const TDeptData &d : m_codeRight.Depts)
-            tests << QString(u"d.Code like "_s + c.Bind(QString(EscapeLike(d.Code) + u'%')) + LikeEscape);
-        condition += u" and ("_s + tests.join(u" or "_s) + u')';
-    }
+    condition += m_codeRight.DeptCondition(c, u"d.Code"_s);
     Where->FlushEdits();
+    Where->SetShownValues(m_codeRight.PartnoVisible, m_codeRight.FactoryVisible);
     Where->AddConditions(c);
 
-    // Only the select-list expressions of the display copies are masked; the
-    // hidden fields and the conditions keep the real columns.
+    // The display copies show a hidden value masked. The fields of the real
+    // values keep them, so that the card writes them back unchanged, but they
+    // are concealed: no search, filter, sort or export of the rows reads them,
+    // and the conditions compare a hidden value's criterion with what is shown.
     QString columns = LedgerColumns;
     if (!m_codeRight.PartnoVisible)
-        replaceFirst(columns, u" e.PartNo "_s, u" '"_s + NoRightText + u"' "_s);
+        replaceFirst(columns, u" e.PartNo "_s, u" '"_s + HiddenValueText() + u"' "_s);
     if (!m_codeRight.FactoryVisible)
-        replaceFirst(columns, u" e.Manufactory "_s, u" '"_s + NoRightText + u"' "_s);
+        replaceFirst(columns, u" e.Manufactory "_s, u" '"_s + HiddenValueText() + u"' "_s);
     if (!m_codeRight.ValueVisible)
         replaceFirst(columns, u" e.OriginalValue "_s, u" abs(0) "_s);
+    PartNoFld->SetConcealed(!m_codeRight.PartnoVisible);
+    ManufactoryFld->SetConcealed(!m_codeRight.FactoryVisible);
+    OriginalValueFld->SetConcealed(!m_codeRight.ValueVisible);
 
     const QString sql = columns + LedgerTables + u"where "_s + condition + u' ' + c.Text() + u" order by e.Id"_s;
     OpenSql(sql, c.Params());
@@ -252,8 +250,8 @@ void TAssetSet::SetAsData(const TAssetData &d)
     AddmanFld->SetAsString(d.Addman);
     AddTimeFld->SetValue(dateOrNull(d.AddTime));
     // the display copies show what the list shows after the next Open
-    m_partNo1->SetAsString(m_codeRight.PartnoVisible ? d.PartNo : NoRightText);
-    m_manufactory1->SetAsString(m_codeRight.FactoryVisible ? d.Manufactory : NoRightText);
+    m_partNo1->SetAsString(m_codeRight.PartnoVisible ? d.PartNo : HiddenValueText());
+    m_manufactory1->SetAsString(m_codeRight.FactoryVisible ? d.Manufactory : HiddenValueText());
     m_originalValue1->SetValue(m_codeRight.ValueVisible ? d.OriginalValue : QVariant(0.0));
 }
 

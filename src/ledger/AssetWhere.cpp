@@ -1,5 +1,7 @@
 #include "AssetWhere.h"
 
+#include "CodeRight.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -14,6 +16,23 @@ constexpr int FilterTextLimit = 140;
 bool filled(const TField *f)
 {
     return !f->IsNull() && !f->AsString().isEmpty();
+}
+
+// Whether the text shown in place of a hidden value contains the criterion,
+// as like would find it.
+bool shownContains(const TField *f)
+{
+    return HiddenValueText().contains(f->AsString(), Qt::CaseInsensitive);
+}
+
+// A containment criterion on a value that may be hidden: on a hidden one it
+// holds for every row or for none, as the shown text decides.
+void containsMaybeHidden(TConditionBuilder &c, const QString &column, const TField *f, bool shown)
+{
+    if (shown)
+        c.Contains(column, f);
+    else if (filled(f) && !shownContains(f))
+        c.Raw(u" and 1=0"_s);
 }
 
 } // namespace
@@ -104,12 +123,18 @@ void TAssetWhere::refreshCalculated()
         emit ds->recordChanged(ds->RecNo() - 1);
 }
 
+void TAssetWhere::SetShownValues(bool partNo, bool manufactory)
+{
+    m_partNoShown = partNo;
+    m_manufactoryShown = manufactory;
+}
+
 void TAssetWhere::AddConditions(TConditionBuilder &c) const
 {
     c.Equal(u"e.Id"_s, AstIdFld);
     c.Contains(u"e.Code"_s, CodeFld);
     c.Contains(u"EqiName"_s, EqiNameFld);
-    c.Contains(u"PartNo"_s, PartNoFld);
+    containsMaybeHidden(c, u"PartNo"_s, PartNoFld, m_partNoShown);
     c.Contains(u"MainCode"_s, MainCodeFld);
     c.Equal(u"ChkAcpt"_s, ChkAcptFld);
     c.Equal(u"AbcKind"_s, AbcKindFld);
@@ -139,7 +164,7 @@ void TAssetWhere::AddConditions(TConditionBuilder &c) const
     if (filled(CataCodeFld))
         c.StartsWith(u"k.Code"_s, CataCodeFld->AsString());
     c.Contains(u"FixPlace"_s, FixPlaceFld);
-    c.Contains(u"Manufactory"_s, ManufactoryFld);
+    containsMaybeHidden(c, u"Manufactory"_s, ManufactoryFld, m_manufactoryShown);
     c.Contains(u"FactoryCode"_s, FactoryCodeFld);
     c.Equal(u"FundSource"_s, FundSourceFld);
     c.Equal(u"Functionary"_s, FunctionaryFld);
@@ -150,7 +175,18 @@ void TAssetWhere::AddConditions(TConditionBuilder &c) const
     const TField *spare[] = { Str1Fld, Str2Fld, Str3Fld, Str4Fld, Str5Fld, Str6Fld };
     for (int i = 0; i < 6; ++i)
         c.Equal(u"Str%1"_s.arg(i + 1), spare[i]);
-    c.Keyword({ u"e.Code"_s, u"e.EqiName"_s, u"e.PartNo"_s, u"e.Manufactory"_s, u"e.Remark"_s }, KeywordFld);
+    // the keyword searches what the list shows: a hidden column shows the
+    // same text on every row, which either holds the keyword or not
+    QStringList keywordColumns { u"e.Code"_s, u"e.EqiName"_s };
+    if (m_partNoShown)
+        keywordColumns << u"e.PartNo"_s;
+    if (m_manufactoryShown)
+        keywordColumns << u"e.Manufactory"_s;
+    keywordColumns << u"e.Remark"_s;
+    const bool hiddenShowsKeyword
+        = (!m_partNoShown || !m_manufactoryShown) && filled(KeywordFld) && shownContains(KeywordFld);
+    if (!hiddenShowsKeyword)
+        c.Keyword(keywordColumns, KeywordFld);
     if (!TezhongIfFld->IsNull()) {
         if (TezhongIfFld->AsBoolean())
             c.Raw(u" and e.Id in (select AssetId from tezhongs)"_s);

@@ -65,6 +65,12 @@ public:
     // A fresh empty row and empty lists.
     void Clear() override;
 
+    // Whether the operator sees the model and the maker (both, unless the
+    // ledger says otherwise before it opens). The model and maker criteria and
+    // the keyword compare a hidden one with the text shown in its place, never
+    // with the stored value: a search must not tell what it hides.
+    void SetShownValues(bool partNo, bool manufactory);
+
     // Appends the conditions of the filled criteria, in their fixed order, to
     // the ledger's condition (tables e equipments, k equicatas, d department,
     // a equistatus). Call FlushEdits first.
@@ -72,6 +78,9 @@ public:
 
 private:
     void refreshCalculated();
+
+    bool m_partNoShown = true;
+    bool m_manufactoryShown = true;
 
     REquiStatus m_status;
     TEquikindDatas m_kinds;

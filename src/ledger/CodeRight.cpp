@@ -1,12 +1,15 @@
 #include "CodeRight.h"
 
 #include "data/Column.h"
+#include "data/CustomWhere.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
 #include "data/ZqLib.h"
 #include "proj/Operator.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +32,29 @@ QString textAt(const TDataSet *ds, int row, int column)
 }
 
 } // namespace
+
+QString TCodeRightData::DeptCondition(TConditionBuilder &c, const QString &deptCodeColumn) const
+{
+    if (!DeptLimited())
+        return QString();
+    QStringList tests;
+    for (const TDeptData &d : Depts)
+        if (!d.Code.isEmpty()) // a removed department allows nothing
+            tests << QString(deptCodeColumn + u" like "_s + c.Bind(QString(EscapeLike(d.Code) + u'%')) + LikeEscape);
+    if (tests.isEmpty())
+        return u" and 1=0"_s;
+    return u" and ("_s + tests.join(u" or "_s) + u')';
+}
+
+QString HiddenValueText()
+{
+    return u"无权限"_s;
+}
+
+QString RemovedDeptText()
+{
+    return u"(已删除的部门)"_s;
+}
 
 TCodeRightData UnrestrictedCodeRight(const QString &loginId)
 {
@@ -76,17 +102,30 @@ TCodeRightDatas LoadCodeRights()
         r.ChangeHint = boolAt(ds, i, 7);
     }
 
-    set.OpenSql(u"select r.OperatorId, r.DeptId, d.Code, d.Name from deptrights r inner join department d "
+    // An allowance whose department is gone still marks the operator as
+    // limited: it becomes one entry that allows nothing.
+    set.OpenSql(u"select r.OperatorId, d.Id, d.Code, d.Name from deptrights r left join department d "
                 u"on r.DeptId=d.Id order by r.Id"_s);
+    QSet<qsizetype> withRemoved;
     for (int i = 0; i < ds->RecordCount(); ++i) {
         const auto at = byLogin.constFind(textAt(ds, i, 0));
         if (at == byLogin.constEnd())
             continue;
+        if (ds->CellValue(i, 1).isNull()) {
+            withRemoved.insert(*at);
+            continue;
+        }
         TDeptData d;
         d.Id = ds->CellValue(i, 1).toInt();
         d.Code = textAt(ds, i, 2);
         d.Name = textAt(ds, i, 3);
         out[*at].Depts << d;
+    }
+    for (qsizetype at : std::as_const(withRemoved)) {
+        TDeptData removed;
+        removed.Id = 0;
+        removed.Name = RemovedDeptText();
+        out[at].Depts << removed;
     }
     return out;
 }
@@ -108,9 +147,9 @@ bool SaveCodeRights(const TCodeRightDatas &rights)
                           Param(u"FactoryVisible"_s, r.FactoryVisible), Param(u"DayEdit"_s, r.DayEdit),
                           Param(u"ChangeHint"_s, r.ChangeHint) });
             for (const TDeptData &d : r.Depts)
-                db->ExecSql(
-                    u"insert into deptrights(Id, OperatorId, DeptId)values(:Id,:OperatorId,:DeptId)"_s,
-                    { Param(u"Id"_s, ++deptRightId), Param(u"OperatorId"_s, r.LoginId), Param(u"DeptId"_s, d.Id) });
+                db->ExecSql(u"insert into deptrights(Id, OperatorId, DeptId)values(:Id,:OperatorId,:DeptId)"_s,
+                            { Param(u"Id"_s, ++deptRightId), Param(u"OperatorId"_s, r.LoginId),
+                              Param(u"DeptId"_s, d.Id > 0 ? QVariant(d.Id) : QVariant()) });
         }
         transaction.Commit();
         return true;
@@ -119,6 +158,13 @@ bool SaveCodeRights(const TCodeRightDatas &rights)
         ShowInfo(u"保存时出错,系统返回如下提示:\r\n\r\n"_s + e.Message());
         return false;
     }
+}
+
+void ForgetRemovedDepts(TDatabase *db, const QString &keepList)
+{
+    db->ExecSql(u"update deptrights set DeptId=null where DeptId not in (%1) and not exists (select 1 from "
+                u"deptrights k where k.OperatorId=deptrights.OperatorId and k.DeptId in (%1))"_s.arg(keepList));
+    db->ExecSql(u"delete from deptrights where DeptId not in (%1)"_s.arg(keepList));
 }
 
 void SetupCurrentCodeRight(const TOperator &op)

@@ -5,13 +5,18 @@
 #include <QList>
 #include <QString>
 
+class TConditionBuilder;
+class TDatabase;
 class TOperator;
 
 // What one operator may see of the equipment ledger (tables coderight and
 // deptrights): equipment whose code starts with Prefix (empty: any code),
-// equipment used by the listed departments and their sub-departments (empty:
-// every department), and whether the value, the model and the maker show.
-// Postfix, BeginInt, EndInt, Digit and Notes are carried but not applied.
+// equipment used by the listed departments and their sub-departments (empty
+// list: every department), and whether the value, the model and the maker
+// show. A listed department that has since been removed stays on the list
+// with Id 0 and no code: it limits without allowing anything, so removing
+// departments never lifts an operator's limit. Postfix, BeginInt, EndInt,
+// Digit and Notes are carried but not applied.
 struct TCodeRightData
 {
     QString LoginId;
@@ -28,6 +33,14 @@ struct TCodeRightData
     bool DayEdit = false;
     bool ChangeHint = false;
     QString Notes;
+
+    // Whether the operator sees only the equipment of listed departments.
+    bool DeptLimited() const { return !Depts.isEmpty(); }
+    // The department limit as a condition fragment (" and (...)") over the
+    // column of the equipment's department code, its values bound through c:
+    // the listed departments that still exist with their sub-departments,
+    // nothing at all when none exists any more, empty when not limited.
+    QString DeptCondition(TConditionBuilder &c, const QString &deptCodeColumn) const;
 };
 using TCodeRightDatas = QList<TCodeRightData>;
 
@@ -35,14 +48,29 @@ using TCodeRightDatas = QList<TCodeRightData>;
 // shared objects; set up at every login).
 extern TCodeRightData *CurrentCodeRight;
 
+// What the lists show in place of a value the operator may not see.
+QString HiddenValueText();
+
+// The name the access-control window shows for a listed department that has
+// been removed.
+QString RemovedDeptText();
+
 // A record that restricts nothing: no prefix, no departments, every value
 // shown. What "sa" gets, and what a ledger set uses when nobody logged in.
 TCodeRightData UnrestrictedCodeRight(const QString &loginId = QString());
 
 // One record per operator except "sa", in login-name order, each filled from
 // its stored settings when there are any (otherwise everything false, no
-// prefix, no departments).
+// prefix, no departments). The departments that no longer exist are one
+// entry with Id 0 at the end of the list.
 TCodeRightDatas LoadCodeRights();
+
+// Part of a save that removes every department but those listed in keepList
+// (ids separated by commas, see KeepList), before they go: the allowances for
+// the removed departments go with them, so a new department that takes a
+// freed id never inherits one, except that an operator who had no other
+// department keeps one allowance for none and so stays limited.
+void ForgetRemovedDepts(TDatabase *db, const QString &keepList);
 
 // Replaces the stored settings of every operator by the list, in one
 // transaction; the deptrights rows are numbered 1, 2, 3 ... anew. On an error

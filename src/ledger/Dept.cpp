@@ -1,5 +1,6 @@
 #include "Dept.h"
 
+#include "CodeRight.h"
 #include "TreeCodes.h"
 #include "data/ControlsGuard.h"
 #include "data/Errors.h"
@@ -128,9 +129,10 @@ bool TDeptSet::SaveTree(TDeptDatas &depts)
     // the last save wins with a consistent tree instead of a mixture of both.
     TNewKeys keys(db, u"department"_s);
     db->ExecSql(u"update equipments set UseDeptId=null where UseDeptId not in (%1)"_s.arg(keep));
-    // an operator's allowance for a removed department goes with it: a new
-    // department that takes the freed id must not inherit it
-    db->ExecSql(u"delete from deptrights where DeptId not in (%1)"_s.arg(keep));
+    // an operator's allowance for a removed department goes with it (a new
+    // department that takes the freed id must not inherit it), but never his
+    // limit
+    ForgetRemovedDepts(db, keep);
     db->ExecSql(u"delete from department where Id not in (%1)"_s.arg(keep));
 
     for (TDeptData &d : list) {

@@ -462,7 +462,10 @@ TEST_P(AssetTest, HiddenValuesAreMaskedOnlyInTheDisplayCopies)
     EXPECT_FALSE(set.CodeRight().PartnoVisible);
     set.Where->KeywordFld->SetAsString(u"CA6140"_s);
     set.Open();
-    EXPECT_EQ(IdsOf(set), (QList<int> { 1 })) << "the conditions still see the real model";
+    EXPECT_TRUE(IdsOf(set).isEmpty()) << "the conditions do not see the hidden model";
+    set.Where->KeywordFld->SetAsString(u"A01"_s);
+    set.Open();
+    EXPECT_EQ(IdsOf(set), (QList<int> { 1 }));
     const QString sql = set.SqlText();
     EXPECT_TRUE(sql.startsWith(u"select e.*, '无权限' as PartNo1, '无权限' as Manufactory1, abs(0) as "
                                u"OriginalValue1, k.BoxId"_s))

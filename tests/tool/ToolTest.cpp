@@ -221,6 +221,61 @@ TEST_P(ToolTest, ExportsTheLedgerAsTheOperatorSeesIt)
               1);
 }
 
+TEST_P(ToolTest, TheLedgerKeywordFindsOnlyWhatTheOperatorSees)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam(), false);
+    const QStringList db { u"--connection"_s, t.ConnectionString() };
+    ASSERT_EQ(runTool(db + QStringList { u"demo-data"_s, u"--equipment"_s, u"40"_s, u"--no-history"_s }).code, 0);
+    t.Db().ExecSql(u"insert into [operator](LoginId, Name) values('li', 'li')"_s);
+    // li may see neither model nor maker; one piece of equipment carries a
+    // model and a maker nobody else has
+    t.Db().ExecSql(u"insert into coderight(LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, FactoryVisible, "
+                   u"DayEdit, ChangeHint) values ('li', :F, '', :F, :F, :F, :F, :F)"_s,
+                   { Param(u"F"_s, false) });
+    t.Db().ExecSql(u"update equipments set PartNo='SECRET-PN-47', Manufactory='秘密机床厂' where Id="
+                   u"(select min(Id) from equipments)"_s);
+    QTemporaryDir dir;
+    const auto rows = [&](const QStringList &extra) {
+        const QString file = dir.filePath(u"ledger.csv"_s);
+        QFile::remove(file);
+        const Result r = runTool(
+            db + QStringList { u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s, file } + extra);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts).size() - 1;
+    };
+    TRecordSet set(&t.Db());
+    set.OpenSql(u"select count(*) from equipments"_s);
+    const int all = set.DataSet()->Field(0)->AsInteger();
+    const QStringList li { u"--operator"_s, u"li"_s };
+    const struct
+    {
+        const char *what;
+        QStringList args;
+        int rows;
+    } cases[] = {
+        { "sa, the model", { u"--keyword"_s, u"SECRET-PN-47"_s }, 1 },
+        { "sa, the maker", { u"--keyword"_s, u"秘密机床厂"_s }, 1 },
+        { "li, the hidden model", li + QStringList { u"--keyword"_s, u"SECRET-PN-47"_s }, 0 },
+        { "li, part of it", li + QStringList { u"--keyword"_s, u"secret"_s }, 0 },
+        { "li, the hidden maker", li + QStringList { u"--keyword"_s, u"秘密机床厂"_s }, 0 },
+        { "li, what he sees instead", li + QStringList { u"--keyword"_s, u"无权限"_s }, all },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rows(c.args), c.rows) << c.what;
+
+    // limited to one department that is then removed, li sees nothing
+    set.OpenSql(u"select max(UseDeptId) from equipments"_s);
+    const int dept = set.DataSet()->Field(0)->AsInteger();
+    t.Db().ExecSql(u"insert into deptrights(Id, OperatorId, DeptId) values(1, 'li', :D)"_s, { Param(u"D"_s, dept) });
+    EXPECT_GT(rows(li), 0);
+    t.Db().ExecSql(u"update equipments set UseDeptId=null where UseDeptId=:D"_s, { Param(u"D"_s, dept) });
+    t.Db().ExecSql(u"delete from department where Id=:D"_s, { Param(u"D"_s, dept) });
+    EXPECT_EQ(rows(li), 0);
+}
+
 TEST_P(ToolTest, ExportsEveryRowAndColumnOfOneOfTheSystemsTables)
 {
     ScriptedPrompter prompter;

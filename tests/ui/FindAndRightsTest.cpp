@@ -516,6 +516,52 @@ TEST_P(FindAndRights, RightsEditorRemovesADepartmentAndCancelSavesNothing)
     EXPECT_EQ(Scalar(u"select max(Id) from deptrights"_s).toInt(), 1);
 }
 
+TEST_P(FindAndRights, RightsEditorShowsALimitWhoseDepartmentIsGone)
+{
+    AddOperators();
+    const TDeptData gone = LeafDept(0);
+    TCodeRightDatas rights = LoadCodeRights();
+    for (TCodeRightData &r : rights)
+        if (r.LoginId == u"li")
+            r.Depts = { gone };
+    ASSERT_TRUE(SaveCodeRights(rights));
+    // the department is removed in the department window
+    TDeptSet depts(db);
+    depts.Open();
+    TDeptDatas kept;
+    for (depts.DataSet()->First(); !depts.DataSet()->Eof(); depts.DataSet()->Next())
+        if (depts.IdFld->AsInteger() != gone.Id)
+            kept << depts.AsData();
+    ASSERT_TRUE(TDeptSet::SaveTree(kept));
+
+    modal.On([&](QDialog *d, int) -> int {
+        auto *form = As<TCodeRightEditorFrm>(d);
+        EXPECT_TRUE(form->SelectOperator(u"li"_s));
+        EXPECT_EQ(form->ListView1->topLevelItemCount(), 1);
+        if (form->ListView1->topLevelItemCount() == 1) {
+            EXPECT_EQ(form->ListView1->topLevelItem(0)->text(0), u"(已删除的部门)"_s);
+        }
+        form->OkBtn1->click();
+        return form->result();
+    });
+    EditCodeRights(nullptr);
+    EXPECT_EQ(modal.calls, 1);
+    const TCodeRightDatas saved = LoadCodeRights();
+    const TCodeRightData *li = RightOf(saved, u"li"_s);
+    ASSERT_NE(li, nullptr);
+    EXPECT_TRUE(li->DeptLimited());
+
+    // logged in, li sees no equipment at all
+    TOperator who;
+    who.LoginId = u"li"_s;
+    SetupCurrentCodeRight(who);
+    TAssetSet set;
+    set.Open();
+    EXPECT_EQ(set.RecordCount(), 0);
+    SetupCurrentCodeRight(*CurrentOperator);
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
 TEST_P(FindAndRights, RightsEditorNeedsItsRight)
 {
     ExpectRightRefused([] { EditCodeRights(nullptr); }, Rights::CodeRight);

@@ -5,6 +5,7 @@
 #include "grids/DataExporterFrm.h"
 #include "grids/FileOpener.h"
 #include "grids/FltrDlgFrm.h"
+#include "grids/Gridcx.h"
 #include "grids/SortFrm.h"
 #include "grids/xVisibleFrm.h"
 #include "support/ScriptedPrompter.h"
@@ -795,4 +796,37 @@ TEST(DataExporter, WritesTheChosenColumnsInOrderAndOffersToOpenTheFile)
     EXPECT_EQ(opened.size(), 1);
     ExpectSameTable(ReadBack(Export::TFormat::Csv, path, 6, 1), Expected(s.ds(), Columns(s.ds(), { 0 })));
     SetDocumentOpener(previousOpener);
+}
+
+// ------------------------------------------------------- concealed values
+
+TEST(ConcealedField, IsOfferedByNoSortFilterExportOrQuickFilter)
+{
+    TSample s;
+    // a value the operator may not see, held only to be written back
+    s.ds().FieldByName(u"Name"_s)->SetConcealed(true);
+    s.ds().FieldByName(u"Price"_s)->SetConcealed(true);
+    s.ds().FieldByName(u"Secret"_s)->SetConcealed(true);
+
+    TSortFrm sort;
+    sort.LoadFields(&s.ds(), true);
+    EXPECT_EQ(sort.FieldNames(), (QStringList { u"Code"_s, u"Qty"_s, u"BuyDate"_s, u"InUse"_s }));
+    sort.SetSortString(u"Price DESC,Code ASC"_s);
+    EXPECT_EQ(sort.SortString(), u"Code ASC"_s);
+
+    TFltrDlgFrm filter(&s.ds());
+    EXPECT_EQ(ListTexts(filter.ListBox1), QStringList { u"编号"_s });
+
+    TDataExporterFrm exporter(&s.ds());
+    EXPECT_EQ(ListTexts(exporter.ListBox1),
+              (QStringList { u"编号"_s, u"数量"_s, u"购置日期"_s, u"在用"_s, u"备注"_s, u"标记"_s }));
+
+    TGridcx grid;
+    grid.SetDataSet(&s.ds());
+    grid.QuickFilter(u"hi"_s); // only in the concealed name "say \"hi\""
+    EXPECT_TRUE(CodesInView(s.ds()).isEmpty());
+    grid.QuickFilter(u"隐藏"_s);
+    EXPECT_TRUE(CodesInView(s.ds()).isEmpty());
+    grid.QuickFilter(u"jx"_s);
+    EXPECT_EQ(CodesInView(s.ds()), (QStringList { u"JX-01"_s, u"jx-02"_s }));
 }

@@ -101,6 +101,40 @@ TEST_P(MainWindow, TreesNarrowTheLedgerAndTheKeywordStaysInForce)
     EXPECT_FALSE(Set()->DataSet()->Filtered());
 }
 
+TEST_P(MainWindow, TheKeywordFindsNoModelOrMakerTheOperatorMayNotSee)
+{
+    db->ExecSql(u"update equipments set PartNo='SECRET-PN-47', Manufactory='秘密机床厂' where Id="
+                u"(select min(Id) from equipments where UseDeptId is not null)"_s);
+    const int all = Count(u"select count(*) from equipments where UseDeptId is not null"_s);
+    const struct
+    {
+        const char *who;
+        bool sees;
+        QString keyword;
+        int rows;
+    } cases[] = {
+        { "sees them", true, u"SECRET-PN-47"_s, 1 },
+        { "sees them", true, u"秘密机床厂"_s, 1 },
+        { "sees them", true, u"无权限"_s, 0 },
+        { "may not see them", false, u"SECRET-PN-47"_s, 0 },
+        { "may not see them", false, u"秘密机床厂"_s, 0 },
+        { "may not see them", false, u"无权限"_s, all },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who);
+        SCOPED_TRACE(c.keyword.toStdString());
+        CurrentCodeRight->PartnoVisible = CurrentCodeRight->FactoryVisible = c.sees;
+        delete form;
+        form = new TmaintyFrm();
+        form->AfterLogin();
+        form->TabControl1->setCurrentIndex(1);
+        form->TreeView2->setCurrentItem(form->TreeView2->topLevelItem(0));
+        ASSERT_EQ(form->Grid->RowCount(), all);
+        form->edtKeyword1->setText(c.keyword);
+        EXPECT_EQ(form->Grid->RowCount(), c.rows);
+    }
+}
+
 TEST_P(MainWindow, PendingTreeCountsRequestsAndListsTheirEquipment)
 {
     // two transfers of one piece of equipment and one of another wait for approval
