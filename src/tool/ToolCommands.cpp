@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace Tool {
 
-QString TakeOption(QStringList &args, const QString &name)
+std::optional<QString> TakeGivenOption(QStringList &args, const QString &name)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == name && i + 1 < args.size()) {
@@ -37,7 +37,19 @@ QString TakeOption(QStringList &args, const QString &name)
             return v;
         }
     }
-    return QString();
+    return std::nullopt;
+}
+
+QString TakeOption(QStringList &args, const QString &name)
+{
+    return TakeGivenOption(args, name).value_or(QString());
+}
+
+void OpenDataFolder(Context &ctx)
+{
+    ZqPaths::InitDataFolder(ctx.home.isEmpty() ? QStringList() : QStringList { u"--home"_s, ctx.home });
+    if (ctx.connection.isEmpty())
+        ctx.connection = ZqPaths::DefaultConnectionString();
 }
 
 int Usage(QTextStream &out)
@@ -78,18 +90,33 @@ bool connect(Context &ctx, TDatabase &db, bool create)
 
 QString describe(const TDatabase &db)
 {
-    if (db.IsSqlServer())
-        return u"%1:%2/%3"_s.arg(db.DataSource(), db.ConnectionValue(u"Port"_s),
-                                 db.ConnectionValue(u"Initial Catalog"_s));
+    if (db.IsSqlServer()) {
+        const QString port = db.ConnectionValue(u"Port"_s);
+        return u"%1%2/%3"_s.arg(db.DataSource(), port.isEmpty() ? QString() : u':' + port,
+                                db.ConnectionValue(u"Initial Catalog"_s));
+    }
     return QFileInfo(db.DataSource()).absoluteFilePath();
 }
 
 } // namespace
 
+bool ConnectOurs(Context &ctx, TDatabase &db)
+{
+    if (!connect(ctx, db, false))
+        return false;
+    if (!TSchema::IsOurs(db)) {
+        *ctx.err << u"不是本系统的数据库: %1\n"_s.arg(describe(db));
+        db.Close();
+        return false;
+    }
+    return true;
+}
+
 int InitDb(Context &ctx)
 {
     if (!ctx.args.isEmpty())
         return Usage(*ctx.err);
+    OpenDataFolder(ctx);
     TDatabase db;
     if (!connect(ctx, db, true))
         return 1;
@@ -129,6 +156,7 @@ int DemoData(Context &ctx)
         options.History = false;
     if (!args.isEmpty())
         return Usage(*ctx.err);
+    OpenDataFolder(ctx);
     TDatabase db;
     if (!connect(ctx, db, true))
         return 1;
@@ -136,14 +164,17 @@ int DemoData(Context &ctx)
         if (TSchema::IsEmpty(db)) {
             TSchema::Create(db);
             *ctx.out << u"已创建数据表。\n"_s;
-        } else if (TSchema::Version(db) == 0) {
-            *ctx.err << u"数据库 %1 不是本系统的数据库。\n"_s.arg(describe(db));
+        } else if (!TSchema::IsOurs(db)) {
+            *ctx.err << u"不是本系统的数据库: %1\n"_s.arg(describe(db));
             return 1;
         }
+        // sample data beside real data would mix with it: only a new database takes it
         TRecordSet count(&db);
-        count.OpenSql(u"select count(*) from equipments"_s);
+        count.OpenSql(u"select (select count(*) from equipments) + (select count(*) from department)"
+                      u" + (select count(*) from equicatas) + (select count(*) from equikinds)"_s);
         if (count.DataSet()->Field(0)->AsInteger() > 0) {
-            *ctx.err << u"数据库 %1 中已有设备,示例数据只写入没有设备的数据库。\n"_s.arg(describe(db));
+            *ctx.err << u"数据库 %1 中已有设备、部门、分类或种类,示例数据只写入新建的数据库,没有做任何改动。\n"_s.arg(
+                describe(db));
             return 1;
         }
         QElapsedTimer timer;
@@ -255,10 +286,19 @@ int Export(Context &ctx)
                                                    { u"html"_s, Export::TFormat::Html },
                                                    { u"xlsx"_s, Export::TFormat::Excel } };
     // one of the ledger or a table; the keyword and the operator belong to the ledger
-    if (ledger == byTable || !args.isEmpty() || out.isEmpty() || !formats.contains(format))
-        return Usage(*ctx.err);
-    if (byTable && (!keyword.isEmpty() || !login.isEmpty()))
-        return Usage(*ctx.err);
+    const QString wrong = ledger && byTable ? u"--ledger 与 --table 只能选一个。"_s
+        : !ledger && !byTable ? u"请指定导出什么: --ledger (设备台账) 或 --table 数据表。"_s
+        : byTable && args.contains(u"--table") ? u"--table 后面缺少数据表名。"_s
+        : !args.isEmpty()                      ? u"无法识别的参数: %1"_s.arg(args.join(u' '))
+        : format.isEmpty()                     ? u"请用 --format 指定格式: txt、csv、html 或 xlsx。"_s
+        : !formats.contains(format) ? u"不支持的格式: %1 (可用 txt、csv、html、xlsx)。"_s.arg(format)
+        : out.isEmpty()             ? u"请用 --out 指定导出的文件。"_s
+        : byTable && (!keyword.isEmpty() || !login.isEmpty()) ? u"--keyword 与 --operator 只用于 --ledger。"_s
+                                                              : QString();
+    if (!wrong.isEmpty()) {
+        *ctx.err << wrong << u"\n"_s;
+        return 2;
+    }
     if (byTable) {
         // only the system's own tables: the name is checked before any connection
         const QString name = TSchema::TableName(table);
@@ -267,10 +307,9 @@ int Export(Context &ctx)
                 table, TSchema::TableNames().join(u' '));
             return 2;
         }
-        if (!GDatabase->Connect(ctx.connection)) {
-            *ctx.err << u"无法连接数据库。\n"_s;
+        OpenDataFolder(ctx);
+        if (!ConnectOurs(ctx, *GDatabase))
             return 1;
-        }
         try {
             const int rows = Export::WriteTable(*GDatabase, name, formats.value(format), out);
             *ctx.out << u"已导出数据表 %1 的 %2 行到 %3。\n"_s.arg(name).arg(rows).arg(out);
@@ -282,10 +321,9 @@ int Export(Context &ctx)
     }
     if (login.isEmpty())
         login = u"sa"_s;
-    if (!GDatabase->Connect(ctx.connection)) {
-        *ctx.err << u"无法连接数据库。\n"_s;
+    OpenDataFolder(ctx);
+    if (!ConnectOurs(ctx, *GDatabase))
         return 1;
-    }
     try {
         TOperator op;
         if (!op.LoadOperator(login)) {
@@ -368,6 +406,7 @@ int Config(Context &ctx)
     }
 
     // what the options do not name stays as cfg.ini has it
+    OpenDataFolder(ctx);
     TConfiger c;
     QString described;
     if (toServer) {
