@@ -58,7 +58,7 @@ int Usage(QTextStream &out)
            u"\n"
            u"命令:\n"
            u"  init-db                    在空数据库中创建数据表和初始数据\n"
-           u"  demo-data [--equipment N]  写入示例数据(部门、分类、状态和 N 台设备,默认 3000)\n"
+           u"  demo-data [--equipment N]  向新建的数据库写入示例数据(部门、分类、状态和 N 台设备,默认 3000)\n"
            u"  operator add 登陆名 密码 [--name 姓名] [--rights 199,118]\n"
            u"                             添加操作员\n"
            u"  operator passwd 登陆名 密码  设置操作员的密码\n"
@@ -73,7 +73,8 @@ int Usage(QTextStream &out)
            u"                             写入数据文件夹的连接设置 cfg.ini (密码从标准输入读取);\n"
            u"                             没有给出的参数保持 cfg.ini 中原有的值\n"
            u"\n"
-           u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"_s;
+           u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"
+           u"连接串由 键=值 组成,以分号分隔;值中有分号、等号或引号时用引号括起,如 Password=\"a;b\"。\n"_s;
     return 2;
 }
 
