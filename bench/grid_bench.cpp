@@ -5,6 +5,7 @@
 //   grid-build 1000000 rows: 0.05 s
 
 #include "LedgerQuery.h"
+#include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
@@ -43,7 +44,7 @@ QString ensureDatabase(const QString &out, int rows)
     QFile::remove(tmp);
     {
         TDatabase db;
-        db.Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(tmp), true);
+        db.Connect(TConnectionString::SQLiteFile(tmp), true);
         TSchema::Create(db);
         TDemoOptions o;
         o.Equipment = rows;
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
 
     {
         const QString path = ensureDatabase(out, 100000);
-        GDatabase->Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(path));
+        GDatabase->Connect(TConnectionString::SQLiteFile(path));
         LedgerBenchSet set(GDatabase);
         set.OpenSql(LedgerSelect());
         TGridcx grid;
@@ -123,7 +124,7 @@ int main(int argc, char **argv)
         // the main window's ledger: query, cache and grid ready, against the
         // sqlite3 shell running the same statement
         const QString path = ensureDatabase(out, 100000);
-        GDatabase->Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(path));
+        GDatabase->Connect(TConnectionString::SQLiteFile(path));
         double ours = 1e30, shell = 1e30;
         for (int r = 0; r < 3; ++r) {
             QElapsedTimer t;
@@ -151,7 +152,7 @@ int main(int argc, char **argv)
     }
     {
         const QString path = ensureDatabase(out, 1000000);
-        GDatabase->Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(path));
+        GDatabase->Connect(TConnectionString::SQLiteFile(path));
         LedgerBenchSet set(GDatabase);
         set.OpenSql(LedgerSelect());
         QElapsedTimer t;

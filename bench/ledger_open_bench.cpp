@@ -6,6 +6,7 @@
 // process's peak memory.
 
 #include "LedgerQuery.h"
+#include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
@@ -40,7 +41,7 @@ bool ensureDatabase(const QString &path, int rows)
     QFile::remove(tmp);
     {
         TDatabase db;
-        if (!db.Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(tmp), true))
+        if (!db.Connect(TConnectionString::SQLiteFile(tmp), true))
             return false;
         TSchema::Create(db);
         TDemoOptions o;
@@ -56,7 +57,7 @@ bool ensureDatabase(const QString &path, int rows)
 int measure(const QString &path)
 {
     TDatabase db;
-    if (!db.Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(path)))
+    if (!db.Connect(TConnectionString::SQLiteFile(path)))
         return 1;
     QElapsedTimer t;
     t.start();

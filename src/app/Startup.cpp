@@ -6,6 +6,7 @@
 #include "PubFrm.h"
 #include "SplashFrm.h"
 #include "ZqApplication.h"
+#include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Paths.h"
@@ -33,12 +34,33 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Connects GDatabase. A database of another application is closed again with
+// one clear message, before anything reads from it.
+bool connectOurs(const QString &conn)
+{
+    if (!GDatabase->Connect(conn))
+        return false;
+    if (TSchema::IsOurs(*GDatabase))
+        return true;
+    const QString catalog = GDatabase->ConnectionValue(u"Initial Catalog"_s);
+    const QString where = GDatabase->IsSqlServer() && !catalog.isEmpty()
+        ? u"%1/%2"_s.arg(GDatabase->DataSource(), catalog)
+        : GDatabase->DataSource();
+    GDatabase->Close();
+    ShowInfo(u"不是本系统的数据库: %1"_s.arg(where));
+    return false;
+}
+
+} // namespace
+
 bool ConnectDefaultDatabase(bool demo)
 {
     const QString path = demo ? ZqPaths::DataFolder() + u"/zqdemo.db"_s : ZqPaths::DefaultDatabasePath();
-    const QString conn = u"Provider=SQLite;Data Source=%1;"_s.arg(path);
+    const QString conn = TConnectionString::SQLiteFile(path);
     if (QFile::exists(path))
-        return GDatabase->Connect(conn);
+        return connectOurs(conn);
     // First start: create the database in a side file and move it into place
     // only when complete, so a failed creation never leaves half a database.
     const QString building = path + u".new"_s;
@@ -46,7 +68,7 @@ bool ConnectDefaultDatabase(bool demo)
     bool ok = false;
     try {
         TDatabase db;
-        if (db.Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(building), true)) {
+        if (db.Connect(TConnectionString::SQLiteFile(building), true)) {
             TSchema::Create(db);
             if (demo) {
                 TDemoOptions options;
@@ -117,7 +139,7 @@ bool ConnectDatabase(bool askFirst)
     for (;;) {
         const QString conn = dialog.Configer().GetConnectionString();
         const bool ok
-            = conn == TConfiger::DefaultConnectionString() ? ConnectDefaultDatabase(false) : GDatabase->Connect(conn);
+            = conn == TConfiger::DefaultConnectionString() ? ConnectDefaultDatabase(false) : connectOurs(conn);
         if (ok)
             break;
         if (ExecModal(&dialog) != QDialog::Accepted)

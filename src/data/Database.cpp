@@ -199,19 +199,7 @@ TDatabase::~TDatabase()
 
 QString TDatabase::ConnectionValueOf(const QString &connectionString, const QString &key)
 {
-    if (key.isEmpty())
-        return QString();
-    const qsizetype at = connectionString.indexOf(key, 0, Qt::CaseSensitive);
-    if (at < 0)
-        return QString();
-    // skip the key and the character after it (the "=")
-    const qsizetype start = at + key.size() + 1;
-    if (start > connectionString.size())
-        return QString();
-    const qsizetype end = connectionString.indexOf(u';', start);
-    if (end < 0)
-        return QString();
-    return connectionString.mid(start, end - start);
+    return TConnectionString(connectionString).Value(key);
 }
 
 bool TDatabase::openConnection(bool createIfMissing, QString &error)
@@ -308,6 +296,7 @@ bool TDatabase::Connect(const QString &connectionString, bool createIfMissing)
 {
     Close();
     m_connectionString = connectionString;
+    m_connection = TConnectionString(connectionString);
     QString error;
     if (!openConnection(createIfMissing, error)) {
         if (m_db.isValid())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionString.h"
 #include "Errors.h"
 #include "SqlDialect.h"
 
@@ -66,9 +67,9 @@ private:
 // The one database connection of the process: statements with named
 // parameters, transactions, and what differs between the engines.
 //
-// Connection strings are key=value; pairs, each followed by a semicolon:
-//   Provider=SQLite;Data Source=PATH;
-//   Provider=PostgreSQL;Data Source=HOST;Port=N;Initial Catalog=DB;User ID=U;Password=P;
+// The connection string names the engine and the database (see
+// TConnectionString): Provider=SQLite or Provider=PostgreSQL, Data Source,
+// and for the server Port, Initial Catalog, User ID and Password.
 class TDatabase
 {
 public:
@@ -101,7 +102,7 @@ public:
     int TransLevel() const { return m_transLevel; }
 
     const QString &ConnectionString() const { return m_connectionString; }
-    QString ConnectionValue(const QString &key) const { return ConnectionValueOf(m_connectionString, key); }
+    QString ConnectionValue(const QString &key) const { return m_connection.Value(key); }
     static QString ConnectionValueOf(const QString &connectionString, const QString &key);
     QString Provider() const { return ConnectionValue(QStringLiteral("Provider")); }
     QString DataSource() const { return ConnectionValue(QStringLiteral("Data Source")); }
@@ -163,6 +164,7 @@ private:
 
     QString m_connectionName;
     QString m_connectionString;
+    TConnectionString m_connection;
     QSqlDatabase m_db;
     std::unique_ptr<SqlDialect> m_dialect;
     int m_transLevel = 0;

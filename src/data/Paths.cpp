@@ -1,5 +1,7 @@
 #include "Paths.h"
 
+#include "ConnectionString.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -53,7 +55,7 @@ QString DefaultDatabasePath()
 
 QString DefaultConnectionString()
 {
-    return u"Provider=SQLite;Data Source=%1;"_s.arg(DefaultDatabasePath());
+    return TConnectionString::SQLiteFile(DefaultDatabasePath());
 }
 
 } // namespace ZqPaths

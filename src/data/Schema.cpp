@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -149,6 +150,13 @@ QString TSchema::InitialRowsScript()
 bool TSchema::IsEmpty(TDatabase &db)
 {
     return db.Tables().isEmpty();
+}
+
+bool TSchema::IsOurs(TDatabase &db)
+{
+    const QStringList tables = db.Tables();
+    return std::all_of(TableNames().cbegin(), TableNames().cend(),
+                       [&tables](const QString &t) { return tables.contains(t, Qt::CaseInsensitive); });
 }
 
 void TSchema::Create(TDatabase &db)

@@ -20,6 +20,9 @@ public:
 
     // True when the database holds no table at all.
     static bool IsEmpty(TDatabase &db);
+    // True when every table of the system is there: a database of another
+    // application is told apart before any statement fails on it.
+    static bool IsOurs(TDatabase &db);
     // Creates everything in one transaction; throws (and changes nothing) when
     // the database already has tables or a statement fails.
     static void Create(TDatabase &db);

@@ -1,5 +1,6 @@
 #include "Configer.h"
 
+#include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Paths.h"
 #include "data/ZqLib.h"
@@ -71,8 +72,13 @@ bool readBool(QSettings &s, const QString &key, bool def)
 
 QString serverString(const QString &server, const QString &user, const QString &password, const QString &db)
 {
-    return u"Provider=PostgreSQL;Data Source=%1;Initial Catalog=%2;User ID=%3;Password=%4;"_s.arg(server, db, user,
-                                                                                                  password);
+    return TConnectionString()
+        .Set(u"Provider"_s, TDatabase::PostgresProvider)
+        .Set(u"Data Source"_s, server)
+        .Set(u"Initial Catalog"_s, db)
+        .Set(u"User ID"_s, user)
+        .Set(u"Password"_s, password)
+        .ToString();
 }
 
 } // namespace
@@ -118,7 +124,7 @@ void TConfiger::Save()
         SetServerAlias(MssqlServer, QString::number(MssqlPort), SmartConnect);
         break;
     case ProviderFile:
-        conn = u"Provider=SQLite;Data Source=%1;"_s.arg(JetFile);
+        conn = TConnectionString::SQLiteFile(JetFile);
         break;
     default:
         break;
@@ -245,8 +251,13 @@ QString TConfiger::FetchDipConnection()
         return QString();
     const QString &server = lines[0], &port = lines[1], &user = lines[2], &password = lines[3], &db = lines[4];
     SetServerAlias(server, port, false);
-    return u"Provider=PostgreSQL;Data Source=%1;User ID=%2;Password=%3;Initial Catalog=%4;"_s.arg(server, user,
-                                                                                                  password, db);
+    return TConnectionString()
+        .Set(u"Provider"_s, TDatabase::PostgresProvider)
+        .Set(u"Data Source"_s, server)
+        .Set(u"User ID"_s, user)
+        .Set(u"Password"_s, password)
+        .Set(u"Initial Catalog"_s, db)
+        .ToString();
 }
 
 QString TConfiger::ReadLastLoginId()

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace Tool {
 
-QString TakeOption(QStringList &args, const QString &name)
+std::optional<QString> TakeGivenOption(QStringList &args, const QString &name)
 {
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == name && i + 1 < args.size()) {
@@ -38,7 +38,19 @@ QString TakeOption(QStringList &args, const QString &name)
             return v;
         }
     }
-    return QString();
+    return std::nullopt;
+}
+
+QString TakeOption(QStringList &args, const QString &name)
+{
+    return TakeGivenOption(args, name).value_or(QString());
+}
+
+void OpenDataFolder(Context &ctx)
+{
+    ZqPaths::InitDataFolder(ctx.home.isEmpty() ? QStringList() : QStringList { u"--home"_s, ctx.home });
+    if (ctx.connection.isEmpty())
+        ctx.connection = ZqPaths::DefaultConnectionString();
 }
 
 int Usage(QTextStream &out)
@@ -47,7 +59,7 @@ int Usage(QTextStream &out)
            u"\n"
            u"命令:\n"
            u"  init-db                    在空数据库中创建数据表和初始数据\n"
-           u"  demo-data [--equipment N]  写入示例数据(部门、分类、状态和 N 台设备,默认 3000)\n"
+           u"  demo-data [--equipment N]  向新建的数据库写入示例数据(部门、分类、状态和 N 台设备,默认 3000)\n"
            u"  operator add 登陆名 [--name 姓名] [--rights 199,118] [--password-stdin]\n"
            u"                             添加操作员\n"
            u"  operator passwd 登陆名 [--password-stdin]\n"
@@ -64,7 +76,8 @@ int Usage(QTextStream &out)
            u"                             没有给出的参数保持 cfg.ini 中原有的值\n"
            u"\n"
            u"密码不写在命令行上: 在终端上输入(不回显),或用 --password-stdin 从标准输入读取第一行。\n"
-           u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"_s;
+           u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"
+           u"连接串由 键=值 组成,以分号分隔;值中有分号、等号或引号时用引号括起,如 Password=\"a;b\"。\n"_s;
     return 2;
 }
 
@@ -81,18 +94,33 @@ bool connect(Context &ctx, TDatabase &db, bool create)
 
 QString describe(const TDatabase &db)
 {
-    if (db.IsSqlServer())
-        return u"%1:%2/%3"_s.arg(db.DataSource(), db.ConnectionValue(u"Port"_s),
-                                 db.ConnectionValue(u"Initial Catalog"_s));
+    if (db.IsSqlServer()) {
+        const QString port = db.ConnectionValue(u"Port"_s);
+        return u"%1%2/%3"_s.arg(db.DataSource(), port.isEmpty() ? QString() : u':' + port,
+                                db.ConnectionValue(u"Initial Catalog"_s));
+    }
     return QFileInfo(db.DataSource()).absoluteFilePath();
 }
 
 } // namespace
 
+bool ConnectOurs(Context &ctx, TDatabase &db)
+{
+    if (!connect(ctx, db, false))
+        return false;
+    if (!TSchema::IsOurs(db)) {
+        *ctx.err << u"不是本系统的数据库: %1\n"_s.arg(describe(db));
+        db.Close();
+        return false;
+    }
+    return true;
+}
+
 int InitDb(Context &ctx)
 {
     if (!ctx.args.isEmpty())
         return Usage(*ctx.err);
+    OpenDataFolder(ctx);
     TDatabase db;
     if (!connect(ctx, db, true))
         return 1;
@@ -132,6 +160,7 @@ int DemoData(Context &ctx)
         options.History = false;
     if (!args.isEmpty())
         return Usage(*ctx.err);
+    OpenDataFolder(ctx);
     TDatabase db;
     if (!connect(ctx, db, true))
         return 1;
@@ -139,14 +168,17 @@ int DemoData(Context &ctx)
         if (TSchema::IsEmpty(db)) {
             TSchema::Create(db);
             *ctx.out << u"已创建数据表。\n"_s;
-        } else if (TSchema::Version(db) == 0) {
-            *ctx.err << u"数据库 %1 不是本系统的数据库。\n"_s.arg(describe(db));
+        } else if (!TSchema::IsOurs(db)) {
+            *ctx.err << u"不是本系统的数据库: %1\n"_s.arg(describe(db));
             return 1;
         }
+        // sample data beside real data would mix with it: only a new database takes it
         TRecordSet count(&db);
-        count.OpenSql(u"select count(*) from equipments"_s);
+        count.OpenSql(u"select (select count(*) from equipments) + (select count(*) from department)"
+                      u" + (select count(*) from equicatas) + (select count(*) from equikinds)"_s);
         if (count.DataSet()->Field(0)->AsInteger() > 0) {
-            *ctx.err << u"数据库 %1 中已有设备,示例数据只写入没有设备的数据库。\n"_s.arg(describe(db));
+            *ctx.err << u"数据库 %1 中已有设备、部门、分类或种类,示例数据只写入新建的数据库,没有做任何改动。\n"_s.arg(
+                describe(db));
             return 1;
         }
         QElapsedTimer timer;
@@ -218,10 +250,8 @@ int Operator(Context &ctx)
         *ctx.err << u"没有可以输入密码的终端: 请在终端上运行(密码不回显),或用 --password-stdin 从标准输入读取。\n"_s;
         return 2;
     }
-    if (!GDatabase->Connect(ctx.connection)) {
-        *ctx.err << u"无法连接数据库。\n"_s;
+    if (!ConnectOurs(ctx, *GDatabase))
         return 1;
-    }
     // what was not saved, for a message about a busy database
     QString unsaved;
     try {
@@ -290,10 +320,19 @@ int Export(Context &ctx)
                                                    { u"html"_s, Export::TFormat::Html },
                                                    { u"xlsx"_s, Export::TFormat::Excel } };
     // one of the ledger or a table; the keyword and the operator belong to the ledger
-    if (ledger == byTable || !args.isEmpty() || out.isEmpty() || !formats.contains(format))
-        return Usage(*ctx.err);
-    if (byTable && (!keyword.isEmpty() || !login.isEmpty()))
-        return Usage(*ctx.err);
+    const QString wrong = ledger && byTable ? u"--ledger 与 --table 只能选一个。"_s
+        : !ledger && !byTable ? u"请指定导出什么: --ledger (设备台账) 或 --table 数据表。"_s
+        : byTable && args.contains(u"--table") ? u"--table 后面缺少数据表名。"_s
+        : !args.isEmpty()                      ? u"无法识别的参数: %1"_s.arg(args.join(u' '))
+        : format.isEmpty()                     ? u"请用 --format 指定格式: txt、csv、html 或 xlsx。"_s
+        : !formats.contains(format) ? u"不支持的格式: %1 (可用 txt、csv、html、xlsx)。"_s.arg(format)
+        : out.isEmpty()             ? u"请用 --out 指定导出的文件。"_s
+        : byTable && (!keyword.isEmpty() || !login.isEmpty()) ? u"--keyword 与 --operator 只用于 --ledger。"_s
+                                                              : QString();
+    if (!wrong.isEmpty()) {
+        *ctx.err << wrong << u"\n"_s;
+        return 2;
+    }
     if (byTable) {
         // only the system's own tables: the name is checked before any connection
         const QString name = TSchema::TableName(table);
@@ -302,10 +341,9 @@ int Export(Context &ctx)
                 table, TSchema::TableNames().join(u' '));
             return 2;
         }
-        if (!GDatabase->Connect(ctx.connection)) {
-            *ctx.err << u"无法连接数据库。\n"_s;
+        OpenDataFolder(ctx);
+        if (!ConnectOurs(ctx, *GDatabase))
             return 1;
-        }
         try {
             const int rows = Export::WriteTable(*GDatabase, name, formats.value(format), out);
             *ctx.out << u"已导出数据表 %1 的 %2 行到 %3。\n"_s.arg(name).arg(rows).arg(out);
@@ -317,10 +355,9 @@ int Export(Context &ctx)
     }
     if (login.isEmpty())
         login = u"sa"_s;
-    if (!GDatabase->Connect(ctx.connection)) {
-        *ctx.err << u"无法连接数据库。\n"_s;
+    OpenDataFolder(ctx);
+    if (!ConnectOurs(ctx, *GDatabase))
         return 1;
-    }
     try {
         TOperator op;
         if (!op.LoadOperator(login)) {
@@ -384,6 +421,7 @@ int Config(Context &ctx)
     }
 
     // what the options do not name stays as cfg.ini has it
+    OpenDataFolder(ctx);
     TConfiger c;
     QString described;
     if (toServer) {

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 #include <QTextStream>
+#include <optional>
+
+class TDatabase;
 
 // The commands of chengheng-tool. Each answers the process's exit code:
 // 0 done, 1 failed, 2 wrong use.
@@ -10,7 +13,8 @@ namespace Tool {
 struct Context
 {
     QStringList args; // the command's own arguments
-    QString connection; // the chosen database's connection string
+    QString connection; // the chosen database's connection string, empty for the default one
+    QString home; // --home, empty when not given
     bool sqliteFile = false;
     QTextStream *out;
     QTextStream *err;
@@ -26,5 +30,16 @@ int Usage(QTextStream &out);
 // Removes "--name VALUE" (or "--name=VALUE") from the arguments; answers the
 // value, or an empty text.
 QString TakeOption(QStringList &args, const QString &name);
+// The same, but tells an option given with an empty value from one not given.
+std::optional<QString> TakeGivenOption(QStringList &args, const QString &name);
+
+// Chooses the data folder (--home, else $CHENGHENG_HOME, else the default),
+// creating it, and without --sqlite or --connection its default database. A
+// command calls it once its own arguments are known to be right, so help and
+// wrong use create nothing.
+void OpenDataFolder(Context &ctx);
+// Connects to the chosen database and makes sure it is one of the system's;
+// otherwise says which database was refused, in one line, and answers false.
+bool ConnectOurs(Context &ctx, TDatabase &db);
 
 } // namespace Tool

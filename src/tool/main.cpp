@@ -3,15 +3,82 @@
 // default database of --home DIR.
 
 #include "ToolCommands.h"
-#include "data/Database.h"
-#include "data/Paths.h"
+#include "data/ConnectionString.h"
 #include "data/RecordSet.h"
 #include "proj/ZqProj.h"
 
 #include <QCoreApplication>
-#include <cstdio>
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+int run(QStringList args, QTextStream &out, QTextStream &err)
+{
+    Tool::Context ctx;
+    ctx.out = &out;
+    ctx.err = &err;
+    // a script whose variable is unset passes an empty value: that must not
+    // quietly mean the default database or data folder
+    const std::optional<QString> home = Tool::TakeGivenOption(args, u"--home"_s);
+    const std::optional<QString> sqlite = Tool::TakeGivenOption(args, u"--sqlite"_s);
+    const std::optional<QString> connection = Tool::TakeGivenOption(args, u"--connection"_s);
+    const struct
+    {
+        QString name, what;
+        const std::optional<QString> &value;
+    } given[] { { u"--home"_s, u"数据文件夹"_s, home },
+                { u"--sqlite"_s, u"数据库文件"_s, sqlite },
+                { u"--connection"_s, u"连接串"_s, connection } };
+    for (const auto &option : given) {
+        if (option.value && option.value->trimmed().isEmpty()) {
+            err << u"%1 的值是空的,请写明要用的%2。\n"_s.arg(option.name, option.what);
+            return 2;
+        }
+    }
+    if (sqlite && connection) {
+        err << u"--sqlite 与 --connection 只能选一个。\n"_s;
+        return 2;
+    }
+    for (const auto &option : given) {
+        if (args.contains(option.name)) {
+            err << u"%1 后面缺少%2。\n"_s.arg(option.name, option.what);
+            return 2;
+        }
+    }
+    if (args.isEmpty() || args.front() == u"help" || args.front() == u"--help" || args.front() == u"-h")
+        return Tool::Usage(args.isEmpty() ? err : out);
+
+    ctx.home = home.value_or(QString());
+    if (connection)
+        ctx.connection = *connection;
+    else if (sqlite)
+        ctx.connection = TConnectionString::SQLiteFile(*sqlite);
+    ctx.sqliteFile = !connection;
+    const QString command = args.takeFirst();
+    ctx.args = args;
+
+    using Command = int (*)(Tool::Context &);
+    const QList<std::pair<QString, Command>> commands {
+        { u"init-db"_s, Tool::InitDb }, { u"demo-data"_s, Tool::DemoData }, { u"operator"_s, Tool::Operator },
+        { u"export"_s, Tool::Export },  { u"config"_s, Tool::Config },
+    };
+    const auto found
+        = std::find_if(commands.cbegin(), commands.cend(), [&command](const auto &c) { return c.first == command; });
+    if (found == commands.cend()) {
+        err << u"未知的命令: %1\n"_s.arg(command);
+        return Tool::Usage(err);
+    }
+    // the other commands open the data folder themselves once their
+    // arguments are known to be right
+    if (found->second == Tool::Operator)
+        Tool::OpenDataFolder(ctx);
+    return found->second(ctx);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -20,45 +87,9 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const QString home = Tool::TakeOption(args, u"--home"_s);
-    ZqPaths::InitDataFolder(home.isEmpty() ? QStringList() : QStringList { u"--home"_s, home });
-    const QString sqlite = Tool::TakeOption(args, u"--sqlite"_s);
-    const QString connection = Tool::TakeOption(args, u"--connection"_s);
-    if (!sqlite.isEmpty() && !connection.isEmpty()) {
-        err << u"--sqlite 与 --connection 只能选一个。\n"_s;
-        return 2;
-    }
-    if (args.isEmpty() || args.front() == u"help" || args.front() == u"--help" || args.front() == u"-h")
-        return Tool::Usage(args.isEmpty() ? err : out);
-
-    Tool::Context ctx;
-    ctx.connection = !connection.isEmpty() ? connection
-        : !sqlite.isEmpty()                ? u"Provider=SQLite;Data Source=%1;"_s.arg(sqlite)
-                                           : ZqPaths::DefaultConnectionString();
-    ctx.sqliteFile = connection.isEmpty();
-    ctx.out = &out;
-    ctx.err = &err;
-    const QString command = args.takeFirst();
-    ctx.args = args;
-
     InitDataUnit();
     ZqProj::InitProjUnit();
-    int code;
-    if (command == u"init-db")
-        code = Tool::InitDb(ctx);
-    else if (command == u"demo-data")
-        code = Tool::DemoData(ctx);
-    else if (command == u"operator")
-        code = Tool::Operator(ctx);
-    else if (command == u"export")
-        code = Tool::Export(ctx);
-    else if (command == u"config")
-        code = Tool::Config(ctx);
-    else {
-        err << u"未知的命令: %1\n"_s.arg(command);
-        code = Tool::Usage(err);
-    }
+    const int code = run(QCoreApplication::arguments().mid(1), out, err);
     out.flush();
     err.flush();
     ZqProj::DoneProjUnit();

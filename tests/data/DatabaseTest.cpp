@@ -356,10 +356,10 @@ TEST(ConnectionString, ValuesAreReadUpToTheNextSemicolon)
     } cases[] = {
         { u"Provider=SQLite;Data Source=/tmp/a.db;", u"Provider", u"SQLite" },
         { u"Provider=SQLite;Data Source=/tmp/a.db;", u"Data Source", u"/tmp/a.db" },
-        { u"Provider=PostgreSQL", u"Provider", u"" }, // no closing semicolon
+        { u"Provider=PostgreSQL", u"Provider", u"PostgreSQL" }, // the last pair needs no semicolon
         { u"Provider=PostgreSQL;Data Source=db1;Port=5433;Initial Catalog=zq;User ID=u;Password=p;", u"Port", u"5433" },
         { u"Provider=PostgreSQL;Data Source=db1;", u"Password", u"" }, // absent
-        { u"provider=SQLite;", u"Provider", u"" }, // keys are case-sensitive
+        { u"provider=SQLite;", u"Provider", u"SQLite" }, // keys in any letter case
         { u"Provider=;Data Source=x;", u"Provider", u"" },
     };
     for (const Case &c : cases)
@@ -380,7 +380,7 @@ TEST(ConnectionString, OnlyTheExactSqliteProviderIsTheEmbeddedEngine)
         { u"Provider=sqlite;Data Source=/nonexistent/x.db;", true },
         { u"Provider=PostgreSQL;Data Source=127.0.0.1;", true },
         { u"Provider=Microsoft.Jet.OLEDB.4.0;", true },
-        { u"Provider=SQLite", true }, // no semicolon: the provider reads empty
+        { u"Provider=SQLite", false }, // the last pair needs no semicolon
     };
     for (const Case &c : cases) {
         TDatabase db;

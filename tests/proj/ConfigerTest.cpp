@@ -1,10 +1,14 @@
 #include "proj/Configer.h"
 
+#include "data/ConnectionString.h"
 #include "data/Paths.h"
 #include "support/TestDb.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -201,7 +205,7 @@ TEST_F(ConfigerTest, TheRemoteServiceAnswersWithFiveLines)
     c.DipUser = u"厂区 7&x=1"_s;
     service.Body = "dbserver\r\n5544\r\nreader\r\npa;ss\r\nledger\r\n";
     EXPECT_EQ(c.GetConnectionString(),
-              u"Provider=PostgreSQL;Data Source=dbserver;User ID=reader;Password=pa;ss;Initial Catalog=ledger;"_s);
+              u"Provider=PostgreSQL;Data Source=dbserver;User ID=reader;Password=\"pa;ss\";Initial Catalog=ledger;"_s);
     EXPECT_TRUE(prompter.Entries().isEmpty());
     // the user name travels as one encoded query value
     EXPECT_TRUE(service.LastRequest.startsWith(u"GET /dip?user=%E5%8E%82%E5%8C%BA%207%26x%3D1 "_s))
@@ -280,3 +284,73 @@ TEST_F(ConfigerTest, TheConnectionConsultsTheAliases)
     }
     TDatabase::SetHostResolver({});
 }
+
+// Settings saved as the connection dialog and the tool save them reach the
+// database whatever the file name or the password holds.
+class SavedConnection : public testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override { ZqPaths::SetDataFolder(home.path()); }
+    void TearDown() override { TDatabase::SetHostResolver({}); }
+    QTemporaryDir home;
+    ScriptedPrompter prompter;
+};
+
+TEST_P(SavedConnection, ReachesTheDatabaseWhateverTheNameOrPasswordHolds)
+{
+    const QStringList awkward { u"a;b"_s, u"Portland1"_s, u"Port=1;x=2"_s, u"it's \"q\""_s, u" 空 格 "_s };
+    if (GetParam() == Engine::SQLite) {
+        QTemporaryDir dir;
+        for (const QString &name : awkward) {
+            SCOPED_TRACE(name.toStdString());
+            const QString path = dir.filePath(name + u".db"_s);
+            TConfiger c;
+            c.ProviderIdx = TConfiger::ProviderFile;
+            c.DefaultCon = false;
+            c.JetFile = path;
+            c.Save();
+            TDatabase db;
+            ASSERT_TRUE(db.Connect(TConfiger().GetConnectionString(), true)) << prompter.LastText().toStdString();
+            EXPECT_EQ(db.DataSource(), path);
+            db.ExecCommand(u"create table t (x integer)"_s);
+            db.Close();
+            EXPECT_TRUE(QFileInfo(path).isFile());
+        }
+        // exactly one file per name, none cut at a semicolon
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), awkward.size());
+        return;
+    }
+    // a login of its own on the test server, its password changed per case
+    TestDatabase t(Engine::PostgreSQL);
+    const TConnectionString server(t.ConnectionString());
+    const QString role = u"zq_pw_%1"_s.arg(QCoreApplication::applicationPid());
+    t.Db().ExecCommand(u"drop role if exists %1"_s.arg(role));
+    t.Db().ExecCommand(u"create role %1 login"_s.arg(role));
+    TConfiger::InstallAliasResolver();
+    for (const QString &password : awkward) {
+        SCOPED_TRACE(password.toStdString());
+        // a role's password cannot be a parameter; the test's own texts are quoted here
+        t.Db().ExecCommand(u"alter role %1 password '%2'"_s.arg(role, QString(password).replace(u"'"_s, u"''"_s)));
+        TConfiger c;
+        c.ProviderIdx = TConfiger::ProviderServer;
+        c.MssqlServer = server.Value(u"Data Source"_s);
+        c.MssqlPort = server.Value(u"Port"_s).toInt();
+        c.MssqlDb = server.Value(u"Initial Catalog"_s);
+        c.MssqlUser = role;
+        c.MssqlPw = password;
+        c.Save();
+        // the dialog's string names no port: the alias it saved gives it
+        const QString conn = TConfiger().GetConnectionString();
+        EXPECT_FALSE(TConnectionString(conn).Contains(u"Port"_s)) << conn.toStdString();
+        TDatabase db;
+        EXPECT_TRUE(db.Connect(conn)) << prompter.LastText().toStdString();
+        EXPECT_EQ(db.ConnectionValue(u"Password"_s), password);
+        db.Close();
+        // and a wrong password is refused: the one above was really checked
+        ScriptedPrompter quiet;
+        EXPECT_FALSE(db.Connect(TConnectionString(conn).Set(u"Password"_s, password + u"x"_s).ToString()));
+    }
+    t.Db().ExecCommand(u"drop role %1"_s.arg(role));
+}
+
+ZQ_INSTANTIATE_ENGINES(SavedConnection);

@@ -1,5 +1,6 @@
 #include "TestDb.h"
 
+#include "data/ConnectionString.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 
@@ -19,10 +20,7 @@ QString pgServer()
 // Connection string of another database on the same server.
 QString pgConnection(const QString &database)
 {
-    QString s = pgServer();
-    const QString current = TDatabase::ConnectionValueOf(s, u"Initial Catalog"_s);
-    s.replace(u"Initial Catalog="_s + current + u';', u"Initial Catalog="_s + database + u';');
-    return s;
+    return TConnectionString(pgServer()).Set(u"Initial Catalog"_s, database).ToString();
 }
 
 // Template databases (one per engine and process) copied for every test.
@@ -44,7 +42,7 @@ const QString &sqliteTemplate()
         g_templateDir = std::make_unique<QTemporaryDir>();
         const QString path = g_templateDir->filePath(u"template.db"_s);
         TDatabase db;
-        if (!db.Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(path), true))
+        if (!db.Connect(TConnectionString::SQLiteFile(path), true))
             throw std::runtime_error("cannot create the SQLite template");
         TSchema::Create(db);
         db.Close();
@@ -99,7 +97,7 @@ TestDatabase::TestDatabase(Engine engine, bool schema)
         const QString path = m_dir->filePath(u"test.db"_s);
         if (schema)
             QFile::copy(sqliteTemplate(), path);
-        m_connection = u"Provider=SQLite;Data Source=%1;"_s.arg(path);
+        m_connection = TConnectionString::SQLiteFile(path);
         if (!m_db->Connect(m_connection, true))
             throw std::runtime_error("cannot open the SQLite test database");
         return;

@@ -1,3 +1,4 @@
+#include "data/ConnectionString.h"
 #include "data/Paths.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
@@ -5,7 +6,9 @@
 #include "proj/Password.h"
 #include "support/TestDb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -348,6 +351,72 @@ TEST_P(ToolTest, RefusesATableNameThatIsNotOneOfTheSystemsTables)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST_P(ToolTest, ADatabaseOfAnotherApplicationIsNamedInOneLine)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam(), false);
+    t.Db().ExecCommand(u"create table invoices (Id integer)"_s);
+    const QStringList db { u"--connection"_s, t.ConnectionString() };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"out.csv"_s);
+    const QList<QStringList> commands {
+        { u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s, file },
+        { u"export"_s, u"--table"_s, u"options"_s, u"--format"_s, u"csv"_s, u"--out"_s, file },
+        { u"demo-data"_s, u"--equipment"_s, u"5"_s },
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        const Result r = runTool(db + command, dir.path());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.startsWith(u"不是本系统的数据库: "_s)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    // nothing was created beside the other application's table
+    EXPECT_EQ(t.Db().Tables(), QStringList { u"invoices"_s });
+}
+
+TEST_P(ToolTest, DemoDataGoesOnlyIntoANewDatabase)
+{
+    ScriptedPrompter prompter;
+    QTemporaryDir home;
+    const QStringList tables { u"department"_s, u"equicatas"_s, u"equikinds"_s, u"equipments"_s };
+    for (const QString &table : tables) {
+        SCOPED_TRACE(table.toStdString());
+        TestDatabase t(GetParam());
+        t.Db().ExecSql(u"insert into %1(Id) values (7)"_s.arg(table));
+        const Result r = runTool({ u"--connection"_s, t.ConnectionString(), u"demo-data"_s, u"--equipment"_s, u"5"_s },
+                                 home.path());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(u"示例数据只写入新建的数据库"_s)) << r.err.toStdString();
+        TRecordSet set(&t.Db());
+        for (const QString &other : tables) {
+            set.OpenSql(u"select count(*) from %1"_s.arg(other));
+            EXPECT_EQ(set.DataSet()->Field(0)->AsInteger(), other == table ? 1 : 0) << other.toStdString();
+        }
+    }
+}
+
+TEST_P(ToolTest, ConnectionStringsHoldAnyValueQuoted)
+{
+    ScriptedPrompter prompter;
+    QTemporaryDir home;
+    TestDatabase t(GetParam());
+    // the test's string in another spelling: keys in other letter cases, the
+    // values quoted, the database named last
+    const TConnectionString given(t.ConnectionString());
+    QString conn;
+    for (const auto &[key, value] : given.Pairs())
+        conn += key.toUpper() + u" = '"_s + QString(value).replace(u"'"_s, u"''"_s) + u"' ; "_s;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"company.csv"_s);
+    const Result r = runTool(
+        { u"--connection"_s, conn, u"export"_s, u"--table"_s, u"company"_s, u"--format"_s, u"csv"_s, u"--out"_s, file },
+        home.path());
+    EXPECT_EQ(r.code, 0) << conn.toStdString() << "\n" << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ToolTest, testing::ValuesIn(TestEngines()), EngineName);
 
 TEST(Tool, ChoosesTheDatabaseAndReportsFailures)
@@ -368,6 +437,91 @@ TEST(Tool, ChoosesTheDatabaseAndReportsFailures)
     EXPECT_EQ(runTool({ u"no-such-command"_s }).code, 2);
     EXPECT_EQ(runTool({ u"--sqlite"_s, file, u"demo-data"_s, u"--equipment"_s, u"many"_s }).code, 2);
     EXPECT_EQ(runTool({}).code, 2);
+}
+
+TEST(Tool, WrongUseNamesWhatIsWrongAndCreatesNothing)
+{
+    QTemporaryDir home; // the data folder of the environment
+    QTemporaryDir dir;
+    const QString typo = dir.filePath(u"typo/x"_s);
+    const QString out = dir.filePath(u"out.csv"_s);
+    struct Case
+    {
+        QStringList args;
+        QString says; // in the one line on the error output, or empty for the usage
+    };
+    const QList<Case> cases {
+        // an empty value would quietly mean the default database or folder
+        { { u"--sqlite"_s, QString(), u"init-db"_s }, u"--sqlite 的值是空的"_s },
+        { { u"--sqlite="_s, u"init-db"_s }, u"--sqlite 的值是空的"_s },
+        { { u"--sqlite"_s, u" "_s, u"demo-data"_s }, u"--sqlite 的值是空的"_s },
+        { { u"--connection"_s, QString(), u"init-db"_s }, u"--connection 的值是空的"_s },
+        { { u"--home"_s, QString(), u"init-db"_s }, u"--home 的值是空的"_s },
+        { { u"init-db"_s, u"--sqlite"_s }, u"--sqlite 后面缺少"_s },
+        { { u"--home"_s, typo, u"--sqlite"_s, out, u"--connection"_s, u"Provider=SQLite"_s, u"init-db"_s },
+          u"只能选一个"_s },
+        // help, unknown commands and a command's wrong use
+        { { u"--home"_s, typo, u"help"_s }, QString() },
+        { { u"--home"_s, typo }, QString() },
+        { { u"--home"_s, typo, u"no-such-command"_s }, QString() },
+        { { u"--home"_s, typo, u"init-db"_s, u"extra"_s }, QString() },
+        { { u"--home"_s, typo, u"demo-data"_s, u"--equipment"_s, u"many"_s }, u"设备数量无效"_s },
+        { { u"--home"_s, typo, u"config"_s, u"--provider"_s, u"oracle"_s }, QString() },
+        { { u"--home"_s, typo, u"export"_s, u"--ledger"_s, u"--format"_s, u"pdf"_s, u"--out"_s, out },
+          u"不支持的格式: pdf"_s },
+        { { u"--home"_s, typo, u"export"_s, u"--ledger"_s, u"--out"_s, out }, u"--format"_s },
+        { { u"--home"_s, typo, u"export"_s, u"--format"_s, u"csv"_s, u"--out"_s, out }, u"--ledger"_s },
+        { { u"--home"_s, typo, u"export"_s, u"--ledger"_s, u"--table"_s, u"options"_s, u"--format"_s, u"csv"_s,
+            u"--out"_s, out },
+          u"只能选一个"_s },
+        { { u"--home"_s, typo, u"export"_s, u"--format"_s, u"csv"_s, u"--out"_s, out, u"--table"_s },
+          u"--table 后面缺少"_s },
+        { { u"--home"_s, typo, u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s }, u"--out"_s },
+        { { u"--home"_s, typo, u"export"_s, u"--ledger"_s, u"--format"_s, u"csv"_s, u"--out"_s, out, u"x"_s },
+          u"无法识别的参数: x"_s },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Result r = runTool(c.args, home.path());
+        EXPECT_EQ(r.code, 2);
+        if (c.says.isEmpty()) {
+            EXPECT_TRUE(r.out.contains(u"用法"_s) || r.err.contains(u"用法"_s));
+        } else {
+            EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+            EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"typo"_s)));
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_TRUE(QDir(home.path()).isEmpty());
+    }
+    // a command that uses the data folder creates it
+    const Result r = runTool({ u"--home"_s, typo, u"init-db"_s }, home.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(typo + u"/zqbase.db"_s).isFile());
+    EXPECT_TRUE(QDir(home.path()).isEmpty());
+}
+
+TEST(Tool, ASqliteFileNameIsTakenWhole)
+{
+    QTemporaryDir home;
+    QTemporaryDir dir;
+    for (const QString &name : { u"a;b.db"_s, u"x=1;Provider=Nothing.db"_s, u"it's \"q\".db"_s }) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = dir.filePath(name);
+        Result r = runTool({ u"--sqlite"_s, file, u"init-db"_s }, home.path());
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(file)) << r.out.toStdString();
+        EXPECT_TRUE(QFileInfo(file).isFile());
+        const QString csv = dir.filePath(u"out.csv"_s);
+        r = runTool(
+            { u"--sqlite"_s, file, u"export"_s, u"--table"_s, u"operator"_s, u"--format"_s, u"csv"_s, u"--out"_s, csv },
+            home.path());
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(FileBytesContain(csv, "sa"));
+        QFile::remove(csv);
+    }
+    // nothing beside the three files, none cut at a semicolon
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
 TEST(Tool, WritesTheConnectionSettingsAsTheDialogDoes)

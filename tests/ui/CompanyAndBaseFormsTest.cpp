@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "data/ConnectionString.h"
 
 #include <QLabel>
 
@@ -383,6 +384,76 @@ TEST_F(ConnectionDialog, SavesEveryValueAndAccepts)
         EXPECT_EQ(TDatabase::ConnectionValueOf(conn, key), value) << key.toStdString() << " in " << conn.toStdString();
 
     EXPECT_FALSE(FileBytes(TConfiger::ConfigPath()).contains("s3cret")); // kept scrambled
+}
+
+TEST_F(ConnectionDialog, ValuesWithSemicolonsQuotesAndKeysReadBackWhole)
+{
+    const TextValues server { { u"mssqlServerEdit1"_s, u"PortServer"_s },
+                              { u"mssqlDbEdit1"_s, u"zq;1"_s },
+                              { u"mssqlUserEdit1"_s, u"u=1"_s },
+                              { u"mssqlPwEdit1"_s, u"a;b\"c'Port=1"_s },
+                              { u"mssqlPortEdit1"_s, u"6543"_s } };
+    {
+        TDBConfigFrm form;
+        Find<QComboBox>(&form, u"ComboBox1"_s)->setCurrentIndex(TConfiger::ProviderServer);
+        Type(&form, server);
+        Find<QPushButton>(&form, u"Button1"_s)->click();
+    }
+    const QString conn = TConfiger().GetConnectionString();
+    const TextValues parts { { u"Provider"_s, TDatabase::PostgresProvider },
+                             { u"Data Source"_s, u"PortServer"_s },
+                             { u"Initial Catalog"_s, u"zq;1"_s },
+                             { u"User ID"_s, u"u=1"_s },
+                             { u"Password"_s, u"a;b\"c'Port=1"_s },
+                             { u"Port"_s, QString() } }; // the port is kept with the server's alias
+    for (const auto &[key, value] : parts)
+        EXPECT_EQ(TDatabase::ConnectionValueOf(conn, key), value) << key.toStdString() << " in " << conn.toStdString();
+
+    const QString file = home.filePath(u"a;b.db"_s);
+    {
+        TDBConfigFrm form;
+        Find<QComboBox>(&form, u"ComboBox1"_s)->setCurrentIndex(TConfiger::ProviderFile);
+        Find<QCheckBox>(&form, u"jetDefaultCheckBox1"_s)->setChecked(false);
+        Type(&form, { { u"jetfileEdit1"_s, file } });
+        Find<QPushButton>(&form, u"Button1"_s)->click();
+    }
+    EXPECT_EQ(TDatabase::ConnectionValueOf(TConfiger().GetConnectionString(), u"Data Source"_s), file);
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
+TEST_F(ConnectionDialog, ADatabaseOfAnotherApplicationIsNamedThenTheDialogComes)
+{
+    struct Case
+    {
+        const char *what;
+        bool defaultDatabase;
+    };
+    for (const Case &c : { Case { "the default database", true }, Case { "a chosen file", false } }) {
+        SCOPED_TRACE(c.what);
+        prompter->ClearEntries();
+        const QString path = c.defaultDatabase ? ZqPaths::DefaultDatabasePath() : home.filePath(u"other.db"_s);
+        {
+            TDatabase other;
+            ASSERT_TRUE(other.Connect(TConnectionString::SQLiteFile(path), true));
+            other.ExecCommand(u"create table invoices (Id integer)"_s);
+        }
+        TConfiger settings;
+        settings.ProviderIdx = TConfiger::ProviderFile;
+        settings.DefaultCon = c.defaultDatabase;
+        settings.JetFile = path;
+        settings.Save();
+        modal.On([&](QDialog *d, int) -> int {
+            auto *f = As<TDBConfigFrm>(d);
+            EXPECT_EQ(prompter->Entries().size(), 1); // the message comes first
+            Find<QPushButton>(f, u"Button2"_s)->click();
+            return f->result();
+        });
+        EXPECT_FALSE(ConnectDatabase());
+        EXPECT_EQ(modal.calls, 1);
+        ASSERT_EQ(prompter->Entries().size(), 1) << Shown(prompter->Texts());
+        EXPECT_EQ(prompter->LastText(), u"\r\n不是本系统的数据库: %1\t"_s.arg(path));
+        EXPECT_FALSE(own->Connected());
+    }
 }
 
 TEST_F(ConnectionDialog, DefaultConnectionDisablesTheFileControls)
