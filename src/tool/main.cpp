@@ -23,6 +23,10 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     const QString home = Tool::TakeOption(args, u"--home"_s);
     ZqPaths::InitDataFolder(home.isEmpty() ? QStringList() : QStringList { u"--home"_s, home });
+    if (QString problem = ZqPaths::DataFolderProblem(); !problem.isEmpty()) {
+        err << u"数据文件夹无法使用: "_s << problem.replace(u"\r\n"_s, u" "_s) << u'\n';
+        return 1;
+    }
     const QString sqlite = Tool::TakeOption(args, u"--sqlite"_s);
     const QString connection = Tool::TakeOption(args, u"--connection"_s);
     if (!sqlite.isEmpty() && !connection.isEmpty()) {
