@@ -1,6 +1,8 @@
 #include "DefectReportFrm.h"
 
+#include "data/Errors.h"
 #include "data/Paths.h"
+#include "data/SafeFiles.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "proj/ZqProj.h"
@@ -13,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QVBoxLayout>
 
@@ -47,9 +48,12 @@ TDefectReportFrm::TDefectReportFrm(const QString &message, const QString &classN
     cancel->setObjectName(u"btnCancel"_s);
     layout->addWidget(buttons);
     ConnectCommand(save, &QPushButton::clicked, this, [this] {
-        const QString path = SaveReport();
-        if (path.isEmpty()) {
-            ShowInfo(u"错误报告无法保存。"_s);
+        QString path;
+        try {
+            path = SaveReport();
+        } catch (const EZqError &e) {
+            // this window reports errors itself: its own failure ends here
+            ShowInfo(u"错误报告无法保存。\r\n"_s + e.Message());
             return;
         }
         ShowInfo(u"错误报告已保存到:\r\n"_s + path);
@@ -61,21 +65,16 @@ TDefectReportFrm::TDefectReportFrm(const QString &message, const QString &classN
 QString TDefectReportFrm::SaveReport()
 {
     const QString dir = ZqPaths::DataFolder() + u"/reports"_s;
-    QDir().mkpath(dir);
+    SafeFiles::MakeFolder(dir);
     const QDateTime now = QDateTime::currentDateTime();
-    QString path = dir + u"/defect-"_s + now.toString(u"yyyyMMdd-hhmmss"_s) + u".txt"_s;
-    for (int n = 2; QFile::exists(path); ++n)
-        path = dir + u"/defect-"_s + now.toString(u"yyyyMMdd-hhmmss"_s) + u'-' + QString::number(n) + u".txt"_s;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
     const QString text = u"程序: "_s + ZqProj::AppTitle + u' ' + ZqProj::VersionText + u"\n时间: "_s
         + now.toString(u"yyyy-MM-dd hh:mm:ss"_s) + u"\n系统: "_s + QSysInfo::prettyProductName() + u"\n出错位置: "_s
         + edtClass->text() + u"\n\n错误信息:\n"_s + memMessage->toPlainText() + u"\n\n操作经过:\n"_s
         + memSteps->toPlainText() + u'\n';
-    f.write(text.toUtf8());
-    if (!f.commit())
-        return QString();
+    // a name already taken (by a report of the same second) gets a number
+    QString path = dir + u"/defect-"_s + now.toString(u"yyyyMMdd-hhmmss"_s) + u".txt"_s;
+    for (int n = 2; !SafeFiles::WriteNewFile(path, text.toUtf8()); ++n)
+        path = dir + u"/defect-"_s + now.toString(u"yyyyMMdd-hhmmss"_s) + u'-' + QString::number(n) + u".txt"_s;
     m_savedPath = path;
     return path;
 }

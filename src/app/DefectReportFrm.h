@@ -18,7 +18,8 @@ public:
     QLineEdit *edtClass;
     QPlainTextEdit *memSteps;
 
-    // Writes the report; answers the file's path (empty on failure).
+    // Writes the report owner-only in reports/ of the data folder; answers the
+    // file's path. Throws EZqError when it cannot be written.
     QString SaveReport();
     QString SavedPath() const { return m_savedPath; }
 

@@ -12,6 +12,7 @@
 #include "data/Paths.h"
 #include "data/Prompter.h"
 #include "data/RecordSet.h"
+#include "data/SafeFiles.h"
 #include "data/Schema.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
@@ -168,6 +169,12 @@ int RunProgram(int argc, char **argv)
     const bool askConnection = args.contains(u"--db-config"_s);
     QtPrompter prompter;
     SetPrompter(&prompter);
+    // nothing is written in a data folder others could tamper with
+    if (const QString problem = ZqPaths::DataFolderProblem(); !problem.isEmpty()) {
+        GPrompter().Message(Prompter::Icon::Error, u"数据文件夹无法使用:\r\n"_s + problem);
+        SetPrompter(nullptr);
+        return 1;
+    }
     InitDataUnit();
     ZqProj::InitProjUnit();
     InitLedgerUnit();
@@ -237,6 +244,8 @@ int RunProgram(int argc, char **argv)
     DoneLedgerUnit();
     ZqProj::DoneProjUnit();
     DoneDataUnit();
+    // temporary exports and copies go with the program
+    SafeFiles::RemoveTempFiles();
     SetPrompter(nullptr);
     // a restart on other connection settings starts once this program has let go of its database
     if (g_restartPending && !QProcess::startDetached(TZqApplication::applicationFilePath(), RestartArguments(args)))

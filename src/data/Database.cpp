@@ -2,6 +2,8 @@
 
 #include "DataSet.h"
 #include "Errors.h"
+#include "Paths.h"
+#include "SafeFiles.h"
 #include "SqlReader.h"
 #include "ZqLib.h"
 
@@ -225,6 +227,16 @@ bool TDatabase::openConnection(bool createIfMissing, QString &error)
         if (fi.exists() && fi.isDir()) {
             error = u"数据库文件是一个文件夹: %1"_s.arg(path);
             return false;
+        }
+        // a new database of the data folder is its owner's alone, whatever
+        // the umask (the engine gives its journals the same permissions)
+        if (!fi.exists() && ZqPaths::InDataFolder(fi.absoluteFilePath())) {
+            try {
+                SafeFiles::WriteNewFile(fi.absoluteFilePath(), QByteArray());
+            } catch (const EZqError &e) {
+                error = e.Message();
+                return false;
+            }
         }
         m_dialect = SqlDialect::Create(SqlDialect::Engine::SQLite);
         m_db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);

@@ -6,18 +6,15 @@
 #include "data/Errors.h"
 #include "data/Field.h"
 #include "data/RecordSet.h"
+#include "data/SafeFiles.h"
 #include "data/Schema.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringList>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <utility>
 #include <xlsxwriter.h>
@@ -137,6 +134,8 @@ QString lxwReason(lxw_error error)
 
 // The workbook is written to a hidden file beside the target and renamed over
 // it only when complete, so a failed export never damages an existing file.
+// The hidden files of exports that were interrupted (closed by force, the
+// machine switched off) are removed first.
 void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows)
 {
     if (columns.size() > LXW_COL_MAX)
@@ -147,28 +146,24 @@ void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
     const QDir folder = target.absoluteDir();
     if (!folder.exists())
         failWrite(path, u"文件夹 %1 不存在"_s.arg(QDir::toNativeSeparators(folder.path())));
-    const QString temp = folder.filePath(
-        u".%1.%2.tmp"_s.arg(target.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
+    SafeFiles::RemoveStaleTemps(folder.path());
+    // made as the user's programs make documents; locked while it is written
+    SafeFiles::TReplacement temp(target.absoluteFilePath(), SafeFiles::TReplacement::TAccess::AsUmask);
 
-    struct TCleanup
+    struct TBook
     {
         lxw_workbook *book = nullptr;
-        QString file;
-        bool keep = false;
-        ~TCleanup()
+        ~TBook()
         {
             if (book)
                 lxw_workbook_free(book);
-            if (!keep)
-                QFile::remove(file);
         }
-    } cleanup;
-    cleanup.file = temp;
+    } workbook;
 
-    cleanup.book = workbook_new(QFile::encodeName(temp).constData());
-    if (!cleanup.book)
+    workbook.book = workbook_new(QFile::encodeName(temp.Path()).constData());
+    if (!workbook.book)
         failWrite(path, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
-    lxw_worksheet *sheet = workbook_add_worksheet(cleanup.book, nullptr);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook.book, nullptr);
     if (!sheet)
         failWrite(path, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
@@ -188,14 +183,12 @@ void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
         ++row;
     });
 
-    const lxw_error closed = workbook_close(std::exchange(cleanup.book, nullptr));
+    const lxw_error closed = workbook_close(std::exchange(workbook.book, nullptr));
     if (closed != LXW_NO_ERROR)
         failWrite(path, lxwReason(closed));
     if (target.exists())
-        QFile::setPermissions(temp, QFile::permissions(path));
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
-        failWrite(path, QString::fromLocal8Bit(std::strerror(errno)));
-    cleanup.keep = true;
+        QFile::setPermissions(temp.Path(), QFile::permissions(path));
+    temp.Commit();
 }
 
 } // namespace

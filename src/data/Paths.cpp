@@ -1,8 +1,11 @@
 #include "Paths.h"
 
 #include "ConnectionString.h"
+#include "Errors.h"
+#include "SafeFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -11,7 +14,8 @@ namespace ZqPaths {
 
 namespace {
 QString g_dataFolder;
-}
+QString g_problem;
+} // namespace
 
 QString InitDataFolder(const QStringList &arguments)
 {
@@ -44,8 +48,23 @@ QString DataFolder()
 
 void SetDataFolder(const QString &dir)
 {
-    QDir().mkpath(dir);
     g_dataFolder = QDir(dir).absolutePath();
+    g_problem.clear();
+    try {
+        SafeFiles::MakeFolder(g_dataFolder);
+    } catch (const EZqError &e) {
+        g_problem = e.Message();
+    }
+}
+
+QString DataFolderProblem()
+{
+    return g_problem;
+}
+
+bool InDataFolder(const QString &filePath)
+{
+    return !g_dataFolder.isEmpty() && QFileInfo(filePath).absolutePath() == g_dataFolder;
 }
 
 QString DefaultDatabasePath()

@@ -1,8 +1,7 @@
 #include "ZqLib.h"
 
 #include "Prompter.h"
-
-#include <QDir>
+#include "SafeFiles.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,8 +80,5 @@ bool CutToWidth(QString &text, int width)
 
 QString TempPath()
 {
-    QString p = QDir::tempPath();
-    if (!p.endsWith(u'/'))
-        p += u'/';
-    return p;
+    return SafeFiles::TempFolder() + u'/';
 }

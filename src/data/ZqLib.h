@@ -27,7 +27,8 @@ QDateTime MonthEnd(const QDateTime &now = QDateTime::currentDateTime());
 // counts a column's width); answers whether anything was cut.
 bool CutToWidth(QString &text, int width);
 
-// The folder for temporary files, ending with a "/".
+// The user's private folder for temporary files, ending with a "/" (see
+// SafeFiles::TempFolder).
 QString TempPath();
 
 // List and tree items carry an integer id in their data (Qt::UserRole) as a

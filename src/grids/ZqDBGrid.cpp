@@ -126,8 +126,9 @@ void TzqDBGrid::SaveToExcelClick()
     GridRights::Check(GridRights::Export);
     if (!DataSet())
         return;
-    const QString path = ExcelExportPath(window()->windowTitle());
+    QString path;
     try {
+        path = ExcelExportPath(window()->windowTitle());
         WriteExport(int(Export::TFormat::Excel), path, DataSet()->Active());
     } catch (const EZqError &e) {
         ShowInfo(e.Message());

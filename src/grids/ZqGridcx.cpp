@@ -13,6 +13,7 @@
 #include "data/ExportWriters.h"
 #include "data/LayoutStore.h"
 #include "data/Prompter.h"
+#include "data/SafeFiles.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
@@ -640,13 +641,10 @@ void TzqGridcx::WriteExport(int format, const QString &path, bool rows)
 
 QString TzqGridcx::ExcelExportPath(const QString &baseName)
 {
-    const QString dir = QDir::tempPath() + u"/chengheng-exports"_s;
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QString name = baseName;
     name.replace(QRegularExpression(u"[^\\w\\x{4e00}-\\x{9fff}-]+"_s), u"_"_s);
-    return dir + u'/' + (name.isEmpty() ? u"export"_s : name) + u'-'
-        + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss-zzz"_s) + u".xlsx"_s;
+    return SafeFiles::TempFile((name.isEmpty() ? u"export"_s : name) + u'-'
+                               + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss-zzz"_s) + u".xlsx"_s);
 }
 
 void TzqGridcx::SaveToExcelClick()
@@ -654,8 +652,9 @@ void TzqGridcx::SaveToExcelClick()
     GridRights::Check(GridRights::Export);
     if (!CheckDataSet())
         return;
-    const QString path = ExcelExportPath(window()->windowTitle());
+    QString path;
     try {
+        path = ExcelExportPath(window()->windowTitle());
         WriteExport(int(Export::TFormat::Excel), path, true);
     } catch (const EZqError &e) {
         ShowInfo(e.Message());

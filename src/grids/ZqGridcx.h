@@ -105,7 +105,9 @@ public:
     void ExportClick();
     virtual void BatchUpdateClick();
 
-    // Where the grid writes the workbook it opens for "导出到Excel文档".
+    // Where the grid writes the workbook it opens for "导出到Excel文档": a new
+    // name in the user's private temporary folder, removed when the program
+    // closes. Throws EZqError when that folder may not be used.
     static QString ExcelExportPath(const QString &baseName);
 
 signals:

@@ -2,7 +2,9 @@
 
 #include "data/ConnectionString.h"
 #include "data/Database.h"
+#include "data/Errors.h"
 #include "data/Paths.h"
+#include "data/SafeFiles.h"
 #include "data/ZqLib.h"
 
 #include <QEventLoop>
@@ -14,7 +16,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -24,28 +29,62 @@ namespace {
 
 constexpr qint64 MaxDipAnswer = 64 * 1024;
 
-// cfg.ini holds secrets: it is written with owner-only permissions, also
-// while the settings library replaces it.
+// cfg.ini holds secrets. The settings library would write it through a link
+// standing in its place, with the permissions the umask allows; so a change
+// is made in an owner-only copy beside it, which then replaces cfg.ini (a
+// link in its place is replaced, its target never written).
 class TConfigFile
 {
 public:
-    TConfigFile()
-        : m_settings(TConfiger::ConfigPath(), QSettings::IniFormat)
-    { }
-    ~TConfigFile() { Flush(); }
-    QSettings &operator*() { return m_settings; }
-    QSettings *operator->() { return &m_settings; }
-    void Flush()
+    enum TUse { Read, Change };
+    explicit TConfigFile(TUse use = Read)
     {
-        const mode_t old = ::umask(077);
-        m_settings.sync();
-        ::umask(old);
-        if (QFile::exists(TConfiger::ConfigPath()))
-            QFile::setPermissions(TConfiger::ConfigPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString path = TConfiger::ConfigPath();
+        if (use == Read) {
+            keepPrivate(path);
+            m_settings.emplace(path, QSettings::IniFormat);
+            return;
+        }
+        QFile current(path);
+        if (current.open(QIODevice::ReadOnly))
+            m_before = current.readAll();
+        m_copy.emplace(path);
+        m_copy->Write(m_before);
+        m_settings.emplace(m_copy->Path(), QSettings::IniFormat);
+        // written in place: the copy keeps its owner-only permissions
+        m_settings->setAtomicSyncRequired(false);
+    }
+    QSettings &operator*() { return *m_settings; }
+    QSettings *operator->() { return &*m_settings; }
+    // Puts the changes in place of cfg.ini; without it they are dropped.
+    void Commit()
+    {
+        m_settings->sync();
+        // a format error only says that the old text was not all settings
+        const bool failed = m_settings->status() == QSettings::AccessError;
+        m_settings.reset();
+        QFile copy(m_copy->Path());
+        if (failed || !copy.open(QIODevice::ReadOnly))
+            throw EZqError(u"无法写入配置文件 %1"_s.arg(TConfiger::ConfigPath()));
+        if (copy.readAll() != m_before)
+            m_copy->Commit();
     }
 
 private:
-    QSettings m_settings;
+    // A file left readable to others by an older version is closed to them
+    // (only the file itself, never what a link points to).
+    static void keepPrivate(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st = {};
+        if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && (st.st_mode & (S_IRWXG | S_IRWXO)))
+            ::fchmodat(AT_FDCWD, name.constData(), S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+    }
+
+    QByteArray m_before;
+    std::optional<SafeFiles::TReplacement> m_copy;
+    std::optional<QSettings> m_settings;
 };
 
 QString readText(QSettings &s, const QString &key)
@@ -129,7 +168,7 @@ void TConfiger::Save()
     default:
         break;
     }
-    TConfigFile f;
+    TConfigFile f(TConfigFile::Change);
     QSettings &s = *f;
     s.beginGroup(u"db"_s);
     s.setValue(u"mssqlServer"_s, MssqlServer);
@@ -146,6 +185,7 @@ void TConfiger::Save()
     s.setValue(u"defaultCon"_s, DefaultCon ? u"1"_s : u"0"_s);
     s.setValue(u"ConnStr"_s, Scramble(conn));
     s.endGroup();
+    f.Commit();
 }
 
 QString TConfiger::GetConnectionString()
@@ -162,7 +202,7 @@ void TConfiger::SetServerAlias(const QString &server, const QString &port, bool 
 {
     if (server.trimmed().isEmpty())
         return;
-    TConfigFile f;
+    TConfigFile f(TConfigFile::Change);
     QSettings &s = *f;
     s.beginGroup(u"ServerAlias"_s);
     if (remove)
@@ -170,6 +210,7 @@ void TConfiger::SetServerAlias(const QString &server, const QString &port, bool 
     else
         s.setValue(server, port.isEmpty() ? server : server + u',' + port);
     s.endGroup();
+    f.Commit();
 }
 
 std::optional<std::pair<QString, int>> TConfiger::ResolveAlias(const QString &name)
@@ -268,6 +309,11 @@ QString TConfiger::ReadLastLoginId()
 
 void TConfiger::WriteLastLoginId(const QString &loginId)
 {
-    TConfigFile f;
-    f->setValue(u"Login/LastLoginId"_s, loginId);
+    // remembering the name is a convenience: a folder that cannot be written
+    // must not stop the login
+    try {
+        TConfigFile f(TConfigFile::Change);
+        f->setValue(u"Login/LastLoginId"_s, loginId);
+        f.Commit();
+    } catch (const EZqError &) { }
 }

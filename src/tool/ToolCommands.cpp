@@ -49,6 +49,10 @@ QString TakeOption(QStringList &args, const QString &name)
 void OpenDataFolder(Context &ctx)
 {
     ZqPaths::InitDataFolder(ctx.home.isEmpty() ? QStringList() : QStringList { u"--home"_s, ctx.home });
+    if (QString problem = ZqPaths::DataFolderProblem(); !problem.isEmpty()) {
+        *ctx.err << u"数据文件夹无法使用: "_s << problem.replace(u"\r\n"_s, u" "_s) << u'\n';
+        throw DataFolderRefused();
+    }
     if (ctx.connection.isEmpty())
         ctx.connection = ZqPaths::DefaultConnectionString();
 }
@@ -455,7 +459,12 @@ int Config(Context &ctx)
         described = c.DefaultCon ? u"数据文件夹中的默认数据库 %1"_s.arg(ZqPaths::DefaultDatabasePath())
                                  : u"SQLite 数据库文件 %1"_s.arg(c.JetFile);
     }
-    c.Save();
+    try {
+        c.Save();
+    } catch (const EZqError &e) {
+        *ctx.err << QString(e.Message()).replace(u"\r\n"_s, u" "_s) << u'\n';
+        return 1;
+    }
     *ctx.out << u"已写入连接设置 %1:\n%2\n"_s.arg(TConfiger::ConfigPath(), described);
     return 0;
 }

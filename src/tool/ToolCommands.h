@@ -37,6 +37,11 @@ std::optional<QString> TakeGivenOption(QStringList &args, const QString &name);
 // creating it, and without --sqlite or --connection its default database. A
 // command calls it once its own arguments are known to be right, so help and
 // wrong use create nothing.
+// Thrown by OpenDataFolder once it has said why the data folder cannot be
+// used; the command ends with exit code 1.
+struct DataFolderRefused
+{
+};
 void OpenDataFolder(Context &ctx);
 // Connects to the chosen database and makes sure it is one of the system's;
 // otherwise says which database was refused, in one line, and answers false.

@@ -73,9 +73,13 @@ int run(QStringList args, QTextStream &out, QTextStream &err)
     }
     // the other commands open the data folder themselves once their
     // arguments are known to be right
-    if (found->second == Tool::Operator)
-        Tool::OpenDataFolder(ctx);
-    return found->second(ctx);
+    try {
+        if (found->second == Tool::Operator)
+            Tool::OpenDataFolder(ctx);
+        return found->second(ctx);
+    } catch (const Tool::DataFolderRefused &) {
+        return 1;
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -146,6 +147,59 @@ TEST_F(ConfigerTest, SavedValuesComeBackAndSecretsAreUnreadable)
     EXPECT_EQ(fileMode(), 0600);
     EXPECT_EQ(TConfiger::ReadLastLoginId(), u"zhang"_s);
     EXPECT_EQ(TConfiger().MssqlPw, u"Sup3rSecret"_s);
+}
+
+TEST_F(ConfigerTest, ALinkInPlaceOfTheFileIsReplacedNeverFollowed)
+{
+    // another user's doing, or the user's own: cfg.ini is a link to some other file
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(u"notes.txt"_s);
+    const QByteArray text("the victim's own text\n");
+    const QString cfg = TConfiger::ConfigPath();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> action;
+        bool writes;
+    } const cases[] = {
+        { "start and read", [] { (void)TConfiger().GetConnectionString(), TConfiger::ReadLastLoginId(); }, false },
+        { "last login", [] { TConfiger::WriteLastLoginId(u"sa"_s); }, true },
+        { "save",
+          [] {
+              TConfiger c;
+              c.DipUser = u"plant7"_s;
+              c.Save();
+          },
+          true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(cfg);
+        {
+            QFile f(victim);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
+        ASSERT_TRUE(QFile::link(victim, cfg));
+        const mode_t old = ::umask(0);
+        c.action();
+        ::umask(old);
+
+        QFile target(victim);
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), text);
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(QFileInfo(cfg).isSymLink(), !c.writes);
+        if (c.writes) {
+            EXPECT_EQ(fileMode(), 0600);
+            EXPECT_TRUE(TConfiger::ReadLastLoginId() == u"sa"_s || TConfiger().DipUser == u"plant7"_s);
+        }
+        // nothing is left beside it
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { u"cfg.ini"_s });
+    }
 }
 
 TEST_F(ConfigerTest, TheDefaultConnectionWinsOverTheChosenFile)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -522,6 +523,41 @@ TEST(Tool, ASqliteFileNameIsTakenWhole)
     }
     // nothing beside the three files, none cut at a semicolon
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+}
+
+TEST(Tool, KeepsItsDataFolderPrivateAndRefusesAnOpenOne)
+{
+    const auto modeOf = [](const QString &path) {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QTemporaryDir root;
+    // made whatever the umask: folders 0700, files 0600
+    const QString fresh = root.filePath(u"fresh/home"_s);
+    const mode_t old = ::umask(0);
+    const Result made = runTool({ u"--home"_s, fresh, u"init-db"_s });
+    const Result configured = runTool({ u"--home"_s, fresh, u"config"_s, u"--provider"_s, u"sqlite"_s });
+    ::umask(old);
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    ASSERT_EQ(configured.code, 0) << configured.err.toStdString();
+    EXPECT_EQ(modeOf(root.filePath(u"fresh"_s)), 0700);
+    EXPECT_EQ(modeOf(fresh), 0700);
+    EXPECT_EQ(modeOf(fresh + u"/zqbase.db"_s), 0600);
+    EXPECT_EQ(modeOf(fresh + u"/cfg.ini"_s), 0600);
+
+    // a folder others may write to: one line, and nothing is written in it
+    const QString open = root.filePath(u"open"_s);
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    for (const QStringList &command :
+         { QStringList { u"init-db"_s }, QStringList { u"config"_s, u"--provider"_s, u"sqlite"_s } }) {
+        const Result r = runTool(QStringList { u"--home"_s, open } + command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.startsWith(u"数据文件夹无法使用: 文件夹 %1 允许其他用户写入"_s.arg(open)))
+            << r.err.toStdString();
+        EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(QDir(open).isEmpty());
+    }
 }
 
 TEST(Tool, WritesTheConnectionSettingsAsTheDialogDoes)

@@ -224,7 +224,11 @@ TEST_P(ToolWritersTest, WritersAtOnceAllSucceedOrSayTheDatabaseIsBusyAndNothingI
         if (r.code == 0)
             ++filled;
         else
-            EXPECT_TRUE(r.err.contains(u"已有设备,示例数据只写入没有设备的数据库。"_s)) << r.err.toStdString();
+            // refused by the check before the fill or, when both passed it
+            // at once, by the one inside the fill's transaction
+            EXPECT_TRUE(r.err.contains(u"示例数据只写入新建的数据库,没有做任何改动。"_s)
+                        || r.err.contains(u"已有设备,示例数据只写入没有设备的数据库。"_s))
+                << r.err.toStdString();
     }
     EXPECT_EQ(filled, 1);
     int added = 0;

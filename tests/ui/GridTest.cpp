@@ -1,6 +1,7 @@
 #include "data/ClientDataSet.h"
 #include "data/LayoutStore.h"
 #include "data/RecordSet.h"
+#include "data/SafeFiles.h"
 #include "forms/ExecModal.h"
 #include "grids/BatchUpdateFrm.h"
 #include "grids/Colors.h"
@@ -13,12 +14,15 @@
 #include "support/TestDb.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -581,6 +585,48 @@ TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
     EXPECT_TRUE(text.contains(u"示波器 Tektronix"_s));
     EXPECT_FALSE(text.contains(u"一号厂房"_s)); // hidden column
     SetDocumentOpener(old);
+}
+
+// The workbook "导出到Excel文档" opens is the user's alone: it goes to a private
+// temporary folder, and one somebody else prepared is refused.
+TEST_P(GridLayoutTest, TheExcelExportGoesToAPrivateFolderOnly)
+{
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString folder = tmp.path() + u"/chengheng-"_s + QString::number(::geteuid());
+    TGridcx grid;
+    grid.SetDataSet(l.DataSet());
+    QStringList opened;
+    const auto old = SetDocumentOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    const mode_t oldMask = ::umask(0);
+    grid.SaveToExcelClick();
+    ::umask(oldMask);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QFileInfo(opened[0]).path(), folder);
+    struct stat st = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(QFileInfo(opened[0]).isFile());
+    // gone with the program
+    SafeFiles::RemoveTempFiles();
+    EXPECT_FALSE(QFileInfo::exists(opened[0]));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    // made first by somebody else, open to all: nothing is written there
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    prompter->ClearEntries();
+    grid.SaveToExcelClick();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_TRUE(prompter->LastText().contains(u"文件夹 %1 允许其他用户访问,为了安全,程序不能使用它。"_s.arg(folder)))
+        << prompter->LastText().toStdString();
+    SetDocumentOpener(old);
+    qputenv("TMPDIR", oldTmp);
 }
 
 ZQ_INSTANTIATE_ENGINES(GridLayoutTest);

@@ -225,6 +225,26 @@ TEST_P(HelpMenu, FeedbackIsSavedWithVersionAndOperatorForTheOwnerOnly)
     EXPECT_EQ(ReportFiles().size(), 1);
 }
 
+TEST_P(HelpMenu, FeedbackIsNotWrittenInAReportsFolderOpenToOthers)
+{
+    const QString reports = home.filePath(u"reports"_s);
+    ASSERT_TRUE(QDir().mkdir(reports));
+    ASSERT_EQ(::chmod(QFile::encodeName(reports).constData(), 0777), 0);
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TFeedbackFrm>(d);
+        f->memFeedback1->setPlainText(u"希望增加条码打印。"_s);
+        // the window stays with the text, saying why
+        EXPECT_EQ(PressOk(f), QDialog::Rejected);
+        EXPECT_EQ(prompter->LastText(),
+                  Info(u"反馈无法保存。\r\n文件夹 %1 允许其他用户写入,为了安全,程序不能使用它。\r\n"
+                       u"请用 chmod 700 %1 收回其他用户的权限后再试。"_s.arg(reports)));
+        EXPECT_EQ(f->memFeedback1->toPlainText(), u"希望增加条码打印。"_s);
+        return PressCancel(f);
+    });
+    Action(u"FeedbackAction1"_s)->trigger();
+    EXPECT_TRUE(QDir(reports).isEmpty());
+}
+
 TEST_P(HelpMenu, FeedbackOffersAMailWhenAnAddressIsSet)
 {
     GKeyValue->SetMailAddress(u"service@example.com"_s);

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +100,36 @@ TEST(ExceptionHandler, NotifyCatchesSilentAbortsAndReportsErrors)
     EXPECT_TRUE(report.contains(u"保存失败, 没有返回成功值."_s));
     EXPECT_TRUE(savedPath.startsWith(home.path() + u"/reports/"_s));
     SetExecModalHook(old);
+}
+
+TEST(DefectReport, IsSavedForTheOwnerOnlyAndNeverOverAnotherReport)
+{
+    QTemporaryDir home;
+    ZqPaths::SetDataFolder(home.path());
+    ScriptedPrompter prompter;
+    const QString reports = home.filePath(u"reports"_s);
+    const auto modeOf = [](const QString &path) {
+        struct stat st = {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    TDefectReportFrm form(u"保存失败"_s, u"TmaintyFrm"_s);
+    const mode_t old = ::umask(0);
+    const QString first = form.SaveReport(), second = form.SaveReport();
+    ::umask(old);
+    EXPECT_NE(first, second); // the same second: a second name
+    EXPECT_EQ(modeOf(reports), 0700);
+    for (const QString &path : { first, second }) {
+        EXPECT_TRUE(path.startsWith(reports + u"/defect-"_s)) << path.toStdString();
+        EXPECT_EQ(modeOf(path), 0600) << path.toStdString();
+    }
+
+    // a reports folder others may write to: one message, nothing written
+    ASSERT_EQ(::chmod(QFile::encodeName(reports).constData(), 0777), 0);
+    form.findChild<QPushButton *>(u"btnSave"_s)->click();
+    EXPECT_EQ(prompter.LastText(),
+              u"\r\n错误报告无法保存。\r\n文件夹 %1 允许其他用户写入,为了安全,程序不能使用它。\r\n"
+              u"请用 chmod 700 %1 收回其他用户的权限后再试。\t"_s.arg(reports));
+    EXPECT_EQ(QDir(reports).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST(ExceptionHandler, RunCommandSwallowsAbortsAndReportsErrors)

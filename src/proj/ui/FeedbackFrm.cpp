@@ -1,8 +1,10 @@
 #include "FeedbackFrm.h"
 
 #include "HelpLinks.h"
+#include "data/Errors.h"
 #include "data/Paths.h"
 #include "data/Prompter.h"
+#include "data/SafeFiles.h"
 #include "data/ZqLib.h"
 #include "forms/ExecModal.h"
 #include "proj/KeyValue.h"
@@ -16,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSysInfo>
 
 using namespace Qt::StringLiterals;
@@ -74,21 +75,13 @@ QString TFeedbackFrm::ReportText() const
 QString TFeedbackFrm::SaveFeedback()
 {
     const QString dir = ZqPaths::DataFolder() + u"/reports"_s;
-    QDir().mkpath(dir);
+    SafeFiles::MakeFolder(dir);
     const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
-    QString path = dir + u"/feedback-"_s + stamp + u".txt"_s;
-    for (int n = 2; QFile::exists(path); ++n)
-        path = dir + u"/feedback-"_s + stamp + u'-' + QString::number(n) + u".txt"_s;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    // the text may name people and telephone numbers: for the owner only
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // the text may name people and telephone numbers: written for the owner only
     const QString text = ReportText();
-    f.write(text.toUtf8());
-    if (!f.commit())
-        return QString();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString path = dir + u"/feedback-"_s + stamp + u".txt"_s;
+    for (int n = 2; !SafeFiles::WriteNewFile(path, text.toUtf8()); ++n)
+        path = dir + u"/feedback-"_s + stamp + u'-' + QString::number(n) + u".txt"_s;
     m_savedPath = path;
     m_savedText = text;
     return path;
@@ -101,8 +94,10 @@ bool TFeedbackFrm::CloseQuery()
         memFeedback1->setFocus();
         return false;
     }
-    if (SaveFeedback().isEmpty()) {
-        ShowInfo(u"反馈无法保存。"_s);
+    try {
+        SaveFeedback();
+    } catch (const EZqError &e) {
+        ShowInfo(u"反馈无法保存。\r\n"_s + e.Message());
         return false;
     }
     return true;

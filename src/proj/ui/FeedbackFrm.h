@@ -22,7 +22,8 @@ public:
 
     // The text saved and mailed.
     QString ReportText() const;
-    // Writes the feedback; answers the file's path (empty on failure).
+    // Writes the feedback owner-only in reports/ of the data folder; answers
+    // the file's path. Throws EZqError when it cannot be written.
     QString SaveFeedback();
     QString SavedPath() const { return m_savedPath; }
     QString SavedText() const { return m_savedText; }
