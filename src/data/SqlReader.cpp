@@ -2,11 +2,13 @@
 
 #include "DataSet.h"
 #include "Errors.h"
+#include "PgReader.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
@@ -45,6 +47,102 @@ QVariantList BindParameters(const SqlDialect &dialect, const QString &sql, const
             throw EDatabaseError(u"参数 %1 不存在\r\n"_s.arg(blobs[i].Name) + sql);
     return values;
 }
+
+namespace SqlReading {
+
+std::vector<int> MapFields(const TDataSet &ds, const QStringList &columns, const QString &sql)
+{
+    std::vector<int> map(std::size_t(ds.FieldCount()), -1);
+    for (int f = 0; f < ds.FieldCount(); ++f) {
+        const TField *field = ds.Field(f);
+        if (field->Calculated())
+            continue;
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
+                map[std::size_t(f)] = c;
+                break;
+            }
+        if (map[std::size_t(f)] < 0)
+            throw EDatabaseError(u"查询结果中没有字段 '%1'\r\n"_s.arg(field->FieldName()) + sql);
+    }
+    return map;
+}
+
+std::int64_t ClosestInt(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d >= 9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return std::llround(d);
+}
+
+double LeadingNumber(const char *text, std::size_t len)
+{
+    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    while (i < len && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < len && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < len && isDigit(text[i]))
+        ++i, ++digits;
+    const std::size_t intDigits = digits;
+    if (i < len && text[i] == '.') {
+        ++i;
+        while (i < len && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    bool negativeExponent = false;
+    if (i < len && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < len && (text[j] == '+' || text[j] == '-'))
+            negativeExponent = text[j++] == '-';
+        if (j < len && isDigit(text[j])) {
+            while (j < len && isDigit(text[j]))
+                ++j;
+            i = j;
+        } else {
+            negativeExponent = false;
+        }
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text + start, text + i, value);
+    Q_UNUSED(end);
+    if (ec == std::errc::result_out_of_range) {
+        // beyond what a double holds: infinity, or zero for tiny values
+        bool zeroInteger = true;
+        for (std::size_t k = start; k < start + intDigits; ++k)
+            zeroInteger = zeroInteger && text[k] == '0';
+        value = negativeExponent || zeroInteger ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+bool TextToInt(const char *text, std::size_t len, std::int64_t &out)
+{
+    const QByteArray trimmed = QByteArray(text, qsizetype(len)).trimmed();
+    bool ok = false;
+    const qlonglong v = trimmed.toLongLong(&ok);
+    if (ok) {
+        out = v;
+        return true;
+    }
+    if (trimmed.isEmpty())
+        return false;
+    out = ClosestInt(LeadingNumber(text, len));
+    return true;
+}
+
+} // namespace SqlReading
 
 namespace {
 
@@ -100,25 +198,6 @@ TFieldType typeFromMeta(int id)
     }
 }
 
-// Index of each data field of the set in the result columns.
-std::vector<int> mapFields(TDataSet &ds, const QStringList &columns, const QString &sql)
-{
-    std::vector<int> map(std::size_t(ds.FieldCount()), -1);
-    for (int f = 0; f < ds.FieldCount(); ++f) {
-        const TField *field = ds.Field(f);
-        if (field->Calculated())
-            continue;
-        for (int c = 0; c < columns.size(); ++c)
-            if (columns[c].compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
-                map[std::size_t(f)] = c;
-                break;
-            }
-        if (map[std::size_t(f)] < 0)
-            throw EDatabaseError(u"查询结果中没有字段 '%1'\r\n"_s.arg(field->FieldName()) + sql);
-    }
-    return map;
-}
-
 void bindSqlite(sqlite3_stmt *st, const QVariantList &values)
 {
     int i = 1;
@@ -161,20 +240,8 @@ void bindSqlite(sqlite3_stmt *st, const QVariantList &values)
 // SQLite's type affinity lets an integer column hold a REAL, a TEXT or a
 // BLOB. Such a cell reads as the number the engine itself makes of it (as
 // `x + 0` does: a text counts by its leading number, 0 when it has none)
-// rounded to the closest integer as a field rounds a number it is given, and
-// held to the 64-bit range. A text of blanks only is no number and reads as
-// NULL, as it is stored when typed into the field.
-std::int64_t closestInt(double d)
-{
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::max();
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<std::int64_t>::min();
-    return std::llround(d);
-}
-
+// rounded to the closest integer. A text of blanks only is no number and reads
+// as NULL, as it is stored when typed into the field.
 void appendSqliteCell(TColumn &col, sqlite3_stmt *st, int c)
 {
     const int t = sqlite3_column_type(st, c);
@@ -188,7 +255,7 @@ void appendSqliteCell(TColumn &col, sqlite3_stmt *st, int c)
         if (t == SQLITE_INTEGER) {
             col.AppendInt(sqlite3_column_int64(st, c));
         } else if (t == SQLITE_FLOAT) {
-            col.AppendInt(closestInt(sqlite3_column_double(st, c)));
+            col.AppendInt(SqlReading::ClosestInt(sqlite3_column_double(st, c)));
         } else {
             const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
             const QByteArray text = QByteArray(p, sqlite3_column_bytes(st, c)).trimmed();
@@ -199,7 +266,7 @@ void appendSqliteCell(TColumn &col, sqlite3_stmt *st, int c)
             else if (text.isEmpty())
                 col.AppendNull();
             else
-                col.AppendInt(closestInt(sqlite3_column_double(st, c)));
+                col.AppendInt(SqlReading::ClosestInt(sqlite3_column_double(st, c)));
         }
         return;
     case TFieldType::Float:
@@ -300,7 +367,7 @@ void fillFromSqlite(sqlite3 *h, const SqlDialect &dialect, const QString &sql, c
                 f->SetSize(255);
         }
     }
-    const std::vector<int> map = declared ? mapFields(ds, columns, sql) : [&] {
+    const std::vector<int> map = declared ? SqlReading::MapFields(ds, columns, sql) : [&] {
         std::vector<int> m(static_cast<std::size_t>(ncol));
         for (int c = 0; c < ncol; ++c)
             m[std::size_t(c)] = c;
@@ -364,7 +431,7 @@ void fillFromQt(TDatabase &db, const QString &sql, const TDBParameters &params, 
                 f->SetSize(rec.field(c).length() > 0 ? rec.field(c).length() : 255);
         }
     }
-    const std::vector<int> map = declared ? mapFields(ds, columns, sql) : [&] {
+    const std::vector<int> map = declared ? SqlReading::MapFields(ds, columns, sql) : [&] {
         std::vector<int> m(static_cast<std::size_t>(rec.count()));
         for (int c = 0; c < rec.count(); ++c)
             m[std::size_t(c)] = c;
@@ -425,6 +492,8 @@ void FillDataSet(TDatabase &db, const QString &sql, const TDBParameters &params,
 {
     if (auto *h = static_cast<sqlite3 *>(db.SqliteHandle()))
         fillFromSqlite(h, db.Dialect(), sql, params, into);
+    else if (PGconn *pg = PostgresHandle(db))
+        FillFromPostgres(pg, db.Dialect(), sql, params, into);
     else
         fillFromQt(db, sql, params, into);
 }
