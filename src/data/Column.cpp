@@ -194,6 +194,8 @@ QString TColumn::Text(std::size_t row) const
     }
     case TFieldType::Float:
         return FloatToText(m_doubles[row]);
+    case TFieldType::DateTime:
+        return ZqDate::PackedToStr(m_ints[row]);
     default:
         return Value(row).toString();
     }
@@ -328,6 +330,17 @@ void TColumn::SetNull(std::size_t row)
 
 void TColumn::Set(std::size_t row, const QVariant &value)
 {
+    if (m_type == TFieldType::DateTime) {
+        // straight to the packed value: no local date-time per cell
+        ZqDate::Packed p;
+        if (ZqDate::ToPacked(value, p)) {
+            m_ints[row] = p;
+            markNull(row, false);
+        } else {
+            SetNull(row);
+        }
+        return;
+    }
     const QVariant v = Coerce(m_type, value);
     if (v.isNull()) {
         SetNull(row);
@@ -343,9 +356,7 @@ void TColumn::Set(std::size_t row, const QVariant &value)
         m_ints[row] = v.toBool() ? 1 : 0;
         markNull(row, false);
         break;
-    case TFieldType::DateTime:
-        m_ints[row] = ZqDate::Pack(v.toDateTime());
-        markNull(row, false);
+    case TFieldType::DateTime: // handled above
         break;
     case TFieldType::Float:
         m_doubles[row] = v.toDouble();
