@@ -190,6 +190,15 @@ QList<QStringList> ReadHtmlTable(const QByteArray &data)
     return rows.mid(1);
 }
 
+bool HasEntry(const QString &zipPath, const char *entry)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(zipPath).constData());
+    const bool found = zip && unzLocateFile(zip, entry, 0) == UNZ_OK;
+    if (zip)
+        unzClose(zip);
+    return found;
+}
+
 QByteArray UnzipEntry(const QString &zipPath, const char *entry)
 {
     QByteArray out;
@@ -221,16 +230,19 @@ QString DecodeXlsxEscapes(const QString &s)
 // The first sheet as rowCount x columnCount texts; every cell must be text, never formula or number.
 QList<QStringList> ReadSheet(const QString &path, int rowCount, int columnCount)
 {
+    // a workbook written with inline texts has no table of shared strings
     QStringList shared;
-    QXmlStreamReader strings(UnzipEntry(path, "xl/sharedStrings.xml"));
-    while (!strings.atEnd()) {
-        strings.readNext();
-        if (strings.isStartElement() && strings.name() == u"si")
-            shared << QString();
-        else if (strings.isStartElement() && strings.name() == u"t" && !shared.isEmpty())
-            shared.last() += strings.readElementText();
+    if (HasEntry(path, "xl/sharedStrings.xml")) {
+        QXmlStreamReader strings(UnzipEntry(path, "xl/sharedStrings.xml"));
+        while (!strings.atEnd()) {
+            strings.readNext();
+            if (strings.isStartElement() && strings.name() == u"si")
+                shared << QString();
+            else if (strings.isStartElement() && strings.name() == u"t" && !shared.isEmpty())
+                shared.last() += strings.readElementText();
+        }
+        EXPECT_FALSE(strings.hasError()) << strings.errorString().toStdString();
     }
-    EXPECT_FALSE(strings.hasError()) << strings.errorString().toStdString();
 
     QList<QStringList> rows(rowCount, QStringList(columnCount, QString()));
     QXmlStreamReader xml(UnzipEntry(path, "xl/worksheets/sheet1.xml"));
