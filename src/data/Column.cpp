@@ -3,6 +3,7 @@
 #include "NumberText.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -478,8 +479,14 @@ void TColumn::MarkContaining(const QByteArray &lowerNeedle, std::vector<std::uin
     std::size_t r = 0;
     // next occurrence of each case at or after pos (end: none)
     std::size_t nextA = 0, nextB = letter ? 0 : end;
+    // A needle without ASCII letters (Chinese words, codes of digits) is
+    // looked for whole; Chinese characters share few lead bytes, so stopping
+    // at each of them would check almost every character.
+    const bool caseless = std::none_of(needle, needle + n, [](unsigned char c) { return c >= 'a' && c <= 'z'; });
     const auto find = [&](unsigned char ch, std::size_t from) {
-        const void *p = from < end ? std::memchr(base + from, ch, end - from) : nullptr;
+        const void *p = nullptr;
+        if (from < end)
+            p = caseless ? memmem(base + from, end - from, needle, n) : std::memchr(base + from, ch, end - from);
         return p ? std::size_t(static_cast<const unsigned char *>(p) - base) : end;
     };
     nextA = find(first, 0);
