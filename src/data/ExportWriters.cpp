@@ -8,6 +8,7 @@
 #include "data/Field.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
+#include "data/XlsxWriter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -20,10 +21,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <string>
+#include <optional>
 #include <utility>
 #include <vector>
-#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 
@@ -319,17 +319,12 @@ void writeHtml(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
     file.Commit();
 }
 
-QString lxwReason(lxw_error error)
-{
-    return QString::fromUtf8(lxw_strerror(error));
-}
-
 // The workbook is written to a hidden file beside the target and renamed over
 // it only when complete, so a failed export never damages an existing file.
 void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows)
 {
-    if (columns.size() > LXW_COL_MAX)
-        failWrite(path, lxwReason(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE));
+    if (columns.size() > TXlsxWriter::MaxColumns)
+        failWrite(path, u"列数 %1 超过 Excel 工作表的上限 %2 列"_s.arg(columns.size()).arg(TXlsxWriter::MaxColumns));
     const QFileInfo target(path);
     if (target.isDir())
         failWrite(path, u"该路径是一个文件夹"_s);
@@ -341,55 +336,39 @@ void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
 
     struct TCleanup
     {
-        lxw_workbook *book = nullptr;
+        std::optional<TXlsxWriter> book;
         QString file;
         bool keep = false;
         ~TCleanup()
         {
-            if (book)
-                lxw_workbook_free(book);
+            book.reset();
             if (!keep)
                 QFile::remove(file);
         }
     } cleanup;
     cleanup.file = temp;
 
-    // Constant memory: every row goes to a file of the library's as soon as
-    // the next one starts (texts inline, no table of shared strings), kept
-    // in the target's folder.
-    QByteArray tmpdir = QFile::encodeName(folder.absolutePath());
-    lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = tmpdir.data();
-    cleanup.book = workbook_new_opt(QFile::encodeName(temp).constData(), &options);
-    if (!cleanup.book)
-        failWrite(path, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
-    lxw_worksheet *sheet = workbook_add_worksheet(cleanup.book, nullptr);
-    if (!sheet)
-        failWrite(path, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
-
-    // Every cell is written as a string, so numbers keep their text and a
+    // Every cell is written as a text, so numbers keep their text and a
     // value starting with "=" never becomes a formula. Empty texts leave the
     // cell empty.
-    lxw_row_t row = 0;
+    TXlsxWriter &book = cleanup.book.emplace();
     const qsizetype count = columns.size();
-    std::string text; // the cell's text ending in a zero byte, as the library reads it
+    const int sheetRows = 1 + (rows && ds.Active() ? ds.RecordCount() : 0);
+    if (!book.Open(temp, sheetRows, int(count)))
+        failWrite(path, book.ErrorString());
     walkRows(ds, columns, rows, [&](auto cell) {
+        if (!book.BeginRow())
+            failWrite(path, book.ErrorString());
         for (qsizetype c = 0; c < count; ++c) {
             const QByteArrayView value = cell(c);
-            if (value.isEmpty())
-                continue;
-            text.assign(value.data(), std::size_t(value.size()));
-            const lxw_error err = worksheet_write_string(sheet, row, lxw_col_t(c), text.c_str(), nullptr);
-            if (err != LXW_NO_ERROR)
-                failWrite(path, lxwReason(err));
+            if (!value.isEmpty() && !book.AddText(int(c), value))
+                failWrite(path, book.ErrorString());
         }
-        ++row;
+        if (!book.EndRow())
+            failWrite(path, book.ErrorString());
     });
-
-    const lxw_error closed = workbook_close(std::exchange(cleanup.book, nullptr));
-    if (closed != LXW_NO_ERROR)
-        failWrite(path, lxwReason(closed));
+    if (!book.Close())
+        failWrite(path, book.ErrorString());
     if (target.exists())
         QFile::setPermissions(temp, QFile::permissions(path));
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0)
