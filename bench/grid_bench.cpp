@@ -1,6 +1,6 @@
-// The grid over the cached ledger: the keyword quick filter over 100,000 rows
-// (each keystroke of a typed keyword filters the rows again) and building
-// the grid, ready to paint, on 1,000,000 rows. Lines read
+// The grid over the cached ledger: the keyword quick filter over 100,000 and
+// 1,000,000 rows (each keystroke of a typed keyword filters the rows again)
+// and building the grid, ready to paint, on 1,000,000 rows. Lines read
 //   quick-filter 100000 rows: mean 12.3 ms, worst 20.1 ms per keystroke
 //   grid-build 1000000 rows: 0.05 s
 
@@ -74,8 +74,9 @@ int main(int argc, char **argv)
     InitDataUnit();
     int failures = 0;
 
-    {
-        const QString path = ensureDatabase(out, 100000);
+    // budgets per keystroke: 50 ms at 100,000 rows, 300 ms at 1,000,000
+    for (const auto &[rows, budget] : { std::pair { 100000, 50.0 }, std::pair { 1000000, 300.0 } }) {
+        const QString path = ensureDatabase(out, rows);
         GDatabase->Connect(TConnectionString::SQLiteFile(path));
         LedgerBenchSet set(GDatabase);
         set.OpenSql(LedgerSelect());
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
         grid.SetDataSet(set.DataSet());
         grid.show();
         QApplication::processEvents();
-        if (!shot.isEmpty()) {
+        if (!shot.isEmpty() && rows == 100000) {
             grid.AddFooterSum(set.FieldByName(u"OriginalValue1"_s));
             grid.View->setCurrentIndex(grid.Model->index(2, 3));
             QApplication::processEvents();
@@ -113,9 +114,9 @@ int main(int argc, char **argv)
         for (double t : times)
             sum += t;
         const double worst = *std::max_element(times.begin(), times.end());
-        if (worst > 50)
+        if (worst > budget)
             ++failures;
-        say(u"quick-filter 100000 rows: mean %1 ms, worst %2 ms per keystroke"_s
+        say(u"quick-filter %1 rows: mean %2 ms, worst %3 ms per keystroke"_s.arg(rows)
                 .arg(sum / double(times.size()), 0, 'f', 1)
                 .arg(worst, 0, 'f', 1));
         GDatabase->Close();

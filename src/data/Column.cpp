@@ -3,6 +3,7 @@
 #include "NumberText.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -194,6 +195,8 @@ QString TColumn::Text(std::size_t row) const
     }
     case TFieldType::Float:
         return FloatToText(m_doubles[row]);
+    case TFieldType::DateTime:
+        return ZqDate::PackedToStr(m_ints[row]);
     default:
         return Value(row).toString();
     }
@@ -328,6 +331,17 @@ void TColumn::SetNull(std::size_t row)
 
 void TColumn::Set(std::size_t row, const QVariant &value)
 {
+    if (m_type == TFieldType::DateTime) {
+        // straight to the packed value: no local date-time per cell
+        ZqDate::Packed p;
+        if (ZqDate::ToPacked(value, p)) {
+            m_ints[row] = p;
+            markNull(row, false);
+        } else {
+            SetNull(row);
+        }
+        return;
+    }
     const QVariant v = Coerce(m_type, value);
     if (v.isNull()) {
         SetNull(row);
@@ -343,9 +357,7 @@ void TColumn::Set(std::size_t row, const QVariant &value)
         m_ints[row] = v.toBool() ? 1 : 0;
         markNull(row, false);
         break;
-    case TFieldType::DateTime:
-        m_ints[row] = ZqDate::Pack(v.toDateTime());
-        markNull(row, false);
+    case TFieldType::DateTime: // handled above
         break;
     case TFieldType::Float:
         m_doubles[row] = v.toDouble();
@@ -467,8 +479,14 @@ void TColumn::MarkContaining(const QByteArray &lowerNeedle, std::vector<std::uin
     std::size_t r = 0;
     // next occurrence of each case at or after pos (end: none)
     std::size_t nextA = 0, nextB = letter ? 0 : end;
+    // A needle without ASCII letters (Chinese words, codes of digits) is
+    // looked for whole; Chinese characters share few lead bytes, so stopping
+    // at each of them would check almost every character.
+    const bool caseless = std::none_of(needle, needle + n, [](unsigned char c) { return c >= 'a' && c <= 'z'; });
     const auto find = [&](unsigned char ch, std::size_t from) {
-        const void *p = from < end ? std::memchr(base + from, ch, end - from) : nullptr;
+        const void *p = nullptr;
+        if (from < end)
+            p = caseless ? memmem(base + from, end - from, needle, n) : std::memchr(base + from, ch, end - from);
         return p ? std::size_t(static_cast<const unsigned char *>(p) - base) : end;
     };
     nextA = find(first, 0);

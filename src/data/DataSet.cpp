@@ -319,11 +319,21 @@ void TDataSet::GotoBookmark(TBookmark b)
 
 namespace {
 
+bool textMatches(const QString &cell, const QVariant &wanted, int options)
+{
+    const QString w = wanted.toString();
+    const Qt::CaseSensitivity cs = (options & TDataSet::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (options & TDataSet::loPartialKey)
+        return cell.startsWith(w, cs);
+    return cell.compare(w, cs) == 0;
+}
+
 bool valueMatches(const TColumn *col, const TField *f, qint64 row, const QVariant &cell, const QVariant &wanted,
                   int options)
 {
+    const bool storedDate = col && f->DataType() == TFieldType::DateTime && !f->Calculated();
     if (wanted.isNull() || !wanted.isValid())
-        return cell.isNull();
+        return storedDate ? col->IsNull(std::size_t(row)) : cell.isNull();
     if (col && IsIntType(f->DataType()) && !f->Calculated()) {
         bool ok = false;
         const qlonglong w = wanted.toLongLong(&ok);
@@ -331,17 +341,20 @@ bool valueMatches(const TColumn *col, const TField *f, qint64 row, const QVarian
             return false;
         return !col->IsNull(std::size_t(row)) && col->Int(std::size_t(row)) == w;
     }
+    if (storedDate) {
+        // the packed value itself, or its text, without a date-time per row
+        if (col->IsNull(std::size_t(row)))
+            return false;
+        if (wanted.typeId() == QMetaType::QString)
+            return textMatches(col->Text(std::size_t(row)), wanted, options);
+        ZqDate::Packed w;
+        return ZqDate::ToPacked(wanted, w) && col->Packed(std::size_t(row)) == w;
+    }
     if (cell.isNull())
         return false;
-    if (IsTextType(f->DataType()) || wanted.typeId() == QMetaType::QString) {
-        const QString c = f->DataType() == TFieldType::DateTime ? f->FormatValue(cell) : cell.toString();
-        const QString w = wanted.toString();
-        const Qt::CaseSensitivity cs
-            = (options & TDataSet::loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        if (options & TDataSet::loPartialKey)
-            return c.startsWith(w, cs);
-        return c.compare(w, cs) == 0;
-    }
+    if (IsTextType(f->DataType()) || wanted.typeId() == QMetaType::QString)
+        return textMatches(f->DataType() == TFieldType::DateTime ? f->FormatValue(cell) : cell.toString(), wanted,
+                           options);
     const QVariant coerced = TColumn::Coerce(f->DataType(), wanted);
     return QVariant::compare(cell, coerced) == QPartialOrdering::Equivalent;
 }
@@ -365,7 +378,7 @@ bool TDataSet::Locate(const QString &fieldNames, const QVariantList &values, int
             const TField *f = fields[k];
             const TColumn *col = f->Calculated() ? nullptr : m_columns[std::size_t(f->Index())].get();
             QVariant cell;
-            if (!col || !IsIntType(f->DataType()))
+            if (!col || !(IsIntType(f->DataType()) || f->DataType() == TFieldType::DateTime))
                 cell = RowValue(row, f->Index());
             all = valueMatches(col, f, row, cell, values[int(k)], options);
         }
@@ -583,11 +596,19 @@ bool TDataSet::CellIsNull(int viewIndex, int fieldIndex) const
 
 QString TDataSet::CellText(int viewIndex, int fieldIndex) const
 {
+    return RowText(m_view[std::size_t(viewIndex)], fieldIndex);
+}
+
+QString TDataSet::RowText(qint64 physicalRow, int fieldIndex) const
+{
     const TField *f = m_fields[std::size_t(fieldIndex)].get();
-    const qint64 row = m_view[std::size_t(viewIndex)];
-    if (IsTextType(f->DataType()) && !f->Calculated() && !(row == m_editRow && m_state != dsBrowse))
-        return m_columns[std::size_t(fieldIndex)]->Text(std::size_t(row));
-    return f->FormatValue(RowValue(row, fieldIndex));
+    if (!f->Calculated() && !(physicalRow == m_editRow && m_state != dsBrowse)) {
+        // stored cells of texts and dates are formatted from their storage
+        const TColumn &col = *m_columns[std::size_t(fieldIndex)];
+        if (IsTextType(f->DataType()) || f->DataType() == TFieldType::DateTime)
+            return col.Text(std::size_t(physicalRow));
+    }
+    return f->FormatValue(RowValue(physicalRow, fieldIndex));
 }
 
 QVariant TDataSet::CurrentValue(const TField *f) const
@@ -684,7 +705,7 @@ TDataSet::TFilterFunc TDataSet::MakeContainsFilter(const QList<int> &fieldIndexe
                     return true;
         }
         for (int idx : other_fields)
-            if (m_fields[std::size_t(idx)]->FormatValue(RowValue(row, idx)).contains(text, Qt::CaseInsensitive))
+            if (RowText(row, idx).contains(text, Qt::CaseInsensitive))
                 return true;
         return false;
     };

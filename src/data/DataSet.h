@@ -98,6 +98,8 @@ public:
     QVariant CellValue(int viewIndex, int fieldIndex) const;
     QVariant RowValue(qint64 physicalRow, int fieldIndex) const;
     QString CellText(int viewIndex, int fieldIndex) const;
+    // The text of a cell as CellText gives it, for a physical row.
+    QString RowText(qint64 physicalRow, int fieldIndex) const;
     bool CellIsNull(int viewIndex, int fieldIndex) const;
 
     // Filter as a predicate on physical rows.

@@ -12,15 +12,46 @@ Packed Pack(const QDate &d)
     return d.toJulianDay() * MsecsPerDay;
 }
 
-QDateTime Unpack(Packed p)
+namespace {
+
+void split(Packed p, qint64 &day, int &ms)
 {
-    qint64 day = p / MsecsPerDay;
-    qint64 ms = p % MsecsPerDay;
-    if (ms < 0) {
-        ms += MsecsPerDay;
+    day = p / MsecsPerDay;
+    qint64 rest = p % MsecsPerDay;
+    if (rest < 0) {
+        rest += MsecsPerDay;
         --day;
     }
-    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+    ms = int(rest);
+}
+
+void put2(char *out, int v)
+{
+    out[0] = char('0' + v / 10);
+    out[1] = char('0' + v % 10);
+}
+
+} // namespace
+
+QDateTime Unpack(Packed p)
+{
+    return QDateTime(PackedDate(p), PackedTime(p));
+}
+
+QDate PackedDate(Packed p)
+{
+    qint64 day;
+    int ms;
+    split(p, day, ms);
+    return QDate::fromJulianDay(day);
+}
+
+QTime PackedTime(Packed p)
+{
+    qint64 day;
+    int ms;
+    split(p, day, ms);
+    return QTime::fromMSecsSinceStartOfDay(ms);
 }
 
 namespace {
@@ -96,23 +127,91 @@ QDateTime ParseDateTime(const QString &text)
     return QDateTime();
 }
 
+std::size_t PackedToUtf8(Packed p, char *out)
+{
+    qint64 day;
+    int ms;
+    split(p, day, ms);
+    int y, m, d;
+    QDate::fromJulianDay(day).getDate(&y, &m, &d);
+    if (y < 1 || y > 9999)
+        return 0;
+    put2(out, y / 100);
+    put2(out + 2, y % 100);
+    out[4] = '-';
+    put2(out + 5, m);
+    out[7] = '-';
+    put2(out + 8, d);
+    if (ms == 0)
+        return 10;
+    const int secs = ms / 1000;
+    out[10] = ' ';
+    put2(out + 11, secs / 3600);
+    out[13] = ':';
+    put2(out + 14, secs / 60 % 60);
+    out[16] = ':';
+    put2(out + 17, secs % 60);
+    return 19;
+}
+
+QString PackedToStr(Packed p)
+{
+    char text[19];
+    const std::size_t n = PackedToUtf8(p, text);
+    if (n)
+        return QString::fromLatin1(text, qsizetype(n));
+    // years the fixed-width text cannot hold: Qt's own formatting
+    const QDate date = PackedDate(p);
+    const QTime time = PackedTime(p);
+    if (time.msecsSinceStartOfDay() == 0)
+        return date.toString(ShortDateFormat);
+    return date.toString(ShortDateFormat) + u' ' + time.toString(TimeFormat);
+}
+
 QString DateTimeToStr(const QDateTime &dt)
 {
     if (!dt.isValid())
         return QString();
-    if (dt.time().msecsSinceStartOfDay() == 0)
-        return dt.date().toString(ShortDateFormat);
-    return dt.toString(LongDateFormat);
+    return PackedToStr(Pack(dt));
 }
 
 QString DateToStr(const QDate &d)
 {
-    return d.isValid() ? d.toString(ShortDateFormat) : QString();
+    return d.isValid() ? PackedToStr(Pack(d)) : QString();
 }
 
 QString DateToStr(const QDateTime &dt)
 {
-    return dt.isValid() ? dt.date().toString(ShortDateFormat) : QString();
+    return dt.isValid() ? PackedToStr(Pack(dt.date())) : QString();
+}
+
+bool ToPacked(const QVariant &v, Packed &out)
+{
+    if (v.isNull() || !v.isValid())
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            return false;
+        out = Pack(dt);
+        return true;
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid())
+            return false;
+        out = Pack(d);
+        return true;
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toString().trimmed().toLatin1();
+        return ParsePacked(b.constData(), std::size_t(b.size()), out);
+    }
+    default:
+        return false;
+    }
 }
 
 QDateTime ToDateTime(const QVariant &v)

@@ -3,11 +3,13 @@
 #include "data/ControlsGuard.h"
 #include "data/DataSet.h"
 #include "data/Database.h"
+#include "data/DateUtils.h"
 #include "data/Errors.h"
 #include "data/Field.h"
 #include "data/RecordSet.h"
 #include "data/SafeFiles.h"
 #include "data/Schema.h"
+#include "data/XlsxWriter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,9 +17,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
-#include <xlsxwriter.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -30,106 +36,287 @@ namespace {
     throw EZqError(u"无法写入文件 %1:\r\n%2"_s.arg(QDir::toNativeSeparators(path), reason));
 }
 
-using TLineFunc = std::function<void(const QStringList &values)>;
-
-// Hands the captions and then, when rows is set, the texts of every row in
-// view order to the format's writer.
-void walkRows(TDataSet &ds, const QList<TColumn> &columns, bool rows, const TLineFunc &line)
+// Whether bytes are UTF-8 that QString reads back as they are: one- to
+// three-byte sequences without surrogates, overlong forms, non-characters or
+// a leading byte order mark. Anything else (also four-byte sequences, which
+// are rare) takes the way through QString, so the file always holds what
+// the cell's text is.
+bool plainUtf8(const unsigned char *p, std::size_t n)
 {
-    QStringList values;
-    values.reserve(columns.size());
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return false;
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (i + 1 >= n || (p[i + 1] & 0xC0) != 0x80)
+                return false;
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (i + 2 >= n || (p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80)
+                return false;
+            const unsigned cp = (unsigned(c & 0x0F) << 12) | (unsigned(p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || (cp >= 0xFDD0 && cp <= 0xFDEF) || cp >= 0xFFFE)
+                return false;
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The code point of a well-formed sequence, for the question whether it is
+// a space; beyond the first plane (which holds no spaces) any such point.
+char32_t decodeAt(const unsigned char *p)
+{
+    if (p[0] < 0x80)
+        return p[0];
+    if (p[0] >= 0xF0)
+        return 0x10000;
+    if (p[0] < 0xE0)
+        return char32_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+    return char32_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+}
+
+// The cells of the exported columns as UTF-8, straight from the data set's
+// storage where the field allows it (stored texts as they are, dates and
+// whole numbers formatted in place) and through the cell's text otherwise.
+// Exports of a million cells spend their time here, so no QString is made
+// for the common cells.
+class TCellBytes
+{
+public:
+    TCellBytes(const TDataSet &ds, const QList<TColumn> &columns)
+        : m_ds(ds)
+    {
+        for (const TColumn &c : columns) {
+            const TField *f = ds.Field(c.FieldIndex);
+            TSource src { c.FieldIndex, TKind::Other, &ds.Column(c.FieldIndex) };
+            if (!f->Calculated()) {
+                if (IsTextType(f->DataType()))
+                    src.kind = TKind::Text;
+                else if (f->DataType() == TFieldType::DateTime)
+                    src.kind = TKind::Date;
+                else if (IsIntType(f->DataType()))
+                    src.kind = TKind::Int;
+            }
+            m_sources.push_back(src);
+        }
+    }
+
+    // The text of one cell; valid until the next call.
+    QByteArrayView Cell(int viewRow, qsizetype column)
+    {
+        const TSource &src = m_sources[std::size_t(column)];
+        const std::size_t row = std::size_t(m_ds.PhysicalRow(viewRow));
+        switch (src.kind) {
+        case TKind::Text: {
+            const QByteArrayView b = src.column->Bytes(row);
+            if (plainUtf8(reinterpret_cast<const unsigned char *>(b.data()), std::size_t(b.size())))
+                return b;
+            break;
+        }
+        case TKind::Date:
+            if (src.column->IsNull(row))
+                return QByteArrayView();
+            if (const std::size_t n = ZqDate::PackedToUtf8(src.column->Packed(row), m_scratch))
+                return QByteArrayView(m_scratch, qsizetype(n));
+            break;
+        case TKind::Int: {
+            if (src.column->IsNull(row))
+                return QByteArrayView();
+            const auto r = std::to_chars(m_scratch, m_scratch + sizeof m_scratch, src.column->Int(row));
+            return QByteArrayView(m_scratch, r.ptr - m_scratch);
+        }
+        case TKind::Other:
+            break;
+        }
+        m_other = m_ds.CellText(viewRow, src.field).toUtf8();
+        return QByteArrayView(m_other);
+    }
+
+private:
+    enum class TKind { Text, Date, Int, Other };
+    struct TSource
+    {
+        int field;
+        TKind kind;
+        const ::TColumn *column;
+    };
+    const TDataSet &m_ds;
+    std::vector<TSource> m_sources;
+    char m_scratch[32];
+    QByteArray m_other;
+};
+
+// A file written in large pieces, committed only when complete.
+class TOutFile
+{
+public:
+    explicit TOutFile(const QString &path)
+        : m_file(path)
+        , m_path(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            failWrite(m_path, m_file.errorString());
+        m_buffer.reserve(Chunk + 4096);
+    }
+    QByteArray &Buffer() { return m_buffer; }
+    // Writes the buffer out once it has grown past a chunk.
+    void Flush(bool all = false)
+    {
+        if (m_buffer.size() < (all ? 1 : Chunk))
+            return;
+        if (m_file.write(m_buffer) != m_buffer.size())
+            failWrite(m_path, m_file.errorString());
+        m_buffer.clear();
+    }
+    void Commit()
+    {
+        Flush(true);
+        if (!m_file.commit())
+            failWrite(m_path, m_file.errorString());
+    }
+
+private:
+    static constexpr qsizetype Chunk = 256 * 1024;
+    QSaveFile m_file;
+    QString m_path;
+    QByteArray m_buffer;
+};
+
+// Hands the captions and then, when rows is set, every row in view order to
+// the format's writer, which asks cells.Cell(viewRow, column) for the texts
+// (viewRow -1 for the captions, given as UTF-8 in captions).
+template<typename TLine> void walkRows(TDataSet &ds, const QList<TColumn> &columns, bool rows, TLine line)
+{
+    std::vector<QByteArray> captions;
     for (const TColumn &c : columns)
-        values << c.Caption;
-    line(values);
+        captions.push_back(c.Caption.toUtf8());
+    line([&](qsizetype column) { return QByteArrayView(captions[std::size_t(column)]); });
     if (!rows || !ds.Active())
         return;
     // the views stay quiet and the cursor goes back to the user's row, whatever happens
     TControlsGuard quiet(ds, TControlsGuard::RestoreCursor);
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        const int viewRow = ds.RecNo() - 1;
-        values.clear();
-        for (const TColumn &c : columns)
-            values << CellText(ds, viewRow, c.FieldIndex);
-        line(values);
-    }
-}
-
-QString quoted(const QString &text)
-{
-    QString inner = text;
-    inner.replace(u"\""_s, u"\"\""_s);
-    return u"\""_s + inner + u"\""_s;
+    ds.First(); // posts a pending edit first
+    TCellBytes cells(ds, columns);
+    const int count = ds.RecordCount();
+    for (int viewRow = 0; viewRow < count; ++viewRow)
+        line([&](qsizetype column) { return cells.Cell(viewRow, column); });
 }
 
 // A field of delimited text: quoted when it holds the separator, a quote or
 // a line break, and for CSV also when spaces at its ends would be trimmed by
 // the reader.
-QString delimitedField(const QString &text, QChar separator, bool guardEdgeSpaces)
+void appendDelimited(QByteArray &out, QByteArrayView text, char separator, bool guardEdgeSpaces)
 {
-    bool quote = text.contains(separator) || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
-    if (!quote && guardEdgeSpaces && !text.isEmpty())
-        quote = text.front().isSpace() || text.back().isSpace();
-    return quote ? quoted(text) : text;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t n = std::size_t(text.size());
+    bool quote = false;
+    for (std::size_t i = 0; i < n && !quote; ++i)
+        quote = p[i] == separator || p[i] == '"' || p[i] == '\r' || p[i] == '\n';
+    if (!quote && guardEdgeSpaces && n > 0) {
+        std::size_t last = n - 1;
+        while (last > 0 && (p[last] & 0xC0) == 0x80)
+            --last;
+        quote = QChar::isSpace(decodeAt(p)) || QChar::isSpace(decodeAt(p + last));
+    }
+    if (!quote) {
+        out.append(text);
+        return;
+    }
+    out.append('"');
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == '"')
+            out.append('"');
+        out.append(char(p[i]));
+    }
+    out.append('"');
 }
 
-void writeDelimited(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows, QChar separator,
+void writeDelimited(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows, char separator,
                     bool csv)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        failWrite(path, file.errorString());
+    TOutFile file(path);
     // The byte order mark tells spreadsheet programs that the file is UTF-8,
     // without it they read the Chinese texts in the local code page.
     if (csv)
-        file.write("\xEF\xBB\xBF");
-    walkRows(ds, columns, rows, [&](const QStringList &values) {
-        QString line;
-        for (qsizetype i = 0; i < values.size(); ++i) {
+        file.Buffer().append("\xEF\xBB\xBF");
+    const qsizetype count = columns.size();
+    walkRows(ds, columns, rows, [&](auto cell) {
+        QByteArray &out = file.Buffer();
+        for (qsizetype i = 0; i < count; ++i) {
             if (i > 0)
-                line += separator;
-            line += delimitedField(values[i], separator, csv);
+                out.append(separator);
+            appendDelimited(out, cell(i), separator, csv);
         }
-        line += u"\r\n"_s;
-        file.write(line.toUtf8());
+        out.append("\r\n");
+        file.Flush();
     });
-    if (!file.commit())
-        failWrite(path, file.errorString());
+    file.Commit();
 }
 
 // One cell of the HTML table. The page is kept well-formed so that any XML
 // reader can take it apart: "&#160;" stands for "&nbsp;" (the same character,
 // but the named entity is unknown to XML), nowrap carries a value and line
 // breaks are written as <br/>.
-QString htmlCell(const QString &text)
+void appendHtmlCell(QByteArray &out, QByteArrayView text)
 {
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(u"\r\n"_s, u"<br/>"_s);
-    escaped.replace(u"\r"_s, u"<br/>"_s);
-    escaped.replace(u"\n"_s, u"<br/>"_s);
-    return u"<td nowrap=\"nowrap\">"_s + escaped + u"&#160;</td>\r\n"_s;
+    out.append("<td nowrap=\"nowrap\">");
+    const char *p = text.data();
+    const qsizetype n = text.size();
+    qsizetype plain = 0; // start of the bytes not yet copied
+    for (qsizetype i = 0; i < n; ++i) {
+        const char *with = nullptr;
+        switch (p[i]) {
+        case '<':
+            with = "&lt;";
+            break;
+        case '>':
+            with = "&gt;";
+            break;
+        case '&':
+            with = "&amp;";
+            break;
+        case '"':
+            with = "&quot;";
+            break;
+        case '\r':
+        case '\n':
+            with = "<br/>";
+            break;
+        default:
+            continue;
+        }
+        out.append(p + plain, i - plain);
+        out.append(with);
+        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        plain = i + 1;
+    }
+    out.append(p + plain, n - plain);
+    out.append("&#160;</td>\r\n");
 }
 
 void writeHtml(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        failWrite(path, file.errorString());
-    file.write("<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table>\r\n");
-    walkRows(ds, columns, rows, [&](const QStringList &values) {
-        QString row = u"<tr>\r\n"_s;
-        for (const QString &v : values)
-            row += htmlCell(v);
-        row += u"</tr>\r\n"_s;
-        file.write(row.toUtf8());
+    TOutFile file(path);
+    file.Buffer().append(
+        "<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table>\r\n");
+    const qsizetype count = columns.size();
+    walkRows(ds, columns, rows, [&](auto cell) {
+        QByteArray &out = file.Buffer();
+        out.append("<tr>\r\n");
+        for (qsizetype i = 0; i < count; ++i)
+            appendHtmlCell(out, cell(i));
+        out.append("</tr>\r\n");
+        file.Flush();
     });
-    file.write("</table>\r\n</body>\r\n</html>\r\n");
-    if (!file.commit())
-        failWrite(path, file.errorString());
-}
-
-QString lxwReason(lxw_error error)
-{
-    return QString::fromUtf8(lxw_strerror(error));
+    file.Buffer().append("</table>\r\n</body>\r\n</html>\r\n");
+    file.Commit();
 }
 
 // The workbook is written to a hidden file beside the target and renamed over
@@ -138,8 +325,8 @@ QString lxwReason(lxw_error error)
 // machine switched off) are removed first.
 void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows)
 {
-    if (columns.size() > LXW_COL_MAX)
-        failWrite(path, lxwReason(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE));
+    if (columns.size() > TXlsxWriter::MaxColumns)
+        failWrite(path, u"列数 %1 超过 Excel 工作表的上限 %2 列"_s.arg(columns.size()).arg(TXlsxWriter::MaxColumns));
     const QFileInfo target(path);
     if (target.isDir())
         failWrite(path, u"该路径是一个文件夹"_s);
@@ -150,42 +337,28 @@ void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
     // made as the user's programs make documents; locked while it is written
     SafeFiles::TReplacement temp(target.absoluteFilePath(), SafeFiles::TReplacement::TAccess::AsUmask);
 
-    struct TBook
-    {
-        lxw_workbook *book = nullptr;
-        ~TBook()
-        {
-            if (book)
-                lxw_workbook_free(book);
-        }
-    } workbook;
-
-    workbook.book = workbook_new(QFile::encodeName(temp.Path()).constData());
-    if (!workbook.book)
-        failWrite(path, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook.book, nullptr);
-    if (!sheet)
-        failWrite(path, lxwReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
-
-    // Every cell is written as a string, so numbers keep their text and a
+    // Every cell is written as a text, so numbers keep their text and a
     // value starting with "=" never becomes a formula. Empty texts leave the
     // cell empty.
-    lxw_row_t row = 0;
-    walkRows(ds, columns, rows, [&](const QStringList &values) {
-        for (qsizetype c = 0; c < values.size(); ++c) {
-            if (values[c].isEmpty())
-                continue;
-            const QByteArray utf8 = values[c].toUtf8();
-            const lxw_error err = worksheet_write_string(sheet, row, lxw_col_t(c), utf8.constData(), nullptr);
-            if (err != LXW_NO_ERROR)
-                failWrite(path, lxwReason(err));
+    // declared after the hidden file, so closed before it is removed
+    TXlsxWriter book;
+    const qsizetype count = columns.size();
+    const int sheetRows = 1 + (rows && ds.Active() ? ds.RecordCount() : 0);
+    if (!book.Open(temp.Path(), sheetRows, int(count)))
+        failWrite(path, book.ErrorString());
+    walkRows(ds, columns, rows, [&](auto cell) {
+        if (!book.BeginRow())
+            failWrite(path, book.ErrorString());
+        for (qsizetype c = 0; c < count; ++c) {
+            const QByteArrayView value = cell(c);
+            if (!value.isEmpty() && !book.AddText(int(c), value))
+                failWrite(path, book.ErrorString());
         }
-        ++row;
+        if (!book.EndRow())
+            failWrite(path, book.ErrorString());
     });
-
-    const lxw_error closed = workbook_close(std::exchange(workbook.book, nullptr));
-    if (closed != LXW_NO_ERROR)
-        failWrite(path, lxwReason(closed));
+    if (!book.Close())
+        failWrite(path, book.ErrorString());
     if (target.exists())
         QFile::setPermissions(temp.Path(), QFile::permissions(path));
     temp.Commit();
@@ -205,10 +378,10 @@ void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, c
             throw EZqError(u"导出的列 %1 没有对应的字段"_s.arg(c.Caption));
     switch (format) {
     case TFormat::Text:
-        writeDelimited(ds, columns, path, rows, u'\t', false);
+        writeDelimited(ds, columns, path, rows, '\t', false);
         break;
     case TFormat::Csv:
-        writeDelimited(ds, columns, path, rows, u',', true);
+        writeDelimited(ds, columns, path, rows, ',', true);
         break;
     case TFormat::Html:
         writeHtml(ds, columns, path, rows);

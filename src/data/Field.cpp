@@ -38,6 +38,12 @@ QVariant TField::Value() const
 
 QString TField::AsString() const
 {
+    if (m_type == TFieldType::DateTime && !Calculated()) {
+        // from the stored packed value, without a date-time on the way
+        m_dataSet->CheckActive();
+        const qint64 row = m_dataSet->CurrentRow();
+        return row < 0 ? QString() : m_dataSet->RowText(row, m_index);
+    }
     const QVariant v = Value();
     if (v.isNull())
         return QString();

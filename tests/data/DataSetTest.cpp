@@ -5,8 +5,10 @@
 #include "data/RowOrder.h"
 
 #include <QSignalSpy>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -605,4 +607,47 @@ TEST(ClientDataSet, ContainsFilterFindsTextsInsideOneCellOnly)
     EXPECT_EQ(ids(u"车"_s), (QList<int> { 0, 2, 4 }));
     EXPECT_EQ(ids(u"ab"_s), (QList<int> { 3 }));
     EXPECT_EQ(ids(u"É"_s), QList<int> {}); // a cased letter outside ASCII takes the full comparison
+}
+
+TEST(Column, MarkContainingFindsWhatEachCellHoldsAndNothingAcrossCells)
+{
+    // the one-pass search over the stored bytes against the cell by cell one
+    TColumn col(TFieldType::WideString);
+    const char *cells[] = { "数控车床", "车床数", "控车",     nullptr, "",          "JX-2019",
+                            "jx-20",    "19数控", "数数控控", "a数",   "控车床 JX", "2019-01-01" };
+    for (const char *c : cells) {
+        if (c)
+            col.AppendBytes(c, std::strlen(c));
+        else
+            col.AppendNull();
+    }
+    const struct
+    {
+        const char *needle;
+        int rows; // rows that hold it
+    } cases[] = { { "数控", 3 },
+                  { "控车", 3 },
+                  { "车床数", 1 },
+                  { "数", 5 },
+                  { "jx-20", 2 },
+                  { "19数", 1 },
+                  { "数控车床 ", 0 },
+                  { "201", 2 },
+                  { "-", 3 },
+                  { "x", 3 },
+                  // only across two cells
+                  { "床车", 0 },
+                  { "控a", 0 },
+                  { "数控控a", 0 } };
+    for (const auto &c : cases) {
+        const QByteArray needle(c.needle);
+        std::vector<std::uint8_t> marks(col.Size(), 0);
+        col.MarkContaining(needle, marks);
+        int found = 0;
+        for (std::size_t r = 0; r < col.Size(); ++r) {
+            EXPECT_EQ(bool(marks[r]), col.ContainsFolded(r, needle)) << c.needle << " in row " << r;
+            found += marks[r];
+        }
+        EXPECT_EQ(found, c.rows) << c.needle;
+    }
 }

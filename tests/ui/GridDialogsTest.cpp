@@ -191,6 +191,15 @@ QList<QStringList> ReadHtmlTable(const QByteArray &data)
     return rows.mid(1);
 }
 
+bool HasEntry(const QString &zipPath, const char *entry)
+{
+    unzFile zip = unzOpen64(QFile::encodeName(zipPath).constData());
+    const bool found = zip && unzLocateFile(zip, entry, 0) == UNZ_OK;
+    if (zip)
+        unzClose(zip);
+    return found;
+}
+
 QByteArray UnzipEntry(const QString &zipPath, const char *entry)
 {
     QByteArray out;
@@ -222,16 +231,19 @@ QString DecodeXlsxEscapes(const QString &s)
 // The first sheet as rowCount x columnCount texts; every cell must be text, never formula or number.
 QList<QStringList> ReadSheet(const QString &path, int rowCount, int columnCount)
 {
+    // a workbook written with inline texts has no table of shared strings
     QStringList shared;
-    QXmlStreamReader strings(UnzipEntry(path, "xl/sharedStrings.xml"));
-    while (!strings.atEnd()) {
-        strings.readNext();
-        if (strings.isStartElement() && strings.name() == u"si")
-            shared << QString();
-        else if (strings.isStartElement() && strings.name() == u"t" && !shared.isEmpty())
-            shared.last() += strings.readElementText();
+    if (HasEntry(path, "xl/sharedStrings.xml")) {
+        QXmlStreamReader strings(UnzipEntry(path, "xl/sharedStrings.xml"));
+        while (!strings.atEnd()) {
+            strings.readNext();
+            if (strings.isStartElement() && strings.name() == u"si")
+                shared << QString();
+            else if (strings.isStartElement() && strings.name() == u"t" && !shared.isEmpty())
+                shared.last() += strings.readElementText();
+        }
+        EXPECT_FALSE(strings.hasError()) << strings.errorString().toStdString();
     }
-    EXPECT_FALSE(strings.hasError()) << strings.errorString().toStdString();
 
     QList<QStringList> rows(rowCount, QStringList(columnCount, QString()));
     QXmlStreamReader xml(UnzipEntry(path, "xl/worksheets/sheet1.xml"));
@@ -407,6 +419,78 @@ TEST(ExportWriters, AFailureHalfwayKeepsTheOldFileAndRestoresTheCursor)
         EXPECT_EQ(ds.RecNo(), 3);
         EXPECT_FALSE(ds.ControlsDisabled());
     }
+}
+
+TEST(ExportWriters, TextsQStringWouldReadDifferentlyComeBackAsTheCellsShowThem)
+{
+    // stored bytes that are not plain UTF-8, spaces outside ASCII at the
+    // ends, a byte order mark, a text that looks like a workbook escape, a
+    // character beyond the first plane: every format gives back the text of
+    // the cell
+    TZqClientDataSet set;
+    set.AddField(TFieldType::Memo, u"Text"_s, true, u"文字"_s);
+    set.CreateDataSet();
+    TDataSet &ds = *set.DataSet();
+    // (a string literal ends before a byte that would run on as a hex escape)
+    const QByteArray stored[] = {
+        "bad \xFF byte",
+        "\xE3\x80\x80全角空格\xE3\x80\x80",
+        "\xEF\xBB\xBF"
+        "bom",
+        "_x0041_ stays",
+        "cut \xE4\xB8",
+        "\xF0\x9F\x98\x80"
+        " smile",
+    };
+    ds.BeginLoad();
+    for (const QByteArray &b : stored)
+        ds.Column(0).AppendBytes(b.constData(), std::size_t(b.size()));
+    ds.EndLoad();
+    const QList<Export::TColumn> columns = Columns(ds, { 0 });
+    const QList<QStringList> expected = Expected(ds, columns);
+    EXPECT_EQ(expected[1][0], QString::fromUtf8(stored[0]));
+    for (const auto &[format, ext] : Formats) {
+        SCOPED_TRACE(ext);
+        QTemporaryDir dir;
+        const QString path = FileIn(dir, u"edge"_s, ext);
+        Export::WriteDataSet(ds, columns, format, path);
+        ExpectSameTable(ReadBack(format, path, int(expected.size()), 1), expected);
+    }
+    // the ideographic spaces at the ends are quoted in CSV like ASCII ones
+    QTemporaryDir dir;
+    const QString csv = FileIn(dir, u"edge"_s, "csv");
+    Export::WriteDataSet(ds, columns, Export::TFormat::Csv, csv);
+    EXPECT_TRUE(ReadAll(csv).contains("\"\xE3\x80\x80全角空格\xE3\x80\x80\""));
+}
+
+TEST(ExportWriters, AWorkbookRefusesACellBeyondExcelsLimitAndKeepsTheOldFile)
+{
+    TZqClientDataSet set;
+    set.AddField(TFieldType::Memo, u"Text"_s, true, u"文字"_s);
+    set.CreateDataSet();
+    TDataSet &ds = *set.DataSet();
+    for (const qsizetype length : { qsizetype(32767), qsizetype(32768) }) {
+        ds.Append();
+        ds.Field(0)->SetAsString(QString(length, u'字'));
+        ds.Post();
+    }
+    QTemporaryDir dir;
+    const QString path = FileIn(dir, u"long"_s, "xlsx");
+    WriteAll(path, "old contents");
+    try {
+        Export::WriteDataSet(ds, Columns(ds, { 0 }), Export::TFormat::Excel, path);
+        ADD_FAILURE() << "a cell of 32768 characters was written";
+    } catch (const EZqError &e) {
+        EXPECT_TRUE(e.Message().contains(u"32767"_s)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(ReadAll(path), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList { u"long.xlsx"_s });
+    // the longest cell Excel takes is written
+    ds.Last();
+    ds.Delete();
+    Export::WriteDataSet(ds, Columns(ds, { 0 }), Export::TFormat::Excel, path);
+    EXPECT_EQ(ReadSheet(path, 2, 1)[1][0].size(), 32767);
 }
 
 TEST(ExportWriters, AnUnwritablePathThrowsNamingThePath)

@@ -12,6 +12,7 @@
 #include "grids/SortFrm.h"
 #include "grids/ZqDBGrid.h"
 #include "support/TestDb.h"
+#include "support/ZoneLookups.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -940,4 +941,28 @@ TEST(Grid, TitleClicksOrderRowsAsTheDataSetSorts)
         EXPECT_EQ(descending, dataSetRows()) << name.toStdString();
         ds->SetSortText(QString());
     }
+}
+
+TEST(Grid, PaintsAndSortsDateColumnsWithoutATimeZoneLookupPerRow)
+{
+    // the texts a grid paints and the order of a title click, for 10,000
+    // dates: a handful of calls for the local time in all, not one per date
+    constexpr int Rows = 10000;
+    TZqClientDataSet set;
+    TField *day = set.AddField(TFieldType::DateTime, u"Day"_s, true, u"日期"_s);
+    TDataSet *ds = set.DataSet();
+    ds->BeginLoad(Rows);
+    for (int i = 0; i < Rows; ++i)
+        ds->Column(day->Index()).AppendPacked(ZqDate::Pack(QDate(2020, 1, 1).addDays((i * 7919) % Rows)));
+    ds->EndLoad();
+    TGridcx grid;
+    grid.SetDataSet(ds);
+    const int before = ZoneLookups();
+    grid.View->horizontalHeader()->sectionClicked(0);
+    for (int r = 0; r < Rows; ++r) {
+        const QModelIndex cell = grid.Model->index(r, 0);
+        ASSERT_EQ(cell.data(Qt::DisplayRole).toString(), QDate(2020, 1, 1).addDays(r).toString(u"yyyy-MM-dd"_s));
+        EXPECT_FALSE(cell.data(Qt::ToolTipRole).isValid());
+    }
+    EXPECT_LE(ZoneLookups() - before, 5);
 }
