@@ -10,6 +10,7 @@
 // 3 s and 150 MiB.
 
 #include "LedgerQuery.h"
+#include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "proj/DemoData.h"
@@ -49,7 +50,7 @@ bool ensureDatabase(const QString &path, int rows)
     QFile::remove(tmp);
     {
         TDatabase db;
-        if (!db.Connect(u"Provider=SQLite;Data Source=%1;"_s.arg(tmp), true))
+        if (!db.Connect(TConnectionString::SQLiteFile(tmp), true))
             return false;
         TSchema::Create(db);
         TDemoOptions o;
