@@ -9,113 +9,20 @@
 // within 1.5 times the shell, HTML within twice our CSV, the workbook within
 // 3 s and 150 MiB.
 
+#include "BenchSupport.h"
 #include "LedgerQuery.h"
-#include "data/ConnectionString.h"
 #include "data/Database.h"
-#include "data/Schema.h"
-#include "proj/DemoData.h"
+#include "data/RecordSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
-extern char **environ;
-
-namespace {
-
-void say(const QString &s)
-{
-    std::printf("%s\n", s.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-bool ensureDatabase(const QString &path, int rows)
-{
-    if (QFile::exists(path))
-        return true;
-    say(u"building %1 with %2 pieces of equipment ..."_s.arg(path).arg(rows));
-    const QString tmp = path + u".new"_s;
-    QFile::remove(tmp);
-    {
-        TDatabase db;
-        if (!db.Connect(TConnectionString::SQLiteFile(tmp), true))
-            return false;
-        TSchema::Create(db);
-        TDemoOptions o;
-        o.Equipment = rows;
-        o.History = false;
-        FillDemoData(db, o);
-        db.ExecCommand(u"analyze"_s);
-    }
-    return QFile::rename(tmp, path);
-}
-
-struct Run
-{
-    double seconds = 1e30;
-    double peakMiB = 0;
-    bool ok = false;
-};
-
-// Runs a program to its end, its standard output into a file; the wall
-// time and the child's own peak memory (wait4 reports it).
-Run run(const QStringList &command, const QString &stdoutFile)
-{
-    std::vector<QByteArray> args;
-    for (const QString &a : command)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray out = QFile::encodeName(stdoutFile);
-    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    Run r;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return r;
-    }
-    int status = 0;
-    rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    r.seconds = double(t.nsecsElapsed()) / 1e9;
-    r.peakMiB = double(ru.ru_maxrss) / 1024.0;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return r;
-}
-
-Run best(const QStringList &command, const QString &stdoutFile, int repeats)
-{
-    Run b;
-    for (int i = 0; i < repeats; ++i) {
-        const Run r = run(command, stdoutFile);
-        if (!r.ok)
-            return r;
-        if (r.seconds < b.seconds)
-            b = r;
-    }
-    return b;
-}
-
-} // namespace
+using namespace Bench;
 
 int main(int argc, char **argv)
 {
@@ -139,7 +46,7 @@ int main(int argc, char **argv)
     // the time zone as a desktop session leaves it: not set
     unsetenv("TZ");
     InitDataUnit();
-    const QString path = QDir(out).absoluteFilePath(u"ledger-%1.db"_s.arg(rows));
+    const QString path = ledgerDatabasePath(out, rows);
     if (!ensureDatabase(path, rows)) {
         say(u"cannot build %1"_s.arg(path));
         return 1;
@@ -149,12 +56,12 @@ int main(int argc, char **argv)
     const QString log = QDir(out).absoluteFilePath(u"export-bench.log"_s);
     const QString shellFile = QDir(out).absoluteFilePath(u"ledger-sqlite3.csv"_s);
     const QStringList shell { u"sqlite3"_s, u"-csv"_s, path, LedgerSelect() };
-    run(shell, shellFile); // warm the page cache for both
+    runTimed(shell, shellFile); // warm the page cache for both
     const auto ours = [&](const char *format) {
         const QString file = QDir(out).absoluteFilePath(u"ledger-export.%1"_s.arg(QLatin1StringView(format)));
-        return best({ tool, u"--sqlite"_s, path, u"export"_s, u"--ledger"_s, u"--format"_s, QString::fromLatin1(format),
-                      u"--out"_s, file },
-                    log, repeats);
+        return bestTimed({ tool, u"--sqlite"_s, path, u"export"_s, u"--ledger"_s, u"--format"_s,
+                           QString::fromLatin1(format), u"--out"_s, file },
+                         log, repeats);
     };
 
     int failures = 0;
@@ -167,7 +74,7 @@ int main(int argc, char **argv)
             return 1;
         }
         results.emplace_back(format, r);
-        const Run s = best(shell, shellFile, 1);
+        const Run s = bestTimed(shell, shellFile, 1);
         if (s.seconds < shellBest.seconds)
             shellBest = s;
     }

@@ -4,58 +4,25 @@
 //   quick-filter 100000 rows: mean 12.3 ms, worst 20.1 ms per keystroke
 //   grid-build 1000000 rows: 0.05 s
 
+#include "BenchSupport.h"
 #include "LedgerQuery.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
 #include "data/RecordSet.h"
-#include "data/Schema.h"
 #include "grids/DataSetModel.h"
 #include "grids/Gridcx.h"
 #include "ledger/AssetSet.h"
 #include "ledger/ui/EquipmentGrid.h"
-#include "proj/DemoData.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTableView>
 #include <algorithm>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void say(const QString &s)
-{
-    std::printf("%s\n", s.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QString ensureDatabase(const QString &out, int rows)
-{
-    const QString path = QDir(out).absoluteFilePath(u"ledger-%1.db"_s.arg(rows));
-    if (QFile::exists(path))
-        return path;
-    say(u"building %1 ..."_s.arg(path));
-    const QString tmp = path + u".new"_s;
-    QFile::remove(tmp);
-    {
-        TDatabase db;
-        db.Connect(TConnectionString::SQLiteFile(tmp), true);
-        TSchema::Create(db);
-        TDemoOptions o;
-        o.Equipment = rows;
-        o.History = false;
-        FillDemoData(db, o);
-    }
-    QFile::rename(tmp, path);
-    return path;
-}
-
-} // namespace
+using namespace Bench;
 
 int main(int argc, char **argv)
 {
@@ -72,11 +39,18 @@ int main(int argc, char **argv)
     }
     QDir().mkpath(out);
     InitDataUnit();
+    for (int rows : { 100000, 1000000 }) {
+        const QString path = ledgerDatabasePath(out, rows);
+        if (!ensureDatabase(path, rows)) {
+            say(u"cannot build %1"_s.arg(path));
+            return 1;
+        }
+    }
     int failures = 0;
 
     // budgets per keystroke: 50 ms at 100,000 rows, 300 ms at 1,000,000
     for (const auto &[rows, budget] : { std::pair { 100000, 50.0 }, std::pair { 1000000, 300.0 } }) {
-        const QString path = ensureDatabase(out, rows);
+        const QString path = ledgerDatabasePath(out, rows);
         GDatabase->Connect(TConnectionString::SQLiteFile(path));
         LedgerBenchSet set(GDatabase);
         set.OpenSql(LedgerSelect());
@@ -124,7 +98,7 @@ int main(int argc, char **argv)
     {
         // the main window's ledger: query, cache and grid ready, against the
         // sqlite3 shell running the same statement
-        const QString path = ensureDatabase(out, 100000);
+        const QString path = ledgerDatabasePath(out, 100000);
         GDatabase->Connect(TConnectionString::SQLiteFile(path));
         double ours = 1e30, shell = 1e30;
         for (int r = 0; r < 3; ++r) {
@@ -136,13 +110,7 @@ int main(int argc, char **argv)
             grid.show();
             QApplication::processEvents();
             ours = std::min(ours, double(t.nsecsElapsed()) / 1e9);
-            QProcess p;
-            p.setStandardOutputFile(QProcess::nullDevice());
-            QElapsedTimer s;
-            s.start();
-            p.start(u"sqlite3"_s, { path, LedgerSelect() });
-            p.waitForFinished(-1);
-            shell = std::min(shell, double(s.nsecsElapsed()) / 1e9);
+            shell = std::min(shell, timeSqliteShell(path));
         }
         if (ours / shell > 1.5)
             ++failures;
@@ -152,7 +120,7 @@ int main(int argc, char **argv)
         GDatabase->Close();
     }
     {
-        const QString path = ensureDatabase(out, 1000000);
+        const QString path = ledgerDatabasePath(out, 1000000);
         GDatabase->Connect(TConnectionString::SQLiteFile(path));
         LedgerBenchSet set(GDatabase);
         set.OpenSql(LedgerSelect());

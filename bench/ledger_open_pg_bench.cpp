@@ -7,10 +7,10 @@
 // where X is the query-and-cache time inside a fresh process and P that
 // process's peak memory.
 
+#include "BenchSupport.h"
 #include "LedgerQuery.h"
 #include "data/Database.h"
 #include "data/RecordSet.h"
-#include "ledger/AssetSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,18 +20,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <algorithm>
-#include <cstdio>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using namespace Bench;
 
-void say(const QString &s)
-{
-    std::printf("%s\n", s.toUtf8().constData());
-    std::fflush(stdout);
-}
+namespace {
 
 // Runs a program to its end; false (and its output shown) when it fails.
 bool run(const QString &program, const QStringList &args, QString *lastLine = nullptr)
@@ -93,47 +87,6 @@ bool ensureDatabase(const QString &server, const QString &name, int rows)
     return true;
 }
 
-// Runs inside the child process: connect, open, report seconds and peak.
-int measure(const QString &connection)
-{
-    TDatabase db;
-    if (!db.Connect(connection))
-        return 1;
-    QElapsedTimer t;
-    t.start();
-    // the ledger's own record set, as the main window opens it
-    TAssetSet set(&db);
-    set.Open();
-    const int n = set.RecordCount();
-    const double secs = double(t.nsecsElapsed()) / 1e9;
-    rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("%d %.6f %ld\n", n, secs, ru.ru_maxrss);
-    return 0;
-}
-
-struct Sample
-{
-    double seconds = 1e30;
-    double peakMiB = 0;
-    int rows = 0;
-};
-
-Sample runOurs(const QString &self, const QString &connection)
-{
-    QProcess p;
-    p.start(self, { u"--measure"_s, connection });
-    p.waitForFinished(-1);
-    const QStringList parts = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u' ');
-    Sample s;
-    if (parts.size() == 3) {
-        s.rows = parts[0].toInt();
-        s.seconds = parts[1].toDouble();
-        s.peakMiB = parts[2].toDouble() / 1024.0;
-    }
-    return s;
-}
-
 // psql over the same TCP connection as ours, the statement from a file.
 double runPsql(const QString &psql, const QString &connection, const QString &sqlFile)
 {
@@ -169,7 +122,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == u"--measure")
-        return measure(args[2]);
+        return measureLedgerOpen(args[2]);
 
     QString out = u"bench/out"_s;
     QString pgScript = u"scripts/pg"_s;
@@ -225,27 +178,12 @@ int main(int argc, char **argv)
             say(u"psql failed on %1"_s.arg(name));
             return 1;
         }
-        Sample best;
-        double shell = 1e30;
-        for (int r = 0; r < repeats; ++r) {
-            const Sample s = runOurs(QCoreApplication::applicationFilePath(), connection);
-            if (s.rows != n) {
-                say(u"our open returned %1 rows, expected %2"_s.arg(s.rows).arg(n));
-                return 1;
-            }
-            if (s.seconds < best.seconds)
-                best = s;
-            shell = std::min(shell, runPsql(psql, connection, sqlFile));
-        }
-        const double ratio = best.seconds / shell;
-        const double budget = n > 100000 ? 2.0 : 1.5;
-        if (ratio > budget || (n >= 1000000 && best.peakMiB > 1024))
+        const Outcome o = compareLedgerOpen(u"ledger-open-pg"_s, u"psql"_s, connection, n, repeats,
+                                            [&] { return runPsql(psql, connection, sqlFile); });
+        if (o == Outcome::Failed)
+            return 1;
+        if (o == Outcome::OverBudget)
             ++failures;
-        say(u"ledger-open-pg %1 rows: ours %2 s, psql %3 s, ratio %4, peak %5 MiB"_s.arg(n)
-                .arg(best.seconds, 0, 'f', 2)
-                .arg(shell, 0, 'f', 2)
-                .arg(ratio, 0, 'f', 2)
-                .arg(qRound(best.peakMiB)));
     }
     DoneDataUnit();
     return failures ? 3 : 0;
