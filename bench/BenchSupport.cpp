@@ -103,8 +103,23 @@ Sample runOurs(const QString &self, const QString &target)
     return s;
 }
 
-Outcome compareLedgerOpen(const QString &label, const QString &shellName, const QString &target, int rows, int repeats,
-                          const std::function<double()> &shell)
+bool takeOpenOption(const QStringList &args, int &i, OpenOptions &options)
+{
+    if (args[i] == u"--out")
+        options.out = args[++i];
+    else if (args[i] == u"--sizes") {
+        options.sizes.clear();
+        for (const QString &s : args[++i].split(u','))
+            options.sizes << s.toInt();
+    } else if (args[i] == u"--repeats")
+        options.repeats = std::max(1, args[++i].toInt());
+    else
+        return false;
+    return true;
+}
+
+bool compareLedgerOpen(const QString &label, const QString &shellName, const QString &target, int rows, int repeats,
+                       int &failures, const std::function<double()> &shell)
 {
     Sample best;
     double shellBest = 1e30;
@@ -112,7 +127,7 @@ Outcome compareLedgerOpen(const QString &label, const QString &shellName, const 
         const Sample s = runOurs(QCoreApplication::applicationFilePath(), target);
         if (s.rows != rows) {
             say(u"our open returned %1 rows, expected %2"_s.arg(s.rows).arg(rows));
-            return Outcome::Failed;
+            return false;
         }
         if (s.seconds < best.seconds)
             best = s;
@@ -120,6 +135,8 @@ Outcome compareLedgerOpen(const QString &label, const QString &shellName, const 
     }
     const double ratio = best.seconds / shellBest;
     const double budget = rows > 100000 ? 2.0 : 1.5;
+    if (ratio > budget || (rows >= 1000000 && best.peakMiB > 1024))
+        ++failures;
     say(u"%1 %2 rows: ours %3 s, %4 %5 s, ratio %6, peak %7 MiB"_s.arg(label)
             .arg(rows)
             .arg(best.seconds, 0, 'f', 2)
@@ -127,7 +144,7 @@ Outcome compareLedgerOpen(const QString &label, const QString &shellName, const 
             .arg(shellBest, 0, 'f', 2)
             .arg(ratio, 0, 'f', 2)
             .arg(qRound(best.peakMiB)));
-    return ratio > budget || (rows >= 1000000 && best.peakMiB > 1024) ? Outcome::OverBudget : Outcome::Within;
+    return true;
 }
 
 Run runTimed(const QStringList &command, const QString &stdoutFile)

@@ -42,17 +42,28 @@ struct Sample
 // Starts SELF --measure TARGET and reads back what it reported.
 Sample runOurs(const QString &self, const QString &target);
 
-enum class Outcome { Within, OverBudget, Failed };
+// The options of the ledger-open comparisons, with their defaults.
+struct OpenOptions
+{
+    QString out = QStringLiteral("bench/out");
+    QList<int> sizes { 100000, 1000000 };
+    int repeats = 3;
+};
+
+// Takes --out DIR, --sizes N,N,... or --repeats N at ARGS[I] (which has a
+// value after it) into OPTIONS, I moved onto the value; false when ARGS[I]
+// is none of them.
+bool takeOpenOption(const QStringList &args, int &i, OpenOptions &options);
 
 // One size of a ledger-open comparison: ours in a fresh process (this program
 // started with --measure TARGET) against the engine's shell (SHELL returns its
 // seconds), alternating, best of REPEATS each. Prints
 //   LABEL N rows: ours X s, SHELLNAME Y s, ratio R, peak P MiB
 // Budgets: 1.5 times the shell up to 100,000 rows, twice above, and 1 GiB of
-// memory from 1,000,000 rows on. Failed (said) when ours returns other than
-// ROWS rows.
-Outcome compareLedgerOpen(const QString &label, const QString &shellName, const QString &target, int rows, int repeats,
-                          const std::function<double()> &shell);
+// memory from 1,000,000 rows on; a size over them adds one to FAILURES. False
+// (said) when ours returns other than ROWS rows.
+bool compareLedgerOpen(const QString &label, const QString &shellName, const QString &target, int rows, int repeats,
+                       int &failures, const std::function<double()> &shell);
 
 // A whole process run to its end.
 struct Run

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -25,35 +24,22 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args[1] == u"--measure")
         return measureLedgerOpen(TConnectionString::SQLiteFile(args[2]));
 
-    QString out = u"bench/out"_s;
-    QList<int> sizes { 100000, 1000000 };
-    int repeats = 3;
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == u"--out")
-            out = args[++i];
-        else if (args[i] == u"--sizes") {
-            sizes.clear();
-            for (const QString &s : args[++i].split(u','))
-                sizes << s.toInt();
-        } else if (args[i] == u"--repeats")
-            repeats = std::max(1, args[++i].toInt());
-    }
-    QDir().mkpath(out);
+    OpenOptions opt;
+    for (int i = 1; i + 1 < args.size(); ++i)
+        takeOpenOption(args, i, opt);
+    QDir().mkpath(opt.out);
     InitDataUnit();
     int failures = 0;
-    for (int n : sizes) {
-        const QString path = ledgerDatabasePath(out, n);
+    for (int n : opt.sizes) {
+        const QString path = ledgerDatabasePath(opt.out, n);
         if (!ensureDatabase(path, n)) {
             say(u"cannot build %1"_s.arg(path));
             return 1;
         }
         timeSqliteShell(path); // warm the page cache for both
-        const Outcome o = compareLedgerOpen(u"ledger-open"_s, u"sqlite3"_s, path, n, repeats,
-                                            [&] { return timeSqliteShell(path); });
-        if (o == Outcome::Failed)
+        if (!compareLedgerOpen(u"ledger-open"_s, u"sqlite3"_s, path, n, opt.repeats, failures,
+                               [&] { return timeSqliteShell(path); }))
             return 1;
-        if (o == Outcome::OverBudget)
-            ++failures;
     }
     DoneDataUnit();
     return failures ? 3 : 0;

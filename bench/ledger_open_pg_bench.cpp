@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -124,24 +123,16 @@ int main(int argc, char **argv)
     if (args.size() == 3 && args[1] == u"--measure")
         return measureLedgerOpen(args[2]);
 
-    QString out = u"bench/out"_s;
+    OpenOptions opt;
     QString pgScript = u"scripts/pg"_s;
-    QList<int> sizes { 100000, 1000000 };
-    int repeats = 3;
     for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == u"--out")
-            out = args[++i];
-        else if (args[i] == u"--pg")
+        if (args[i] == u"--pg")
             pgScript = args[++i];
-        else if (args[i] == u"--sizes") {
-            sizes.clear();
-            for (const QString &s : args[++i].split(u','))
-                sizes << s.toInt();
-        } else if (args[i] == u"--repeats")
-            repeats = std::max(1, args[++i].toInt());
+        else
+            takeOpenOption(args, i, opt);
     }
-    QDir().mkpath(out);
-    const QString cluster = QDir(out).absoluteFilePath(u"pg"_s);
+    QDir().mkpath(opt.out);
+    const QString cluster = QDir(opt.out).absoluteFilePath(u"pg"_s);
     QString server;
     if (!run(pgScript, { u"start"_s, cluster }, &server) || !server.startsWith(u"Provider=PostgreSQL;"_s)) {
         say(u"cannot start the PostgreSQL server in %1"_s.arg(cluster));
@@ -155,7 +146,7 @@ int main(int argc, char **argv)
     } halt { pgScript, cluster };
 
     InitDataUnit();
-    const QString sqlFile = QDir(out).absoluteFilePath(u"ledger-pg.sql"_s);
+    const QString sqlFile = QDir(opt.out).absoluteFilePath(u"ledger-pg.sql"_s);
     {
         QFile f(sqlFile);
         const std::unique_ptr<SqlDialect> pg = SqlDialect::Create(SqlDialect::Engine::PostgreSQL);
@@ -167,7 +158,7 @@ int main(int argc, char **argv)
     }
     const QString psql = findPsql();
     int failures = 0;
-    for (int n : sizes) {
+    for (int n : opt.sizes) {
         const QString name = u"ledger_%1"_s.arg(n);
         if (!ensureDatabase(server, name, n)) {
             say(u"cannot build database %1"_s.arg(name));
@@ -178,12 +169,9 @@ int main(int argc, char **argv)
             say(u"psql failed on %1"_s.arg(name));
             return 1;
         }
-        const Outcome o = compareLedgerOpen(u"ledger-open-pg"_s, u"psql"_s, connection, n, repeats,
-                                            [&] { return runPsql(psql, connection, sqlFile); });
-        if (o == Outcome::Failed)
+        if (!compareLedgerOpen(u"ledger-open-pg"_s, u"psql"_s, connection, n, opt.repeats, failures,
+                               [&] { return runPsql(psql, connection, sqlFile); }))
             return 1;
-        if (o == Outcome::OverBudget)
-            ++failures;
     }
     DoneDataUnit();
     return failures ? 3 : 0;
