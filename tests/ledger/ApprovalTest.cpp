@@ -417,4 +417,113 @@ TEST_P(ApprovalTest, DiscardApprovalStampsOnly)
     EXPECT_FALSE(TDiscardSet::FindByAsset(1, found));
 }
 
+// Several workstations, each a process with its own connection, write and
+// approve transfers and status changes of the same items at the same time.
+// No request may be applied to an item that no longer held its values before
+// the change: the approved requests of an item form one unbroken chain from
+// its first values to its values now.
+TEST_P(ApprovalTest, RacingWorkstationsApplyOnlyCurrentRequests)
+{
+    const int workers = 4, rounds = 6;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int w = 1; w <= workers; ++w) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QString::fromUtf8(CHENGHENG_APPROVE_WORKER),
+                 { test->ConnectionString(), QString::number(w), QString::number(rounds), u"1"_s, u"2"_s, u"3"_s });
+        running.push_back(std::move(p));
+    }
+    // kind -> ids the workstations reported; kind -> ids they applied
+    QMap<QString, QList<int>> written;
+    QMap<QString, QSet<int>> applied;
+    int refused = 0;
+    for (auto &p : running) {
+        ASSERT_TRUE(p->waitForFinished(300000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
+        for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(u' ');
+            ASSERT_EQ(f.size(), 4) << line.toStdString();
+            written[f[0]] << f[1].toInt();
+            if (f[3] == u"applied")
+                applied[f[0]] << f[1].toInt();
+            else
+                ++refused;
+        }
+    }
+    const int perKind = workers * rounds * 3 / 2;
+    for (const QString &kind : { u"move"_s, u"state"_s }) {
+        SCOPED_TRACE(kind.toStdString());
+        const QList<int> ids = written.value(kind);
+        EXPECT_EQ(ids.size(), perKind);
+        EXPECT_EQ(QSet<int>(ids.begin(), ids.end()).size(), perKind) << "a key was handed out twice";
+    }
+    EXPECT_GT(refused, 0) << "the workstations never got in each other's way";
+
+    // The chain of each item: start from its first values, follow the one
+    // approved request whose values before are the values so far.
+    const QString first[3][4] = { { u"1"_s, u"厂房1"_s, u"操作员1"_s, u"1"_s },
+                                  { u"2"_s, u"厂房2"_s, u"操作员2"_s, u"1"_s },
+                                  { u"0"_s, {}, {}, u"0"_s } };
+    auto text = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
+    auto key = [](const QVariant &v) { return QString::number(v.isNull() ? 0 : v.toInt()); };
+    for (int asset = 1; asset <= 3; ++asset) {
+        SCOPED_TRACE(asset);
+        struct TStep
+        {
+            int id;
+            QString before, after;
+        };
+        QList<TStep> moves, states;
+        TRecordSet set;
+        set.OpenSql(u"select Id, UseDeptId1, Fixplace1, Functionary1, UseDeptId2, Fixplace2, Functionary2 from "
+                    u"moves where AssetId=:A and CheckTime is not null"_s,
+                    { Param(u"A"_s, asset) });
+        const TDataSet *ds = set.DataSet();
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            moves << TStep {
+                ds->CellValue(r, 0).toInt(),
+                QStringList { key(ds->CellValue(r, 1)), text(ds->CellValue(r, 2)), text(ds->CellValue(r, 3)) }.join(
+                    u'|'),
+                QStringList { key(ds->CellValue(r, 4)), text(ds->CellValue(r, 5)), text(ds->CellValue(r, 6)) }.join(
+                    u'|')
+            };
+        set.OpenSql(u"select Id, StateId1, StateId2 from states where AssetId=:A and CheckTime is not null"_s,
+                    { Param(u"A"_s, asset) });
+        for (int r = 0; r < ds->RecordCount(); ++r)
+            states << TStep { ds->CellValue(r, 0).toInt(), key(ds->CellValue(r, 1)), key(ds->CellValue(r, 2)) };
+        const TItem now = Item(asset);
+        const QString f0 = QStringList { first[asset - 1][0], first[asset - 1][1], first[asset - 1][2] }.join(u'|');
+        const QString n0 = QStringList { key(now.dept), text(now.place), text(now.functionary) }.join(u'|');
+        for (const auto &[steps, start, end, kind] :
+             { std::tuple(moves, f0, n0, u"move"_s),
+               std::tuple(states, first[asset - 1][3], key(now.status), u"state"_s) }) {
+            SCOPED_TRACE(kind.toStdString());
+            EXPECT_FALSE(steps.isEmpty());
+            QString at = start;
+            QSet<int> followed;
+            for (;;) {
+                QList<TStep> next;
+                for (const TStep &s : steps)
+                    if (s.before == at && !followed.contains(s.id))
+                        next << s;
+                ASSERT_LE(next.size(), 1) << "two approved requests from the same values " << at.toStdString();
+                if (next.isEmpty())
+                    break;
+                followed << next[0].id;
+                at = next[0].after;
+            }
+            EXPECT_EQ(followed.size(), steps.size()) << "an approved request was applied to stale values";
+            EXPECT_EQ(at, end) << "the item does not hold the last approved request's values";
+            for (const TStep &s : steps)
+                EXPECT_TRUE(applied.value(kind).contains(s.id)) << s.id;
+        }
+    }
+    int approved = 0;
+    for (const QSet<int> &ids : applied)
+        approved += ids.size();
+    EXPECT_EQ(Scalar(u"select count(*) from moves where CheckTime is not null"_s).toInt()
+                  + Scalar(u"select count(*) from states where CheckTime is not null"_s).toInt(),
+              approved);
+}
+
 ZQ_INSTANTIATE_ENGINES(ApprovalTest);
