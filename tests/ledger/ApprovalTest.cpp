@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -385,6 +386,57 @@ TEST_P(ApprovalTest, OnlyTheApproverRevokes)
     EXPECT_TRUE(TMove::Check(m));
     EXPECT_TRUE(TDiscard::Check(d));
     EXPECT_EQ(Item(1).dept.toInt(), 1);
+}
+
+// Each operation of the business classes checks its own right first: without
+// it the message names the right and nothing is written. A delete asks first.
+TEST_P(ApprovalTest, OperationsCheckTheirRightAndDeleteAsks)
+{
+    TMoveData m = Transfer(1, u"新厂房"_s);
+    TStateData s = Change(1, 2);
+    TDiscardData d;
+    d.AssetId = 1;
+    ASSERT_TRUE(TDiscardSet::SaveData(d));
+    const struct
+    {
+        const char *name;
+        int right;
+        std::function<bool()> run;
+    } cases[] = {
+        { "save transfer", Rights::MoveEdit, [&] { return TMove::Save(m); } },
+        { "delete transfer", Rights::MoveEdit, [&] { return TMove::Delete(m); } },
+        { "approve transfer", Rights::MoveCheck, [&] { return TMove::Check(m); } },
+        { "save status change", Rights::StateEdit, [&] { return TState::Save(s); } },
+        { "delete status change", Rights::StateEdit, [&] { return TState::Delete(s); } },
+        { "approve status change", Rights::StateCheck, [&] { return TState::Check(s); } },
+        { "save discard", Rights::DiscardEdit, [&] { return TDiscard::Save(d); } },
+        { "delete discard", Rights::DiscardEdit, [&] { return TDiscard::Delete(d); } },
+        { "approve discard", Rights::DiscardCheck, [&] { return TDiscard::Check(d); } },
+    };
+    const QString before = Snapshot() + Dump(u"discards"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LogIn(u"wang"_s, u"王五"_s, { Rights::MoveView, Rights::StateView, Rights::DiscardView });
+        prompter->ClearEntries();
+        EXPECT_THROW(c.run(), EAbort);
+        EXPECT_EQ(prompter->Texts(),
+                  QStringList { u"\r\n对不起,您没有该功能的操作权限,请与管理员联系(%1).\t"_s.arg(c.right) });
+        EXPECT_EQ(Snapshot() + Dump(u"discards"_s), before);
+    }
+
+    LogIn(u"wang"_s, u"王五"_s, { Rights::MoveEdit, Rights::StateEdit, Rights::DiscardEdit });
+    for (const auto &[remove, table] : { std::pair(cases[1].run, u"moves"_s), std::pair(cases[4].run, u"states"_s),
+                                         std::pair(cases[7].run, u"discards"_s) }) {
+        SCOPED_TRACE(table.toStdString());
+        prompter->ClearEntries();
+        prompter->QueueOk(false);
+        EXPECT_FALSE(remove());
+        EXPECT_EQ(prompter->Texts(), QStringList { u"\r\n确定要删除记录吗?\t"_s });
+        EXPECT_EQ(Scalar(u"select count(*) from %1"_s.arg(table)).toInt(), 1);
+        prompter->QueueOk(true);
+        EXPECT_TRUE(remove());
+        EXPECT_EQ(Scalar(u"select count(*) from %1"_s.arg(table)).toInt(), 0);
+    }
 }
 
 TEST_P(ApprovalTest, DiscardApprovalStampsOnly)
