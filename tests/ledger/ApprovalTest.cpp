@@ -469,6 +469,44 @@ TEST_P(ApprovalTest, DiscardApprovalStampsOnly)
     EXPECT_FALSE(TDiscardSet::FindByAsset(1, found));
 }
 
+// Workstations approve, at the same moment, different requests that all
+// start from the item's present values: exactly one of them wins.
+TEST_P(ApprovalTest, ConflictingApprovalsAtOnceExactlyOneWins)
+{
+    for (Kind kind : { Kind::Move, Kind::State }) {
+        SCOPED_TRACE(KindName(kind));
+        QList<int> ids;
+        for (int i = 0; i < 4; ++i)
+            ids << (kind == Kind::Move ? Transfer(2, u"厂房-%1"_s.arg(i)).Id : Change(2, 2 + i).Id);
+        const QString kindArg = kind == Kind::Move ? u"move"_s : u"state"_s;
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int id : ids) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QString::fromUtf8(CHENGHENG_APPROVE_WORKER),
+                     { test->ConnectionString(), u"approve"_s, kindArg, QString::number(id) });
+            running.push_back(std::move(p));
+        }
+        int applied = 0, refused = 0;
+        for (auto &p : running) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            const QString out = QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+            EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+            applied += out.endsWith(u" applied"_s);
+            refused += out.endsWith(u" refused"_s);
+        }
+        EXPECT_EQ(applied, 1);
+        EXPECT_EQ(refused, 3);
+        const QString table = kind == Kind::Move ? u"moves"_s : u"states"_s;
+        EXPECT_EQ(Scalar(u"select count(*) from %1 where CheckTime is not null"_s.arg(table)).toInt(), 1);
+        // the item holds the winner's values
+        const int winner = Scalar(u"select Id from %1 where CheckTime is not null"_s.arg(table)).toInt();
+        if (kind == Kind::Move)
+            EXPECT_EQ(Item(2).place.toString(), u"厂房-%1"_s.arg(ids.indexOf(winner)));
+        else
+            EXPECT_EQ(Item(2).status.toInt(), 2 + ids.indexOf(winner));
+    }
+}
+
 // Several workstations, each a process with its own connection, write and
 // approve transfers and status changes of the same items at the same time.
 // No request may be applied to an item that no longer held its values before

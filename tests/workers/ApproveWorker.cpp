@@ -4,7 +4,9 @@
 // may have changed the item in between; then the approval must fail.
 //
 //   approve_worker <connection> <worker number> <rounds> <item id>...
+//   approve_worker <connection> approve move|state <request id>
 //
+// The second form only approves one request that is already written.
 // Prints one line per request: "<kind> <id> <asset> applied|refused", and
 // "error <text>" when something failed; the exit code is 0 when nothing did.
 
@@ -61,6 +63,32 @@ int main(int argc, char **argv)
     if (!GDatabase->Connect(args.at(1))) {
         Say(u"error connect"_s);
         return 1;
+    }
+    if (args.at(2) == u"approve") {
+        const bool isMove = args.at(3) == u"move";
+        const int id = args.at(4).toInt();
+        try {
+            bool done = false;
+            if (isMove) {
+                TMoveData m;
+                done = TMoveSet::LoadData(id, m);
+                m.Checkman = u"审核员"_s;
+                m.CheckTime = GDatabase->ServerNow();
+                done = done && TMoveSet::CheckData(m);
+            } else {
+                TStateData st;
+                done = TStateSet::LoadData(id, st);
+                st.Checkman = u"审核员"_s;
+                st.CheckTime = GDatabase->ServerNow();
+                done = done && TStateSet::CheckData(st);
+            }
+            Say(u"%1 %2 0 %3"_s.arg(args.at(3)).arg(id).arg(done ? u"applied"_s : u"refused"_s));
+        } catch (const EZqError &e) {
+            Say(u"error "_s + e.Message().simplified());
+            return 1;
+        }
+        DoneDataUnit();
+        return 0;
     }
     const int worker = args.at(2).toInt();
     const int rounds = args.at(3).toInt();
