@@ -1,8 +1,21 @@
 #include "DiscardSet.h"
 
+#include "proj/Operator.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const TRequestKind &discardKind()
+{
+    static const TRequestKind kind {
+        .Table = u"discards"_s,
+        .SavedColumns = { u"AssetId"_s, u"DisDate"_s, u"DisKind"_s, u"DisCost"_s, u"DisReason"_s, u"Handman"_s,
+                          u"Remarks"_s, u"Billman"_s, u"BillTime"_s },
+        .Sync = {},
+    };
+    return kind;
+}
 
 const TChangeTable &discardsTable()
 {
@@ -75,4 +88,69 @@ TAssetIdArray TDiscardSet::UncheckedAssetIds()
     // Every pending discard counts on its own.
     TDiscardSet set;
     return set.PendingAssetIds();
+}
+
+bool TDiscardSet::LoadData(int id, TDiscardData &d)
+{
+    TDiscardSet set;
+    set.Where->IdFld->SetAsInteger(id);
+    set.Open();
+    const bool found = set.RecordCount() == 1;
+    d = found ? set.AsData() : TDiscardData();
+    return found;
+}
+
+bool TDiscardSet::SaveData(TDiscardData &d)
+{
+    const TDBParameters params = RequestParams(d)
+        + TDBParameters {
+              Param(u"DisDate"_s, d.DisDate),     Param(u"DisKind"_s, d.DisKind), Param(u"DisCost"_s, d.DisCost),
+              Param(u"DisReason"_s, d.DisReason), Param(u"Handman"_s, d.Handman),
+          };
+    return SaveRequest(discardKind(), params, d.Id);
+}
+
+bool TDiscardSet::DeleteData(int id)
+{
+    return DeleteRequest(discardKind(), id);
+}
+
+bool TDiscardSet::CheckData(const TDiscardData &d)
+{
+    return CheckRequest(discardKind(), d);
+}
+
+bool TDiscardSet::SeekId(int &id, int direction)
+{
+    return SeekRequest(discardKind(), id, direction);
+}
+
+bool TDiscardSet::FindByAsset(int assetId, int &id)
+{
+    GRecordSet->OpenSql(u"select Id from discards where AssetId=:AssetId"_s, { Param(u"AssetId"_s, assetId) });
+    const TDataSet *ds = GRecordSet->DataSet();
+    if (ds->RecordCount() != 1)
+        return false;
+    id = ds->Field(0)->AsInteger();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool TDiscard::Save(TDiscardData &d)
+{
+    CurrentOperator->CheckRight(Rights::DiscardEdit);
+    return TDiscardSet::SaveData(d);
+}
+
+bool TDiscard::Delete(const TDiscardData &d)
+{
+    CurrentOperator->CheckRight(Rights::DiscardEdit);
+    return RequestRules::ConfirmDelete() && TDiscardSet::DeleteData(d.Id);
+}
+
+bool TDiscard::Check(TDiscardData &d)
+{
+    // a failed approval of a discard shows its message as well
+    return RequestRules::Check(d, Rights::DiscardCheck, discardKind(), true);
 }

@@ -55,4 +55,31 @@ public:
 
     // One entry per pending discard, in row order.
     static TAssetIdArray UncheckedAssetIds();
+
+    // One discard; true when it was found (else the record is empty).
+    static bool LoadData(int id, TDiscardData &d);
+    // Inserts (Id 0 or less; Id then holds the new key) or updates it.
+    static bool SaveData(TDiscardData &d);
+    static bool DeleteData(int id);
+    // Stamps the approval (CheckTime set) or clears it (CheckTime Null); the
+    // equipment row is not touched.
+    static bool CheckData(const TDiscardData &d);
+    static bool SeekId(int &id, int direction);
+    // The item's discard: true, with its key in id, only when the item has
+    // exactly one.
+    static bool FindByAsset(int assetId, int &id);
+};
+
+// The rules around the discards' class operations.
+class TDiscard
+{
+public:
+    static bool Load(int id, TDiscardData &d) { return TDiscardSet::LoadData(id, d); }
+    // Right 212.
+    static bool Save(TDiscardData &d);
+    // Right 212, then the confirmation.
+    static bool Delete(const TDiscardData &d);
+    // Right 214; approves or revokes (its approver only). A failure is shown.
+    static bool Check(TDiscardData &d);
+    static bool Seek(int &id, int direction) { return TDiscardSet::SeekId(id, direction); }
 };

@@ -1,5 +1,8 @@
 #include "MoveSet.h"
 
+#include "data/ZqLib.h"
+#include "proj/Operator.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -31,6 +34,25 @@ const TChangeTable &movesTable()
             + TChangeColumns { { TFieldType::WideString, u"Remarks"_s, 250, true, u"备注"_s } },
     };
     return table;
+}
+
+const TRequestKind &moveKind()
+{
+    static const TRequestKind kind {
+        .Table = u"moves"_s,
+        .SavedColumns = { u"AssetId"_s, u"MoveDate"_s, u"MoveReason"_s, u"UseDeptId1"_s, u"UseDeptId2"_s,
+                          u"Fixplace1"_s, u"Fixplace2"_s, u"Functionary1"_s, u"Functionary2"_s, u"Handman"_s,
+                          u"Billman"_s, u"BillTime"_s, u"Remarks"_s },
+        .Sync = { { u"UseDeptId"_s, u"UseDeptId1"_s, u"UseDeptId2"_s },
+                  { u"Fixplace"_s, u"Fixplace1"_s, u"Fixplace2"_s, true },
+                  { u"Functionary"_s, u"Functionary1"_s, u"Functionary2"_s, true } },
+    };
+    return kind;
+}
+
+bool hasTarget(const TMoveData &d)
+{
+    return !TRequestSet::KeyOrNull(d.UseDeptId2).isNull();
 }
 
 // A department id is a criterion only above 0 (0 stands for "no department").
@@ -117,4 +139,71 @@ TAssetIdArray TMoveSet::UncheckedAssetIds()
 {
     // An item counts once however many transfers of it wait.
     return QueryAssetIds(u"select AssetId from moves where CheckTime is null group by AssetId"_s);
+}
+
+bool TMoveSet::LoadData(int id, TMoveData &d)
+{
+    TMoveSet set;
+    set.Where->IdFld->SetAsInteger(id);
+    set.Open();
+    const bool found = set.RecordCount() == 1;
+    d = found ? set.AsData() : TMoveData();
+    return found;
+}
+
+bool TMoveSet::SaveData(TMoveData &d)
+{
+    if (!hasTarget(d))
+        return false;
+    const TDBParameters params = RequestParams(d)
+        + TDBParameters {
+              Param(u"MoveDate"_s, d.MoveDate),
+              Param(u"MoveReason"_s, d.MoveReason),
+              Param(u"UseDeptId1"_s, KeyOrNull(d.UseDeptId1)),
+              Param(u"UseDeptId2"_s, KeyOrNull(d.UseDeptId2)),
+              Param(u"Fixplace1"_s, d.Fixplace1),
+              Param(u"Fixplace2"_s, d.Fixplace2),
+              Param(u"Functionary1"_s, d.Functionary1),
+              Param(u"Functionary2"_s, d.Functionary2),
+              Param(u"Handman"_s, d.Handman),
+          };
+    return SaveRequest(moveKind(), params, d.Id);
+}
+
+bool TMoveSet::DeleteData(int id)
+{
+    return DeleteRequest(moveKind(), id);
+}
+
+bool TMoveSet::CheckData(const TMoveData &d)
+{
+    return CheckRequest(moveKind(), d);
+}
+
+bool TMoveSet::SeekId(int &id, int direction)
+{
+    return SeekRequest(moveKind(), id, direction);
+}
+
+// ---------------------------------------------------------------------------
+
+bool TMove::Save(TMoveData &d)
+{
+    CurrentOperator->CheckRight(Rights::MoveEdit);
+    if (!hasTarget(d)) {
+        ShowInfo(u"请选择调入部门."_s);
+        return false;
+    }
+    return TMoveSet::SaveData(d);
+}
+
+bool TMove::Delete(const TMoveData &d)
+{
+    CurrentOperator->CheckRight(Rights::MoveEdit);
+    return RequestRules::ConfirmDelete() && TMoveSet::DeleteData(d.Id);
+}
+
+bool TMove::Check(TMoveData &d)
+{
+    return RequestRules::Check(d, Rights::MoveCheck, moveKind(), true);
 }

@@ -70,4 +70,36 @@ public:
 
     // One entry per item with at least one pending transfer.
     static TAssetIdArray UncheckedAssetIds();
+
+    // One transfer with its display values; true when it was found (else
+    // the record is empty).
+    static bool LoadData(int id, TMoveData &d);
+    // Inserts (Id 0 or less; Id then holds the new key) or updates the
+    // transfer. A transfer without the department it goes to is refused
+    // (false, nothing written): approving it would leave the item without
+    // one. A department of 0 or less is stored as none.
+    static bool SaveData(TMoveData &d);
+    static bool DeleteData(int id);
+    // Approves (CheckTime set) or revokes (CheckTime Null) the transfer and
+    // moves the item there or back, only while the item is still where the
+    // transfer expects it. False, with nothing written, otherwise.
+    static bool CheckData(const TMoveData &d);
+    static bool SeekId(int &id, int direction);
+};
+
+// The rules around the transfers' class operations: rights, the
+// confirmation of a delete, the approver's stamp and the messages.
+class TMove
+{
+public:
+    static bool Load(int id, TMoveData &d) { return TMoveSet::LoadData(id, d); }
+    // Right 204; a transfer without the department it goes to is refused
+    // with a message.
+    static bool Save(TMoveData &d);
+    // Right 204, then the confirmation.
+    static bool Delete(const TMoveData &d);
+    // Right 206; approves a pending transfer, revokes an approved one (its
+    // approver only). A failure is shown.
+    static bool Check(TMoveData &d);
+    static bool Seek(int &id, int direction) { return TMoveSet::SeekId(id, direction); }
 };

@@ -1,5 +1,10 @@
 #include "RequestSet.h"
 
+#include "data/NewKeys.h"
+#include "data/Prompter.h"
+#include "data/ZqLib.h"
+#include "proj/Operator.h"
+
 using namespace Qt::StringLiterals;
 
 TRequestWhere::TRequestWhere(const QString &alias, const QString &checkColumn)
@@ -74,4 +79,169 @@ TAssetIdArray TRequestSet::QueryAssetIds(const QString &sql)
     for (int i = 0; i < count; ++i)
         ids << ds->CellValue(i, 0).toInt();
     return ids;
+}
+
+QVariant TRequestSet::KeyOrNull(const QVariant &key)
+{
+    return SqlDialect::IsNullValue(key) || key.toInt() <= 0 ? QVariant() : QVariant(key.toInt());
+}
+
+TDBParameters TRequestSet::RequestParams(const TRequestData &d)
+{
+    return {
+        Param(u"AssetId"_s, d.AssetId),
+        Param(u"Remarks"_s, d.Remarks),
+        Param(u"Billman"_s, d.Billman),
+        Param(u"BillTime"_s, d.BillTime),
+    };
+}
+
+bool TRequestSet::SaveRequest(const TRequestKind &kind, const TDBParameters &params, int &id)
+{
+    TDatabase *db = GDatabase;
+    if (id > 0) {
+        QStringList sets;
+        for (const QString &c : kind.SavedColumns)
+            sets << c + u"=:"_s + c;
+        const QString sql = u"update %1 set %2 where Id=:Id"_s.arg(kind.Table, sets.join(u", "_s));
+        return db->ExecSql(sql, params + TDBParameters { Param(u"Id"_s, id) }) == 1;
+    }
+    const QString sql = u"insert into %1(%2, Checkman, CheckTime, Id)values(:%3,null,null,:Id)"_s.arg(
+        kind.Table, kind.SavedColumns.join(u", "_s), kind.SavedColumns.join(u",:"_s));
+    TNewKeys keys(db, kind.Table);
+    const int newId = keys.Next();
+    const int rows = db->ExecSql(sql, params + TDBParameters { Param(u"Id"_s, newId) });
+    keys.Commit();
+    id = newId;
+    return rows == 1;
+}
+
+bool TRequestSet::DeleteRequest(const TRequestKind &kind, int id)
+{
+    return GDatabase->ExecSql(u"delete from %1 where Id=:Id"_s.arg(kind.Table), { Param(u"Id"_s, id) }) == 1;
+}
+
+bool TRequestSet::SeekRequest(const TRequestKind &kind, int &id, int direction)
+{
+    QString sql;
+    TDBParameters params;
+    switch (direction) {
+    case SeekFirst:
+        sql = u"select min(Id) from %1"_s;
+        break;
+    case SeekPrior:
+        sql = u"select max(Id) from %1 where Id<:Id"_s;
+        params << Param(u"Id"_s, id);
+        break;
+    case SeekNext:
+        sql = u"select min(Id) from %1 where Id>:Id"_s;
+        params << Param(u"Id"_s, id);
+        break;
+    case SeekLast:
+        sql = u"select max(Id) from %1"_s;
+        break;
+    default:
+        return false;
+    }
+    GRecordSet->OpenSql(sql.arg(kind.Table), params);
+    const TDataSet *ds = GRecordSet->DataSet();
+    if (ds->IsEmpty())
+        return false;
+    id = ds->Field(0)->AsInteger();
+    return true;
+}
+
+bool TRequestSet::CheckRequest(const TRequestKind &kind, const TRequestData &d)
+{
+    TDatabase *db = GDatabase;
+    const bool approving = !SqlDialect::IsNullValue(d.CheckTime);
+    const TDBParameters key { Param(u"Id"_s, d.Id) };
+    TTransaction transaction(db);
+    if (!kind.Sync.isEmpty()) {
+        // One statement reads the request's stored values and changes the
+        // equipment row while that row still holds the values expected of it;
+        // a row changed or deleted meanwhile is not touched.
+        QStringList sets, holds;
+        for (const TSyncColumn &c : kind.Sync) {
+            sets << c.Equipment + u"=r."_s + (approving ? c.After : c.Before);
+            QString held = u"equipments."_s + c.Equipment;
+            QString expected = u"r."_s + (approving ? c.Before : c.After);
+            if (c.Text) {
+                held = u"coalesce(%1,'')"_s.arg(held);
+                expected = u"coalesce(%1,'')"_s.arg(expected);
+            }
+            holds << db->Dialect().SameValue(held, expected);
+        }
+        const QString sql
+            = u"update equipments set %1 from %2 r where equipments.Id=r.AssetId and %3 and r.Id=:Id"_s.arg(
+                sets.join(u", "_s), kind.Table, holds.join(u" and "_s));
+        if (db->ExecSql(sql, key) != 1) {
+            transaction.Rollback();
+            return false;
+        }
+    }
+    // The stored request must still be in the state the record was read in:
+    // a request approved (or revoked) meanwhile at another workstation is not
+    // stamped twice.
+    const QString sql
+        = u"update %1 set Checkman=:Checkman, CheckTime=:CheckTime where Id=:Id and CheckTime is %2"_s.arg(
+            kind.Table, approving ? u"null"_s : u"not null"_s);
+    const TDBParameters stamp { Param(u"Checkman"_s, d.Checkman),
+                                Param(u"CheckTime"_s, approving ? d.CheckTime : QVariant()) };
+    const int rows = db->ExecSql(sql, stamp + key);
+    if (rows != 1) {
+        transaction.Rollback();
+        return false;
+    }
+    transaction.Commit();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+QString RequestRules::OutOfStepText()
+{
+    return u"审核失败,无法更新,台账信息与调拨记录不同步"_s;
+}
+
+bool RequestRules::ConfirmDelete()
+{
+    return GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s);
+}
+
+bool RequestRules::Check(TRequestData &d, int right, const TRequestKind &kind, bool showFailure)
+{
+    CurrentOperator->CheckRight(right);
+    const TRequestData before = d;
+    if (!Stamp(d))
+        return false;
+    bool done = false;
+    try {
+        done = TRequestSet::CheckRequest(kind, d);
+    } catch (...) {
+        d = before;
+        throw;
+    }
+    if (done)
+        return true;
+    d = before;
+    if (showFailure)
+        ShowInfo(OutOfStepText());
+    return false;
+}
+
+bool RequestRules::Stamp(TRequestData &d)
+{
+    if (SqlDialect::IsNullValue(d.CheckTime)) {
+        d.Checkman = CurrentOperator->Name;
+        d.CheckTime = GDatabase->ServerNow();
+        return true;
+    }
+    if (d.Checkman != CurrentOperator->Name) {
+        ShowInfo(u"您不是审核人不能进行反审核"_s);
+        return false;
+    }
+    d.Checkman.clear();
+    d.CheckTime = QVariant();
+    return true;
 }

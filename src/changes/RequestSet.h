@@ -2,6 +2,8 @@
 
 #include "ChangeSet.h"
 
+#include <QList>
+
 // What the three kinds that are applied for and approved (transfers, status
 // changes, discards) add to a change record: remarks, the writer and the
 // approver with their times. A request is pending exactly while its CheckTime
@@ -14,6 +16,29 @@ struct TRequestData : TChangeData
     QString Checkman;
     QVariant BillTime; // date-time; Null when empty
     QVariant CheckTime; // Null while the request is pending
+};
+
+// One column of the equipment row that approving a request changes: the
+// request keeps the item's value before the change and the value after it.
+struct TSyncColumn
+{
+    QString Equipment;
+    QString Before;
+    QString After;
+    bool Text = false; // a Null text and an empty one count as the same
+};
+
+// The statements of one kind of request, for the operations on single
+// requests that all kinds share.
+struct TRequestKind
+{
+    QString Table;
+    // Every stored column but Id, Checkman and CheckTime; the insert binds a
+    // parameter of the same name for each, the update sets each.
+    QStringList SavedColumns;
+    // What approving changes in the equipment row; empty: approving only
+    // stamps the request.
+    QList<TSyncColumn> Sync;
 };
 
 // Filter of a request list: the key and the item are tested first, on the
@@ -55,6 +80,9 @@ public:
     // this order, as every request declares them.
     static TChangeColumns CheckerColumns();
 
+    // Directions of SeekId.
+    static constexpr int SeekFirst = 0, SeekPrior = 1, SeekNext = 2, SeekLast = 3;
+
 protected:
     TRequestSet(const TChangeTable &table, std::unique_ptr<TRequestWhere> where, TDatabase *db);
 
@@ -66,4 +94,58 @@ protected:
     TAssetIdArray PendingAssetIds();
     // The ids in the first column of a query, in row order (a Null id gives 0).
     static TAssetIdArray QueryAssetIds(const QString &sql);
+
+public:
+    // A key of 0 or less (none) as Null, so that it matches an equipment
+    // column without a value.
+    static QVariant KeyOrNull(const QVariant &key);
+
+    // The values of the request's columns every kind saves; a kind adds its
+    // own.
+    static TDBParameters RequestParams(const TRequestData &d);
+    // Inserts a request when id is 0 or less, under a new key that id then
+    // holds, else updates it; the approval stamp is never written here. True
+    // when one row was written.
+    static bool SaveRequest(const TRequestKind &kind, const TDBParameters &params, int &id);
+    // True when one row was deleted. The equipment row stays as it is.
+    static bool DeleteRequest(const TRequestKind &kind, int id);
+    // The smallest key, the largest below id, the smallest above it or the
+    // largest (direction SeekFirst ... SeekLast); id holds it, or 0 when there
+    // is none. False only when the query gave no row.
+    static bool SeekRequest(const TRequestKind &kind, int &id, int direction);
+    // Writes the approval (the record's CheckTime set) or its revocation
+    // (CheckTime Null) in one transaction. Approving changes the equipment
+    // row to the request's values after the change only while the row still
+    // holds its values before it; revoking changes it back only while it
+    // holds the values after it. Nulls count as equal. The request must be
+    // pending to be approved and approved to be revoked. True when all of it
+    // was written; otherwise nothing is. A database error is rolled back and
+    // thrown.
+    static bool CheckRequest(const TRequestKind &kind, const TRequestData &d);
 };
+
+// The rules every kind of request follows around its class operations: the
+// confirmation of a delete and the approver's stamp. Each kind's business
+// class checks its own rights first.
+namespace RequestRules {
+
+// The words shown when an approval or revocation found the equipment row
+// changed or gone.
+QString OutOfStepText();
+
+// Asks whether to delete; true on OK.
+bool ConfirmDelete();
+
+// Approves or revokes (see Stamp), then CheckRequest. The right is checked
+// first and abandons the operation without it. When the equipment row was
+// not as expected the words of OutOfStepText are shown if showFailure is
+// set. On failure the record is as it was.
+bool Check(TRequestData &d, int right, const TRequestKind &kind, bool showFailure);
+
+// Stamps the record for CheckRequest: a pending request (CheckTime Null)
+// gets the logged-in operator and the server's time; an approved one is
+// cleared, but only by its approver: anyone else is told so and the answer
+// is false with the record untouched.
+bool Stamp(TRequestData &d);
+
+} // namespace RequestRules

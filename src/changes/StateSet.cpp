@@ -1,8 +1,22 @@
 #include "StateSet.h"
 
+#include "data/ZqLib.h"
+#include "proj/Operator.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const TRequestKind &stateKind()
+{
+    static const TRequestKind kind {
+        .Table = u"states"_s,
+        .SavedColumns
+        = { u"AssetId"_s, u"ChgDate"_s, u"StateId1"_s, u"StateId2"_s, u"Remarks"_s, u"Billman"_s, u"BillTime"_s },
+        .Sync = { { u"StatusId"_s, u"StateId1"_s, u"StateId2"_s } },
+    };
+    return kind;
+}
 
 const TChangeTable &statesTable()
 {
@@ -77,4 +91,65 @@ TAssetIdArray TStateSet::UncheckedAssetIds()
     // Every pending change counts, so an item waiting twice is listed twice.
     TStateSet set;
     return set.PendingAssetIds();
+}
+
+bool TStateSet::LoadData(int id, TStateData &d)
+{
+    TStateSet set;
+    set.Where->IdFld->SetAsInteger(id);
+    set.Open();
+    const bool found = set.RecordCount() == 1;
+    d = found ? set.AsData() : TStateData();
+    return found;
+}
+
+bool TStateSet::SaveData(TStateData &d)
+{
+    if (d.StateId2 <= 0)
+        return false;
+    const TDBParameters params = RequestParams(d)
+        + TDBParameters {
+              Param(u"ChgDate"_s, d.ChgDate),
+              Param(u"StateId1"_s, KeyOrNull(d.StateId1)),
+              Param(u"StateId2"_s, d.StateId2),
+          };
+    return SaveRequest(stateKind(), params, d.Id);
+}
+
+bool TStateSet::DeleteData(int id)
+{
+    return DeleteRequest(stateKind(), id);
+}
+
+bool TStateSet::CheckData(const TStateData &d)
+{
+    return CheckRequest(stateKind(), d);
+}
+
+bool TStateSet::SeekId(int &id, int direction)
+{
+    return SeekRequest(stateKind(), id, direction);
+}
+
+// ---------------------------------------------------------------------------
+
+bool TState::Save(TStateData &d)
+{
+    CurrentOperator->CheckRight(Rights::StateEdit);
+    if (d.StateId2 <= 0) {
+        ShowInfo(u"请选择现状态."_s);
+        return false;
+    }
+    return TStateSet::SaveData(d);
+}
+
+bool TState::Delete(const TStateData &d)
+{
+    CurrentOperator->CheckRight(Rights::StateEdit);
+    return RequestRules::ConfirmDelete() && TStateSet::DeleteData(d.Id);
+}
+
+bool TState::Check(TStateData &d)
+{
+    return RequestRules::Check(d, Rights::StateCheck, stateKind(), true);
 }

@@ -52,4 +52,33 @@ public:
     // One entry per pending status change, in row order: an item with two
     // pending changes is listed twice.
     static TAssetIdArray UncheckedAssetIds();
+
+    // One status change with its display values; true when it was found
+    // (else the record is empty).
+    static bool LoadData(int id, TStateData &d);
+    // Inserts (Id 0 or less; Id then holds the new key) or updates the
+    // change. A change without the status after it is refused (false,
+    // nothing written). A status of 0 or less is stored as none.
+    static bool SaveData(TStateData &d);
+    static bool DeleteData(int id);
+    // Approves (CheckTime set) or revokes (CheckTime Null) the change and sets
+    // the item's status to the new (old) one, only while the item still has
+    // the old (new) one. False, with nothing written, otherwise.
+    static bool CheckData(const TStateData &d);
+    static bool SeekId(int &id, int direction);
+};
+
+// The rules around the status changes' class operations.
+class TState
+{
+public:
+    static bool Load(int id, TStateData &d) { return TStateSet::LoadData(id, d); }
+    // Right 208; a change without the status after it is refused with a
+    // message.
+    static bool Save(TStateData &d);
+    // Right 208, then the confirmation.
+    static bool Delete(const TStateData &d);
+    // Right 210; approves or revokes (its approver only). A failure is shown.
+    static bool Check(TStateData &d);
+    static bool Seek(int &id, int direction) { return TStateSet::SeekId(id, direction); }
 };

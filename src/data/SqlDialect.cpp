@@ -51,6 +51,11 @@ protected:
 
 } // namespace
 
+QString SqlDialect::SameValue(const QString &left, const QString &right) const
+{
+    return left + (IsPostgres() ? u" is not distinct from "_s : u" is "_s) + right;
+}
+
 std::unique_ptr<SqlDialect> SqlDialect::Create(Engine e)
 {
     if (e == Engine::PostgreSQL)

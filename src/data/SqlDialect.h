@@ -33,6 +33,9 @@ public:
     virtual QVariant BindValue(const QVariant &v) const;
     // The date as an SQL literal ('yyyy-mm-dd'); the time of day is dropped.
     virtual QString DateLiteral(const QDate &d) const;
+    // The condition that two expressions are the same value, two Nulls
+    // included (plain "=" never holds for a Null).
+    QString SameValue(const QString &left, const QString &right) const;
     // A SELECT that returns the server's current local date and time.
     virtual QString NowSql() const = 0;
     // The expression that quotes an identifier that is a reserved word.
