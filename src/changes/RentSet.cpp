@@ -1,7 +1,9 @@
 #include "RentSet.h"
 
 #include "data/NewKeys.h"
+#include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
 
@@ -324,4 +326,30 @@ bool TRentSet::SeekId(int &id, int direction)
         return false;
     id = ds->Field(0)->IsNull() ? 0 : ds->Field(0)->AsInteger();
     return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool TRent::Save(TRentData &data)
+{
+    CurrentOperator->CheckRight(Rights::RentEdit);
+    return TRentSet::SaveData(data);
+}
+
+bool TRent::Delete(const TRentData &data)
+{
+    CurrentOperator->CheckRight(Rights::RentEdit);
+    if (!GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s))
+        return false;
+    return TRentSet::DeleteData(data.Id);
+}
+
+bool TRent::CanOpenList()
+{
+    return CurrentOperator->CheckRight(Rights::Rentals);
+}
+
+bool TRent::CanPrint()
+{
+    return CurrentOperator->CheckRight(Rights::RentPrint);
 }

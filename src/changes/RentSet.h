@@ -135,3 +135,22 @@ private:
 
     TCodeRightData m_codeRight;
 };
+
+// The business side of rentals: rights and the delete question around the
+// set's class operations. Rentals are never approved. A missing right shows
+// its message and abandons the command (EAbort).
+class TRent
+{
+public:
+    static bool Load(int id, TRentData &data) { return TRentSet::LoadData(id, data); }
+    // Right 157, then SaveData.
+    static bool Save(TRentData &data);
+    // Right 157, then the question; DeleteData on OK, false on Cancel.
+    static bool Delete(const TRentData &data);
+    static bool Seek(int &id, int direction) { return TRentSet::SeekId(id, direction); }
+
+    // Right 156: opening the rental list.
+    static bool CanOpenList();
+    // Right 158: printing one rental.
+    static bool CanPrint();
+};

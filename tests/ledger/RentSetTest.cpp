@@ -1,14 +1,18 @@
 #include "changes/RentSet.h"
 
+#include "data/Errors.h"
+#include "data/NewKeys.h"
 #include "data/RecordSet.h"
 #include "ledger/CodeRight.h"
+#include "proj/Operator.h"
+#include "support/KeyRace.h"
 #include "support/TestDb.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -408,6 +412,84 @@ TEST_P(RentTest, ListShowsOnlyWhatTheOperatorMaySee)
     EXPECT_FALSE(shown.AssetPartnoFld->Concealed());
     ASSERT_TRUE(TRentSet::LoadData(1, loaded));
     EXPECT_EQ(loaded.AssetPartno, u"C6140"_s);
+}
+
+// Another workstation adds a rental at the moment this one has read the
+// largest key: it waits, and both rentals get keys of their own.
+TEST_P(RentTest, ANewRentalAndAnotherWorkstationAddingAtOnceBothGetTheirKeys)
+{
+    KeyRace race(
+        *db, test->ConnectionString(), u"rents"_s,
+        [](TDatabase &other) {
+            TNewKeys keys(&other, u"rents"_s);
+            other.ExecSql(u"insert into rents(Id, AssetId)values(:Id, 3)"_s, { Param(u"Id"_s, keys.Next()) });
+            keys.Commit();
+        },
+        500ms);
+    TRentData mine;
+    mine.AssetId = 1;
+    EXPECT_TRUE(TRentSet::SaveData(mine));
+    const QString theirError = race.Finish();
+    EXPECT_TRUE(theirError.isEmpty()) << theirError.toStdString();
+    EXPECT_TRUE(race.Started());
+    EXPECT_FALSE(race.OtherFirst());
+    EXPECT_EQ(mine.Id, 1);
+    EXPECT_EQ(Scalar(u"select AssetId from rents where Id=2"_s).toInt(), 3);
+    EXPECT_EQ(Scalar(u"select count(*) from rents"_s).toInt(), 2);
+}
+
+// Saving and deleting need right 157, printing 158 and the list 156; "sa"
+// passes them all. A missing right shows its message and abandons the command.
+TEST_P(RentTest, RightsGuardSavingDeletingPrintingAndTheList)
+{
+    TOperator *savedOperator = CurrentOperator;
+    TOperator op;
+    CurrentOperator = &op;
+    struct Restore
+    {
+        TOperator *op;
+        ~Restore() { CurrentOperator = op; }
+    } restore { savedOperator };
+
+    TRentData d;
+    d.AssetId = 1;
+    op.LoginId = u"clerk"_s;
+    op.Rights = RightsText({ Rights::Rentals, Rights::RentPrint });
+    EXPECT_THROW(TRent::Save(d), EAbort);
+    EXPECT_EQ(prompter->LastText(), u"\r\n对不起,您没有该功能的操作权限,请与管理员联系(157).\t"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from rents"_s).toInt(), 0);
+    EXPECT_TRUE(TRent::CanOpenList());
+    EXPECT_TRUE(TRent::CanPrint());
+
+    op.Rights = RightsText({ Rights::RentEdit });
+    ASSERT_TRUE(TRent::Save(d));
+    EXPECT_EQ(d.Id, 1);
+    EXPECT_THROW(TRent::CanOpenList(), EAbort);
+    EXPECT_TRUE(prompter->LastText().contains(u"(156)"_s));
+    EXPECT_THROW(TRent::CanPrint(), EAbort);
+    EXPECT_TRUE(prompter->LastText().contains(u"(158)"_s));
+
+    // Cancel keeps the rental, OK deletes it.
+    prompter->ClearEntries();
+    prompter->QueueOk(false);
+    EXPECT_FALSE(TRent::Delete(d));
+    ASSERT_EQ(prompter->Entries().size(), 1);
+    EXPECT_EQ(prompter->Entries()[0].kind, ScriptedPrompter::Kind::OkCancel);
+    EXPECT_EQ(prompter->Entries()[0].icon, Prompter::Icon::Warning);
+    EXPECT_EQ(prompter->Entries()[0].text, u"\r\n确定要删除记录吗?\t"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from rents"_s).toInt(), 1);
+    prompter->QueueOk(true);
+    EXPECT_TRUE(TRent::Delete(d));
+    EXPECT_EQ(Scalar(u"select count(*) from rents"_s).toInt(), 0);
+
+    op.Rights.clear();
+    EXPECT_THROW(TRent::Delete(d), EAbort); // no question is queued: none may be asked
+
+    op.LoginId = u"sa"_s;
+    TRentData bySa;
+    EXPECT_TRUE(TRent::Save(bySa));
+    EXPECT_TRUE(TRent::CanOpenList());
+    EXPECT_TRUE(TRent::CanPrint());
 }
 
 ZQ_INSTANTIATE_ENGINES(RentTest);
