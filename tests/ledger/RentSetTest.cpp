@@ -161,6 +161,10 @@ TEST_P(RentTest, SavesLoadsAndDeletesFromAnEmptyTable)
     ASSERT_TRUE(TRentSet::LoadData(1, again));
     EXPECT_EQ(again.Lessee, u"'"_s);
     EXPECT_EQ(again.ReturnDate.toDateTime(), At(2026, 12, 8).toDateTime());
+    // Returned, it leaves the list of rentals still out.
+    TRentSet out;
+    out.Where->IsReturnFld->SetAsBoolean(false);
+    EXPECT_EQ(out.Open(), 0);
 
     TRentData second;
     second.AssetId = 3;
