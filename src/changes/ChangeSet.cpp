@@ -59,8 +59,14 @@ TChangeColumns TChangeSet::AssetColumns()
 
 int TChangeSet::Open()
 {
-    const TConditionBuilder c = m_where->Conditions();
-    return OpenSql(m_table.ListSql + c.WhereText(), c.Params());
+    TConditionBuilder c = m_where->Conditions();
+    const QString select = ListSelect(c);
+    return OpenSql(select + c.WhereText(), c.Params());
+}
+
+QString TChangeSet::ListSelect(TConditionBuilder &)
+{
+    return m_table.ListSql;
 }
 
 bool TChangeSet::step(bool forward, int &id)

@@ -118,6 +118,10 @@ protected:
 
     // A column the kind declared; throws when it has none of that name.
     TField *Column(const QString &name) const { return FieldByName(name); }
+    // The list's SELECT before its conditions. A kind that limits or masks
+    // what its list shows adds its own conditions to c (after the filter's)
+    // and answers the statement it reads them with.
+    virtual QString ListSelect(TConditionBuilder &c);
     // The filter as the kind made it.
     template<class TWhere> TWhere *WhereAs() const { return static_cast<TWhere *>(m_where.get()); }
 
