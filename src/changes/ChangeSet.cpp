@@ -34,6 +34,7 @@ TChangeSet::TChangeSet(const TChangeTable &table, std::unique_ptr<TChangeWhere> 
     : TQuerySet(db)
     , m_table(table)
     , m_where(std::move(where))
+    , m_codeRight(CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight())
 {
     for (const TChangeColumn &c : table.Columns)
         DeclareField(c.Type, c.Name, c.Size, c.Visible, c.Label);
@@ -64,9 +65,35 @@ int TChangeSet::Open()
     return OpenSql(select + c.WhereText(), c.Params());
 }
 
-QString TChangeSet::ListSelect(TConditionBuilder &)
+QString TChangeSet::AssetPartnoSql()
 {
-    return m_table.ListSql;
+    return u"e.PartNo as AssetPartno"_s;
+}
+
+QString TChangeSet::ListSelect(TConditionBuilder &c)
+{
+    // The operator's limits follow the filter's conditions; an item without
+    // a code passes the prefix, as in the equipment ledger.
+    if (!m_codeRight.Prefix.isEmpty())
+        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
+              + LikeEscape + u')');
+    const QString depts = m_codeRight.DeptCondition(c, m_table.DeptCode);
+    if (!depts.isEmpty())
+        c.Raw(depts);
+
+    QString sql = m_table.ListSql;
+    if (!m_codeRight.PartnoVisible)
+        sql.replace(AssetPartnoSql(), u"'"_s + HiddenValueText() + u"' as AssetPartno"_s);
+    AssetPartnoFld->SetConcealed(!m_codeRight.PartnoVisible);
+    return sql;
+}
+
+TCodeRightData TChangeSet::SingleRecordRight()
+{
+    TCodeRightData right = CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight();
+    right.Prefix.clear();
+    right.Depts.clear();
+    return right;
 }
 
 bool TChangeSet::step(bool forward, int &id)

@@ -3,6 +3,7 @@
 #include "data/CustomWhere.h"
 #include "data/RecordSet.h"
 #include "ledger/AssetWhere.h" // TAssetIdArray
+#include "ledger/CodeRight.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,9 @@ struct TChangeTable
     QString ListSql;
     // Every column of the set, in the order the set declares them.
     TChangeColumns Columns;
+    // The column of the item's department code in the list, for the
+    // operator's department limit.
+    QString DeptCode;
     QString Key = QStringLiteral("Id");
 
     // The columns of the table itself (display values left out), in order.
@@ -83,7 +87,10 @@ protected:
 // Base of the change sets: declares the kind's columns, owns its filter and
 // opens the list the filter lets through (no order of its own: the grid
 // orders it). Each kind publishes its filter as Where and reads its rows
-// into its own value record.
+// into its own value record. What the operator may see of the equipment
+// ledger narrows every list: rows of equipment outside the operator's code
+// prefix or departments do not list, and the model reads masked (and its
+// column concealed) where the operator may not see it.
 class TChangeSet : public TQuerySet
 {
 public:
@@ -96,6 +103,9 @@ public:
     TField *AssetPartnoFld;
 
     const TChangeTable &Table() const { return m_table; }
+    // The logged-in operator's limits apply unless the owner sets others.
+    void SetCodeRight(const TCodeRightData &right) { m_codeRight = right; }
+    const TCodeRightData &CodeRight() const { return m_codeRight; }
     // The kind's filter, as its base.
     TChangeWhere *Filter() const { return m_where.get(); }
 
@@ -112,16 +122,23 @@ public:
     // The key, the item and the item's code, name and model: the first
     // columns of every kind.
     static TChangeColumns AssetColumns();
+    // The model's column in every list's SELECT, replaced by the mask where
+    // the operator may not see it.
+    static QString AssetPartnoSql();
 
 protected:
     TChangeSet(const TChangeTable &table, std::unique_ptr<TChangeWhere> where, TDatabase *db);
 
     // A column the kind declared; throws when it has none of that name.
     TField *Column(const QString &name) const { return FieldByName(name); }
-    // The list's SELECT before its conditions. A kind that limits or masks
-    // what its list shows adds its own conditions to c (after the filter's)
-    // and answers the statement it reads them with.
+    // The list's SELECT before its conditions, with the model masked where
+    // the operator may not see it; the operator's code prefix and
+    // departments are added to c after the filter's conditions.
     virtual QString ListSelect(TConditionBuilder &c);
+    // The logged-in operator's masks without the limits on rows: a single
+    // record opened by its key reads whatever its item, masked as in the
+    // list, so that stepping through the keys never lands on a gap.
+    static TCodeRightData SingleRecordRight();
     // The filter as the kind made it.
     template<class TWhere> TWhere *WhereAs() const { return static_cast<TWhere *>(m_where.get()); }
 
@@ -143,4 +160,5 @@ private:
 
     const TChangeTable &m_table;
     std::unique_ptr<TChangeWhere> m_where;
+    TCodeRightData m_codeRight;
 };

@@ -21,8 +21,9 @@ const TChangeTable &discardsTable()
 {
     static const TChangeTable table {
         .Name = u"discards"_s,
-        .ListSql = u"select a.*, e.Code as AssetCode, e.EqiName as AssetName, e.Partno as AssetPartno  "
-                   u"from (discards a left join equipments e on a.AssetId=e.Id)"_s,
+        .ListSql = u"select a.*, e.Code as AssetCode, e.EqiName as AssetName, "_s + TChangeSet::AssetPartnoSql()
+            + u"  from ((discards a left join equipments e on a.AssetId=e.Id) "
+              u"left join department ed on e.UseDeptId=ed.Id)"_s,
         .Columns = TChangeSet::AssetColumns()
             + TChangeColumns {
                   { TFieldType::DateTime, u"DisDate"_s, -1, true, u"报废日期"_s },
@@ -33,6 +34,7 @@ const TChangeTable &discardsTable()
                   { TFieldType::Memo, u"Remarks"_s, -1, true, u"备注"_s },
               }
             + TRequestSet::CheckerColumns(),
+        .DeptCode = u"ed.Code"_s,
     };
     return table;
 }
@@ -56,6 +58,8 @@ void TDiscardWhere::AddKindConditions(TConditionBuilder &c) const
 {
     c.DateFrom(u"a.DisDate"_s, DisDate1Fld);
     c.DateTo(u"a.DisDate"_s, DisDate2Fld);
+    c.Contains(u"a.DisKind"_s, DisKindFld);
+    c.Contains(u"a.DisReason"_s, DisReasonFld);
 }
 
 // ---------------------------------------------------------------------------
@@ -93,6 +97,7 @@ TAssetIdArray TDiscardSet::UncheckedAssetIds()
 bool TDiscardSet::LoadData(int id, TDiscardData &d)
 {
     TDiscardSet set;
+    set.SetCodeRight(SingleRecordRight());
     set.Where->IdFld->SetAsInteger(id);
     set.Open();
     const bool found = set.RecordCount() == 1;

@@ -15,9 +15,10 @@ struct TDiscardData : TRequestData
     QString Handman;
 };
 
-// Criteria of the discard list. The way of disposal, the cost range, the
-// reason and the person in charge are kept with the filter (a printed list
-// shows them) but do not narrow the list.
+// Criteria of the discard list. The way of disposal and the reason match
+// where they stand anywhere in the text, taken literally. The cost range and
+// the person in charge are kept with the filter (a printed list shows them)
+// but do not narrow the list.
 class TDiscardWhere : public TRequestWhere
 {
 public:
@@ -36,7 +37,7 @@ private:
 };
 
 // The discards with their equipment, narrowed by the filter published as
-// Where.
+// Where and by the operator's limits.
 class TDiscardSet : public TRequestSet
 {
 public:
@@ -56,7 +57,9 @@ public:
     // One entry per pending discard, in row order.
     static TAssetIdArray UncheckedAssetIds();
 
-    // One discard; true when it was found (else the record is empty).
+    // One discard; true when it was found (else the record is empty),
+    // whatever its item; the model reads masked where the operator may not
+    // see it.
     static bool LoadData(int id, TDiscardData &d);
     // Inserts (Id 0 or less; Id then holds the new key) or updates it.
     static bool SaveData(TDiscardData &d);

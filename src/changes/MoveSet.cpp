@@ -11,11 +11,12 @@ const TChangeTable &movesTable()
 {
     static const TChangeTable table {
         .Name = u"moves"_s,
-        .ListSql = u"select m.*, e.Code as AssetCode, e.EqiName as AssetName, e.Partno as AssetPartno,  "
-                   u"d1.Name as UseDeptName1, d2.Name as UseDeptName2 from (((moves m  "
-                   u"left join equipments e on e.Id=m.AssetId)  "
-                   u"left join department d1 on m.UseDeptId1=d1.Id)  "
-                   u"left join department d2 on m.UseDeptId2=d2.Id)"_s,
+        .ListSql = u"select m.*, e.Code as AssetCode, e.EqiName as AssetName, "_s + TChangeSet::AssetPartnoSql()
+            + u",  d1.Name as UseDeptName1, d2.Name as UseDeptName2 from ((((moves m  "
+              u"left join equipments e on e.Id=m.AssetId)  "
+              u"left join department ed on e.UseDeptId=ed.Id)  "
+              u"left join department d1 on m.UseDeptId1=d1.Id)  "
+              u"left join department d2 on m.UseDeptId2=d2.Id)"_s,
         .Columns = TChangeSet::AssetColumns()
             + TChangeColumns {
                   { TFieldType::DateTime, u"MoveDate"_s, -1, true, u"调拨日期"_s },
@@ -32,6 +33,7 @@ const TChangeTable &movesTable()
               }
             + TRequestSet::CheckerColumns()
             + TChangeColumns { { TFieldType::WideString, u"Remarks"_s, 250, true, u"备注"_s } },
+        .DeptCode = u"ed.Code"_s,
     };
     return table;
 }
@@ -144,6 +146,7 @@ TAssetIdArray TMoveSet::UncheckedAssetIds()
 bool TMoveSet::LoadData(int id, TMoveData &d)
 {
     TMoveSet set;
+    set.SetCodeRight(SingleRecordRight());
     set.Where->IdFld->SetAsInteger(id);
     set.Open();
     const bool found = set.RecordCount() == 1;

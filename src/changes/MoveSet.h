@@ -45,7 +45,7 @@ private:
 };
 
 // The transfers with their equipment and department names, narrowed by the
-// filter published as Where.
+// filter published as Where and by the operator's limits.
 class TMoveSet : public TRequestSet
 {
 public:
@@ -72,7 +72,8 @@ public:
     static TAssetIdArray UncheckedAssetIds();
 
     // One transfer with its display values; true when it was found (else
-    // the record is empty).
+    // the record is empty), whatever its item; the model reads masked where
+    // the operator may not see it.
     static bool LoadData(int id, TMoveData &d);
     // Inserts (Id 0 or less; Id then holds the new key) or updates the
     // transfer. A transfer without the department it goes to is refused

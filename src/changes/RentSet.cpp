@@ -9,8 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString AssetPartnoColumn = u"e.PartNo as AssetPartno"_s;
-
 const TChangeTable &rentsTable()
 {
     static const TChangeTable table {
@@ -18,7 +16,7 @@ const TChangeTable &rentsTable()
         // The item's key comes from the rental, so that a rental whose item
         // was deleted keeps it; the department is there for the operator's
         // limits.
-        .ListSql = u"select r.AssetId as AssetId, e.Code as AssetCode, e.EqiName as AssetName, "_s + AssetPartnoColumn
+        .ListSql = u"select r.AssetId as AssetId, e.Code as AssetCode, e.EqiName as AssetName, "_s + TChangeSet::AssetPartnoSql()
             + u", r.Id, r.RentDate, r.Lessee, r.Linkman, r.Linktel, r.BeginDate, r.EndDate, r.ContractCode, "
               u"r.DayPrice, r.TotalFund, r.Handman, r.Contents, r.Notes, r.ReturnDate  "
               u"from ((rents r left join equipments e on r.AssetId=e.Id) left join department d on e.UseDeptId=d.Id)"_s,
@@ -38,6 +36,7 @@ const TChangeTable &rentsTable()
                   { TFieldType::WideString, u"Notes"_s, 150, true, u"备注"_s },
                   { TFieldType::DateTime, u"ReturnDate"_s, -1, true, u"归还日期"_s },
               },
+        .DeptCode = u"d.Code"_s,
     };
     return table;
 }
@@ -198,26 +197,7 @@ TRentSet::TRentSet(TDatabase *db)
     , ContentsFld(Column(u"Contents"_s))
     , NotesFld(Column(u"Notes"_s))
     , ReturnDateFld(Column(u"ReturnDate"_s))
-    , m_codeRight(CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight())
 { }
-
-QString TRentSet::ListSelect(TConditionBuilder &c)
-{
-    // The operator's limits follow the filter's conditions; an item without
-    // a code passes the prefix, as in the equipment ledger.
-    if (!m_codeRight.Prefix.isEmpty())
-        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
-              + LikeEscape + u')');
-    const QString depts = m_codeRight.DeptCondition(c, u"d.Code"_s);
-    if (!depts.isEmpty())
-        c.Raw(depts);
-
-    QString sql = Table().ListSql;
-    if (!m_codeRight.PartnoVisible)
-        sql.replace(AssetPartnoColumn, u"'"_s + HiddenValueText() + u"' as AssetPartno"_s);
-    AssetPartnoFld->SetConcealed(!m_codeRight.PartnoVisible);
-    return sql;
-}
 
 TRentData TRentSet::AsData() const
 {

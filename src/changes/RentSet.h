@@ -105,10 +105,6 @@ public:
     TField *NotesFld;
     TField *ReturnDateFld;
 
-    // The logged-in operator's limits apply unless the owner sets others.
-    void SetCodeRight(const TCodeRightData &right) { m_codeRight = right; }
-    const TCodeRightData &CodeRight() const { return m_codeRight; }
-
     // The current row; an empty record when the set is closed.
     TRentData AsData() const;
 
@@ -129,11 +125,6 @@ public:
     // largest key of the whole table; id becomes 0 when there is none. True
     // whenever the query answered.
     static bool SeekId(int &id, int direction);
-
-private:
-    QString ListSelect(TConditionBuilder &c) override;
-
-    TCodeRightData m_codeRight;
 };
 
 // The business side of rentals: rights and the delete question around the

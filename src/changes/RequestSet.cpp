@@ -1,5 +1,6 @@
 #include "RequestSet.h"
 
+#include "data/Errors.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
@@ -118,7 +119,24 @@ bool TRequestSet::SaveRequest(const TRequestKind &kind, const TDBParameters &par
 
 bool TRequestSet::DeleteRequest(const TRequestKind &kind, int id)
 {
-    return GDatabase->ExecSql(u"delete from %1 where Id=:Id"_s.arg(kind.Table), { Param(u"Id"_s, id) }) == 1;
+    // Only a pending request goes: the approval of a deleted one could never
+    // be revoked, and the equipment row would keep its values for good. The
+    // condition holds in the statement itself, so that an approval at another
+    // workstation meanwhile is not lost either.
+    TDatabase *db = GDatabase;
+    const TDBParameters key { Param(u"Id"_s, id) };
+    if (db->ExecSql(u"delete from %1 where Id=:Id and CheckTime is null"_s.arg(kind.Table), key) == 1)
+        return true;
+    TRecordSet set;
+    set.OpenSql(u"select count(*) from %1 where Id=:Id"_s.arg(kind.Table), key);
+    if (set.DataSet()->Field(0)->AsInteger() > 0)
+        throw EZqError(ApprovedDeleteText());
+    return false;
+}
+
+QString TRequestSet::ApprovedDeleteText()
+{
+    return u"该记录已审核,不能删除,请先反审核"_s;
 }
 
 bool TRequestSet::SeekRequest(const TRequestKind &kind, int &id, int direction)

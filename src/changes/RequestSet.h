@@ -107,8 +107,11 @@ public:
     // holds, else updates it; the approval stamp is never written here. True
     // when one row was written.
     static bool SaveRequest(const TRequestKind &kind, const TDBParameters &params, int &id);
-    // True when one row was deleted. The equipment row stays as it is.
+    // True when one row was deleted; false when there was none. An approved
+    // request stays and throws EZqError with the words of ApprovedDeleteText.
+    // The equipment row stays as it is.
     static bool DeleteRequest(const TRequestKind &kind, int id);
+    static QString ApprovedDeleteText();
     // The smallest key, the largest below id, the smallest above it or the
     // largest (direction SeekFirst ... SeekLast); id holds it, or 0 when there
     // is none. False only when the query gave no row.

@@ -22,11 +22,12 @@ const TChangeTable &statesTable()
 {
     static const TChangeTable table {
         .Name = u"states"_s,
-        .ListSql = u"select a.*, e.Code as AssetCode, e.EqiName as AssetName, e.Partno as AssetPartno, "
-                   u"t1.Name as StateName1, t2.Name as StateName2 from (((states a "
-                   u"left join equipments e on a.AssetId=e.Id) "
-                   u"left join equistatus t1 on a.StateId1=t1.Id) "
-                   u"left join equistatus t2 on a.StateId2=t2.Id)"_s,
+        .ListSql = u"select a.*, e.Code as AssetCode, e.EqiName as AssetName, "_s + TChangeSet::AssetPartnoSql()
+            + u", t1.Name as StateName1, t2.Name as StateName2 from ((((states a "
+              u"left join equipments e on a.AssetId=e.Id) "
+              u"left join department ed on e.UseDeptId=ed.Id) "
+              u"left join equistatus t1 on a.StateId1=t1.Id) "
+              u"left join equistatus t2 on a.StateId2=t2.Id)"_s,
         .Columns = TChangeSet::AssetColumns()
             + TChangeColumns {
                   { TFieldType::DateTime, u"ChgDate"_s, -1, true, u"变动日期"_s },
@@ -37,6 +38,7 @@ const TChangeTable &statesTable()
                   { TFieldType::Memo, u"Remarks"_s, -1, true, u"备注"_s },
               }
             + TRequestSet::CheckerColumns(),
+        .DeptCode = u"ed.Code"_s,
     };
     return table;
 }
@@ -96,6 +98,7 @@ TAssetIdArray TStateSet::UncheckedAssetIds()
 bool TStateSet::LoadData(int id, TStateData &d)
 {
     TStateSet set;
+    set.SetCodeRight(SingleRecordRight());
     set.Where->IdFld->SetAsInteger(id);
     set.Open();
     const bool found = set.RecordCount() == 1;

@@ -32,7 +32,7 @@ private:
 };
 
 // The status changes with their equipment and status names, narrowed by the
-// filter published as Where.
+// filter published as Where and by the operator's limits.
 class TStateSet : public TRequestSet
 {
 public:
@@ -54,7 +54,8 @@ public:
     static TAssetIdArray UncheckedAssetIds();
 
     // One status change with its display values; true when it was found
-    // (else the record is empty).
+    // (else the record is empty), whatever its item; the model reads masked
+    // where the operator may not see it.
     static bool LoadData(int id, TStateData &d);
     // Inserts (Id 0 or less; Id then holds the new key) or updates the
     // change. A change without the status after it is refused (false,

@@ -3,6 +3,7 @@
 #include "changes/StateSet.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "ledger/CodeRight.h"
 #include "proj/Operator.h"
 #include "support/TestDb.h"
 
@@ -10,7 +11,9 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -39,6 +42,7 @@ protected:
     {
         DbTest::SetUp();
         m_savedOperator = CurrentOperator;
+        m_savedRight = CurrentCodeRight;
         LogIn(u"sa"_s, u"系统管理员"_s);
         for (int id = 1; id <= 4; ++id)
             db->ExecSql(
@@ -55,6 +59,7 @@ protected:
     void TearDown() override
     {
         CurrentOperator = m_savedOperator;
+        CurrentCodeRight = m_savedRight;
         DbTest::TearDown();
     }
 
@@ -148,6 +153,7 @@ protected:
 
 private:
     TOperator *m_savedOperator = nullptr;
+    TCodeRightData *m_savedRight = nullptr;
 };
 
 TEST_P(ApprovalTest, SavesLoadsSeeksAndDeletesEachKind)
@@ -617,3 +623,193 @@ TEST_P(ApprovalTest, RacingWorkstationsApplyOnlyCurrentRequests)
 }
 
 ZQ_INSTANTIATE_ENGINES(ApprovalTest);
+
+namespace {
+
+// The items of a change list's rows, in order of the items.
+QList<int> ListedAssets(TChangeSet &set)
+{
+    QList<int> ids;
+    set.Open();
+    TDataSet *ds = set.DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        ids << set.AssetIdFld->AsInteger();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+// One request of each kind for each item; the operator's limits narrow the
+// three lists alike, and the model reads masked in the lists and in a loaded
+// request, which loads whatever its item.
+TEST_P(ApprovalTest, RequestListsKeepToTheOperatorsLimits)
+{
+    db->ExecSql(u"update equipments set PartNo='C6140'"_s);
+    for (int asset = 1; asset <= 3; ++asset) {
+        Transfer(asset, u"新厂房"_s);
+        TStateData s;
+        s.AssetId = asset;
+        s.StateId2 = 2;
+        ASSERT_TRUE(TStateSet::SaveData(s));
+        TDiscardData d;
+        d.AssetId = asset;
+        ASSERT_TRUE(TDiscardSet::SaveData(d));
+    }
+
+    const TCodeRightData open = UnrestrictedCodeRight(u"op"_s);
+    TCodeRightData prefix = open;
+    prefix.Prefix = u"JX"_s;
+    TCodeRightData wildPrefix = open;
+    wildPrefix.Prefix = u"_X"_s;
+    TCodeRightData dept = open;
+    TDeptData dept02;
+    dept02.Id = 2;
+    dept02.Code = u"02"_s;
+    dept.Depts = { dept02 };
+    TCodeRightData both = dept;
+    both.Prefix = u"DR"_s;
+    const struct
+    {
+        const char *name;
+        TCodeRightData right;
+        QList<int> expected;
+    } cases[] = {
+        { "unrestricted", open, { 1, 2, 3 } },          { "code prefix", prefix, { 1, 2 } },
+        { "prefix taken literally", wildPrefix, {} },   { "department", dept, { 2 } },
+        { "prefix and department together", both, {} },
+    };
+    for (const auto &c : cases) {
+        TMoveSet moves;
+        TStateSet states;
+        TDiscardSet discards;
+        for (TChangeSet *set : std::initializer_list<TChangeSet *> { &moves, &states, &discards }) {
+            SCOPED_TRACE(set->Table().Name.toStdString());
+            set->SetCodeRight(c.right);
+            EXPECT_EQ(ListedAssets(*set), c.expected) << c.name;
+            EXPECT_FALSE(set->AssetPartnoFld->Concealed()) << c.name;
+        }
+    }
+
+    TCodeRightData hidden = dept;
+    hidden.PartnoVisible = false;
+    CurrentCodeRight = &hidden;
+    {
+        TMoveSet moves;
+        TStateSet states;
+        TDiscardSet discards;
+        for (TChangeSet *set : std::initializer_list<TChangeSet *> { &moves, &states, &discards }) {
+            SCOPED_TRACE(set->Table().Name.toStdString());
+            EXPECT_EQ(ListedAssets(*set), QList<int> { 2 });
+            EXPECT_EQ(set->AssetPartnoFld->AsString(), HiddenValueText());
+            EXPECT_TRUE(set->AssetPartnoFld->Concealed());
+        }
+    }
+    // Request 1 is of item 1, outside the department: it loads, masked.
+    TMoveData m;
+    TStateData s;
+    TDiscardData d;
+    ASSERT_TRUE(TMoveSet::LoadData(1, m));
+    ASSERT_TRUE(TStateSet::LoadData(1, s));
+    ASSERT_TRUE(TDiscardSet::LoadData(1, d));
+    for (const TRequestData *loaded : std::initializer_list<const TRequestData *> { &m, &s, &d }) {
+        EXPECT_EQ(loaded->AssetCode, u"JX-001"_s);
+        EXPECT_EQ(loaded->AssetPartno, HiddenValueText());
+    }
+
+    hidden.PartnoVisible = true;
+    ASSERT_TRUE(TDiscardSet::LoadData(1, d));
+    EXPECT_EQ(d.AssetPartno, u"C6140"_s);
+}
+
+// An approved request stays: deleting it would leave its changes in the
+// equipment row with nothing left to revoke them.
+TEST_P(ApprovalTest, DeleteRefusesAnApprovedRequest)
+{
+    const QString refusal = u"该记录已审核,不能删除,请先反审核"_s;
+    Transfer(1, u"新厂房"_s);
+    Change(1, 2);
+    TDiscardData discard;
+    discard.AssetId = 1;
+    ASSERT_TRUE(TDiscardSet::SaveData(discard));
+    const struct
+    {
+        QString table;
+        std::function<bool()> remove;
+    } cases[] = {
+        { u"moves"_s, [] { return TMoveSet::DeleteData(1); } },
+        { u"states"_s, [] { return TStateSet::DeleteData(1); } },
+        { u"discards"_s, [] { return TDiscardSet::DeleteData(1); } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        db->ExecSql(u"update %1 set Checkman='系统管理员', CheckTime=:Now"_s.arg(c.table),
+                    { Param(u"Now"_s, QDateTime(QDate(2024, 5, 2), QTime(9, 0))) });
+        const QString before = Snapshot() + Dump(u"discards"_s);
+        try {
+            c.remove();
+            ADD_FAILURE() << "an approved request was deleted";
+        } catch (const EZqError &e) {
+            EXPECT_EQ(e.Message(), refusal);
+        }
+        EXPECT_EQ(Snapshot() + Dump(u"discards"_s), before);
+
+        // Revoked, it goes; then there is nothing left to delete.
+        db->ExecSql(u"update %1 set Checkman=null, CheckTime=null"_s.arg(c.table));
+        EXPECT_TRUE(c.remove());
+        EXPECT_FALSE(c.remove());
+    }
+}
+
+// The way of disposal and the reason match anywhere in the text, their
+// criteria taken literally: quotes, % and _ match only themselves.
+TEST_P(ApprovalTest, DiscardTextsMatchContainedLiterally)
+{
+    const struct
+    {
+        const char16_t *kind, *reason;
+    } rows[] = {
+        { u"公开变卖", u"老化" },   { u"拆解'回收", u"损坏100%" }, { u"a_b", u"x\\y" },
+        { u"axb", u"超过50%年限" }, { u"捐赠", u"O'Brien" },
+    };
+    for (const auto &r : rows) {
+        TDiscardData d;
+        d.AssetId = 1;
+        d.DisKind = QString::fromUtf16(r.kind);
+        d.DisReason = QString::fromUtf16(r.reason);
+        ASSERT_TRUE(TDiscardSet::SaveData(d));
+    }
+    const struct
+    {
+        const char16_t *kind, *reason;
+        QList<int> expected;
+    } cases[] = {
+        { u"变卖", u"", { 1 } },
+        { u"'", u"", { 2 } },
+        { u"_", u"", { 3 } },
+        { u"%", u"", {} },
+        { u"", u"%", { 2, 4 } },
+        { u"", u"0%", { 2, 4 } },
+        { u"", u"'", { 5 } },
+        { u"", u"\\", { 3 } },
+        { u"回收", u"100%", { 2 } },
+        { u"回收", u"老化", {} },
+        { u"", u"", { 1, 2, 3, 4, 5 } },
+    };
+    for (const auto &c : cases) {
+        const QString kind = QString::fromUtf16(c.kind), reason = QString::fromUtf16(c.reason);
+        SCOPED_TRACE(QString(kind + u" / "_s + reason).toStdString());
+        TDiscardSet set;
+        if (!kind.isEmpty())
+            set.Where->DisKindFld->SetAsString(kind);
+        if (!reason.isEmpty())
+            set.Where->DisReasonFld->SetAsString(reason);
+        QList<int> ids;
+        set.Open();
+        TDataSet *ds = set.DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            ids << set.IdFld->AsInteger();
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.expected);
+    }
+}

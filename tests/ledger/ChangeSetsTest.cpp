@@ -428,20 +428,22 @@ TEST_P(ChangeSetsTest, EveryCriterionAddsItsConditionInTheFixedOrder)
           u" where a.Id=? and a.AssetId=? and e.Code like ? and a.ChgDate>=? and a.ChgDate<=? and a.StateId1=? and "
           u"a.StateId2=? and CheckTime is null"_s,
           { 3 } },
-        // way of disposal, costs, reason and person in charge narrow nothing
+        // way of disposal and reason match contained text; costs and person
+        // in charge narrow nothing
         { Kind::Discard,
           { { u"Checked"_s, false },
             { u"Handman"_s, Text(u"无此人") },
-            { u"DisReason"_s, Text(u"无此原因") },
+            { u"DisReason"_s, Text(u"坏") },
             { u"DisCost2"_s, 1.0 },
             { u"DisCost1"_s, 99999.0 },
-            { u"DisKind"_s, Text(u"无此方式") },
+            { u"DisKind"_s, Text(u"解") },
             { u"DisDate2"_s, At(2024, 5, 1) },
             { u"DisDate1"_s, At(2024, 5, 1) },
             { u"AssetCode"_s, Text(u"JX") },
             { u"AssetId"_s, 1 },
             { u"Id"_s, 2 } },
-          u" where a.Id=? and a.AssetId=? and e.Code like ? and a.DisDate>=? and a.DisDate<=? and CheckTime is null"_s,
+          u" where a.Id=? and a.AssetId=? and e.Code like ? and a.DisDate>=? and a.DisDate<=? and a.DisKind like ? "
+          u"and a.DisReason like ? and CheckTime is null"_s,
           { 2 } },
     };
     for (const auto &c : cases) {
