@@ -151,7 +151,7 @@ bool TDiscard::Save(TDiscardData &d)
 bool TDiscard::Delete(const TDiscardData &d)
 {
     CurrentOperator->CheckRight(Rights::DiscardEdit);
-    return RequestRules::ConfirmDelete() && TDiscardSet::DeleteData(d.Id);
+    return RequestRules::ConfirmDelete(d) && TDiscardSet::DeleteData(d.Id);
 }
 
 bool TDiscard::Check(TDiscardData &d)

@@ -203,7 +203,7 @@ bool TMove::Save(TMoveData &d)
 bool TMove::Delete(const TMoveData &d)
 {
     CurrentOperator->CheckRight(Rights::MoveEdit);
-    return RequestRules::ConfirmDelete() && TMoveSet::DeleteData(d.Id);
+    return RequestRules::ConfirmDelete(d) && TMoveSet::DeleteData(d.Id);
 }
 
 bool TMove::Check(TMoveData &d)

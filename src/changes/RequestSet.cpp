@@ -222,8 +222,10 @@ QString RequestRules::OutOfStepText()
     return u"审核失败,无法更新,台账信息与调拨记录不同步"_s;
 }
 
-bool RequestRules::ConfirmDelete()
+bool RequestRules::ConfirmDelete(const TRequestData &d)
 {
+    if (!SqlDialect::IsNullValue(d.CheckTime))
+        throw EZqError(TRequestSet::ApprovedDeleteText());
     return GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s);
 }
 

@@ -136,8 +136,9 @@ namespace RequestRules {
 // changed or gone.
 QString OutOfStepText();
 
-// Asks whether to delete; true on OK.
-bool ConfirmDelete();
+// Asks whether to delete the request; true on OK. An approved one is refused
+// before the question, as DeleteRequest would refuse it.
+bool ConfirmDelete(const TRequestData &d);
 
 // Approves or revokes (see Stamp), then CheckRequest. The right is checked
 // first and abandons the operation without it. When the equipment row was

@@ -149,7 +149,7 @@ bool TState::Save(TStateData &d)
 bool TState::Delete(const TStateData &d)
 {
     CurrentOperator->CheckRight(Rights::StateEdit);
-    return RequestRules::ConfirmDelete() && TStateSet::DeleteData(d.Id);
+    return RequestRules::ConfirmDelete(d) && TStateSet::DeleteData(d.Id);
 }
 
 bool TState::Check(TStateData &d)

@@ -732,14 +732,23 @@ TEST_P(ApprovalTest, DeleteRefusesAnApprovedRequest)
     TDiscardData discard;
     discard.AssetId = 1;
     ASSERT_TRUE(TDiscardSet::SaveData(discard));
+    LogIn(u"wang"_s, u"王五"_s, { Rights::MoveEdit, Rights::StateEdit, Rights::DiscardEdit });
+    TMoveData m;
+    TStateData s;
+    TDiscardData d;
     const struct
     {
         QString table;
         std::function<bool()> remove;
+        // Loads the request and deletes it as the editor does.
+        std::function<bool()> command;
     } cases[] = {
-        { u"moves"_s, [] { return TMoveSet::DeleteData(1); } },
-        { u"states"_s, [] { return TStateSet::DeleteData(1); } },
-        { u"discards"_s, [] { return TDiscardSet::DeleteData(1); } },
+        { u"moves"_s, [] { return TMoveSet::DeleteData(1); },
+          [&] { return TMoveSet::LoadData(1, m) && TMove::Delete(m); } },
+        { u"states"_s, [] { return TStateSet::DeleteData(1); },
+          [&] { return TStateSet::LoadData(1, s) && TState::Delete(s); } },
+        { u"discards"_s, [] { return TDiscardSet::DeleteData(1); },
+          [&] { return TDiscardSet::LoadData(1, d) && TDiscard::Delete(d); } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.table.toStdString());
@@ -752,6 +761,16 @@ TEST_P(ApprovalTest, DeleteRefusesAnApprovedRequest)
         } catch (const EZqError &e) {
             EXPECT_EQ(e.Message(), refusal);
         }
+        EXPECT_EQ(Snapshot() + Dump(u"discards"_s), before);
+        // The command refuses before it asks.
+        prompter->ClearEntries();
+        try {
+            c.command();
+            ADD_FAILURE() << "an approved request was deleted";
+        } catch (const EZqError &e) {
+            EXPECT_EQ(e.Message(), refusal);
+        }
+        EXPECT_TRUE(prompter->Texts().isEmpty());
         EXPECT_EQ(Snapshot() + Dump(u"discards"_s), before);
 
         // Revoked, it goes; then there is nothing left to delete.
