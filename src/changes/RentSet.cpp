@@ -280,32 +280,7 @@ bool TRentSet::DeleteData(int id)
 
 bool TRentSet::SeekId(int &id, int direction)
 {
-    QString sql;
-    TDBParameters params;
-    switch (direction) {
-    case SeekFirst:
-        sql = u"select min(Id) from rents"_s;
-        break;
-    case SeekPrior:
-        sql = u"select max(Id) from rents where Id<:Id"_s;
-        params << Param(u"Id"_s, id);
-        break;
-    case SeekNext:
-        sql = u"select min(Id) from rents where Id>:Id"_s;
-        params << Param(u"Id"_s, id);
-        break;
-    case SeekLast:
-        sql = u"select max(Id) from rents"_s;
-        break;
-    default:
-        return false;
-    }
-    GRecordSet->OpenSql(sql, params);
-    const TDataSet *ds = GRecordSet->DataSet();
-    if (ds->IsEmpty())
-        return false;
-    id = ds->Field(0)->IsNull() ? 0 : ds->Field(0)->AsInteger();
-    return true;
+    return SeekTableId(u"rents"_s, id, direction);
 }
 
 // ---------------------------------------------------------------------------

@@ -141,32 +141,7 @@ QString TRequestSet::ApprovedDeleteText()
 
 bool TRequestSet::SeekRequest(const TRequestKind &kind, int &id, int direction)
 {
-    QString sql;
-    TDBParameters params;
-    switch (direction) {
-    case SeekFirst:
-        sql = u"select min(Id) from %1"_s;
-        break;
-    case SeekPrior:
-        sql = u"select max(Id) from %1 where Id<:Id"_s;
-        params << Param(u"Id"_s, id);
-        break;
-    case SeekNext:
-        sql = u"select min(Id) from %1 where Id>:Id"_s;
-        params << Param(u"Id"_s, id);
-        break;
-    case SeekLast:
-        sql = u"select max(Id) from %1"_s;
-        break;
-    default:
-        return false;
-    }
-    GRecordSet->OpenSql(sql.arg(kind.Table), params);
-    const TDataSet *ds = GRecordSet->DataSet();
-    if (ds->IsEmpty())
-        return false;
-    id = ds->Field(0)->AsInteger();
-    return true;
+    return SeekTableId(kind.Table, id, direction);
 }
 
 bool TRequestSet::CheckRequest(const TRequestKind &kind, const TRequestData &d)

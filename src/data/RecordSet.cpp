@@ -176,3 +176,33 @@ void DoneDataUnit()
     delete GDatabase;
     GDatabase = nullptr;
 }
+
+bool SeekTableId(const QString &table, int &id, int direction)
+{
+    QString sql;
+    TDBParameters params;
+    switch (direction) {
+    case 0:
+        sql = u"select min(Id) from %1"_s;
+        break;
+    case 1:
+        sql = u"select max(Id) from %1 where Id<:Id"_s;
+        params << Param(u"Id"_s, id);
+        break;
+    case 2:
+        sql = u"select min(Id) from %1 where Id>:Id"_s;
+        params << Param(u"Id"_s, id);
+        break;
+    case 3:
+        sql = u"select max(Id) from %1"_s;
+        break;
+    default:
+        return false;
+    }
+    GRecordSet->OpenSql(sql.arg(table), params);
+    const TDataSet *ds = GRecordSet->DataSet();
+    if (ds->IsEmpty())
+        return false;
+    id = ds->Field(0)->AsInteger();
+    return true;
+}

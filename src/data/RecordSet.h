@@ -86,3 +86,8 @@ extern TRecordSet *GRecordSet;
 // Creates and frees GDatabase and GRecordSet (the data unit's start and end).
 void InitDataUnit();
 void DoneDataUnit();
+
+// Steps through a table by its keys: the smallest (direction 0), the one
+// before id (1), the one after it (2) or the largest (3). id holds the key
+// found, or 0 when there is none; false for another direction.
+bool SeekTableId(const QString &table, int &id, int direction);

@@ -350,32 +350,7 @@ bool TAssetSet::DeleteData(int id)
 
 bool TAssetSet::SeekId(int &id, int direction)
 {
-    QString sql;
-    TDBParameters params;
-    switch (direction) {
-    case SeekFirst:
-        sql = u"select min(Id) from equipments"_s;
-        break;
-    case SeekPrior:
-        sql = u"select max(Id) from equipments where Id<:Id"_s;
-        params << Param(u"Id"_s, id);
-        break;
-    case SeekNext:
-        sql = u"select min(Id) from equipments where Id>:Id"_s;
-        params << Param(u"Id"_s, id);
-        break;
-    case SeekLast:
-        sql = u"select max(Id) from equipments"_s;
-        break;
-    default:
-        return false;
-    }
-    GRecordSet->OpenSql(sql, params);
-    const TDataSet *ds = GRecordSet->DataSet();
-    if (ds->IsEmpty())
-        return false;
-    id = ds->Field(0)->AsInteger();
-    return true;
+    return SeekTableId(u"equipments"_s, id, direction);
 }
 
 // ---------------------------------------------------------------------------
