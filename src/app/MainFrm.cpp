@@ -2,6 +2,7 @@
 
 #include "DBConfigFrm.h"
 #include "Main.h"
+#include "changes/ui/ChangeWindows.h"
 #include "data/ControlsGuard.h"
 #include "data/Database.h"
 #include "data/ZqLib.h"
@@ -231,10 +232,14 @@ void TmaintyFrm::createMenus()
     ViewMenu->addSeparator();
     ViewMenu->addAction(RefreshAction1);
     ViewMenu->addSeparator();
-    for (const auto &[name, text] : { std::pair { u"MoveListAction1"_s, u"设备调拨台账"_s },
-                                      std::pair { u"StateListAction1"_s, u"设备状态变更台账"_s },
-                                      std::pair { u"DiscardListAction1"_s, u"设备报废台账"_s } })
-        later(ViewMenu, name, text);
+    MoveListAction1 = command(u"MoveListAction1"_s, u"设备调拨台账"_s, [] { ShowChangeList(TChangeKind::Move); });
+    StateListAction1
+        = command(u"StateListAction1"_s, u"设备状态变更台账"_s, [] { ShowChangeList(TChangeKind::State); });
+    DiscardListAction1
+        = command(u"DiscardListAction1"_s, u"设备报废台账"_s, [] { ShowChangeList(TChangeKind::Discard); });
+    RentListAction1 = command(u"RentListAction1"_s, u"设备租赁台账"_s, [] { ShowChangeList(TChangeKind::Rent); });
+    for (QAction *a : { MoveListAction1, StateListAction1, DiscardListAction1, RentListAction1 })
+        ViewMenu->addAction(a);
     ViewMenu->addSeparator();
     later(ViewMenu, u"RepairListAction1"_s, u"设备维修台账"_s);
     later(ViewMenu, u"RepairStatAction1"_s, u"维修统计"_s);
@@ -283,11 +288,14 @@ void TmaintyFrm::createMenus()
     QAction *det = ToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), u"详情"_s);
     connect(det, &QAction::triggered, this, [this] { pnlBottom1->setVisible(!pnlBottom1->isVisible()); });
     ToolBar1->addSeparator();
-    // the lists, the reports and printing arrive with their windows
-    for (const auto &[text, icon] :
-         { std::pair { u"调拨"_s, QStyle::SP_ArrowRight }, std::pair { u"维修"_s, QStyle::SP_DialogResetButton },
-           std::pair { u"报废"_s, QStyle::SP_TrashIcon } })
-        ToolBar1->addAction(style()->standardIcon(icon), text)->setEnabled(false);
+    // the lists; repairs, the reports and printing arrive with their windows
+    QAction *moves = ToolBar1->addAction(style()->standardIcon(QStyle::SP_ArrowRight), u"调拨"_s);
+    moves->setObjectName(u"MoveListButton1"_s);
+    connect(moves, &QAction::triggered, MoveListAction1, &QAction::trigger);
+    ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), u"维修"_s)->setEnabled(false);
+    QAction *discards = ToolBar1->addAction(style()->standardIcon(QStyle::SP_TrashIcon), u"报废"_s);
+    discards->setObjectName(u"DiscardListButton1"_s);
+    connect(discards, &QAction::triggered, DiscardListAction1, &QAction::trigger);
     ToolBar1->addSeparator();
     for (const auto &[text, icon] : { std::pair { u"报表"_s, QStyle::SP_FileDialogContentsView },
                                       std::pair { u"打印"_s, QStyle::SP_DriveFDIcon } })

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "changes/ui/ChangeEditFrm.h"
+#include "ledger/AssetSet.h"
+
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -57,6 +60,10 @@ public:
     QAction *FindAction1;
     QAction *ExportAction1;
     QAction *CountAction1;
+    QAction *MoveListAction1;
+    QAction *StateListAction1;
+    QAction *DiscardListAction1;
+    QAction *RentListAction1;
     QAction *NavigatorAction1;
     QAction *ToolBarAction1;
     QAction *FindBarAction1;
@@ -113,6 +120,10 @@ private:
     void treeNodeSelected(QTreeWidget *tree);
     void detailTabAction();
     void deleteEquipment();
+    void detailAdd(int tab);
+    void detailOpen(int tab);
+    // A change record was saved, deleted, approved or revoked somewhere.
+    void changeMade(TChangeKind kind, int assetId);
     QAction *command(const QString &name, const QString &text, std::function<void()> run);
     QAction *later(QMenu *menu, const QString &name, const QString &text);
 
@@ -120,5 +131,6 @@ private:
     QList<TDetail *> m_details;
     QLabel *m_statusLabel;
     int m_focusedId = 0;
+    TAssetData m_focused;
     bool m_shown = false;
 };

@@ -5,6 +5,7 @@
 #include "changes/DiscardSet.h"
 #include "changes/MoveSet.h"
 #include "changes/StateSet.h"
+#include "changes/ui/ChangeWindows.h"
 #include "forms/Command.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqPopupMenu.h"
@@ -12,28 +13,35 @@
 #include "ledger/ui/EquipmentGrid.h"
 #include "maintenance/RepairSet.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
 // One tab of the details pane: its set and grid, made on first use.
 struct TmaintyFrm::TDetail
 {
-    TDetail(const QString &panel, int key, std::function<std::unique_ptr<TQuerySet>()> make,
-            std::function<void(TQuerySet *, int)> query)
+    TDetail(const QString &panel, int key, std::optional<TChangeKind> kind,
+            std::function<std::unique_ptr<TQuerySet>()> make, std::function<void(TQuerySet *, int)> query)
         : PanelName(panel)
         , LayoutKey(key)
+        , Kind(kind)
         , Make(std::move(make))
         , Query(std::move(query))
     { }
     QString PanelName;
     int LayoutKey;
+    std::optional<TChangeKind> Kind; // none: the repair orders
+    QPushButton *AddButton = nullptr;
+    QPushButton *OpenButton = nullptr;
     std::function<std::unique_ptr<TQuerySet>()> Make;
     std::function<void(TQuerySet *, int assetId)> Query;
     QWidget *Panel = nullptr;
@@ -80,10 +88,10 @@ void TmaintyFrm::createDetails()
     DetailPages1->addWidget(pnlNull1);
 
     m_details = {
-        new TDetail { u"pnlMove1"_s, 207, makeOf<TMoveSet>(), queryOf<TMoveSet>() },
-        new TDetail { u"pnlRepair1"_s, 212, makeOf<TRepairSet>(), queryOf<TRepairSet>() },
-        new TDetail { u"pnlStatus1"_s, 209, makeOf<TStateSet>(), queryOf<TStateSet>() },
-        new TDetail { u"pnlDiscard1"_s, 216, makeOf<TDiscardSet>(), queryOf<TDiscardSet>() },
+        new TDetail { u"pnlMove1"_s, 207, TChangeKind::Move, makeOf<TMoveSet>(), queryOf<TMoveSet>() },
+        new TDetail { u"pnlRepair1"_s, 212, std::nullopt, makeOf<TRepairSet>(), queryOf<TRepairSet>() },
+        new TDetail { u"pnlStatus1"_s, 209, TChangeKind::State, makeOf<TStateSet>(), queryOf<TStateSet>() },
+        new TDetail { u"pnlDiscard1"_s, 216, TChangeKind::Discard, makeOf<TDiscardSet>(), queryOf<TDiscardSet>() },
     };
     for (TDetail *d : m_details) {
         d->Panel = new QWidget(DetailPages1);
@@ -95,6 +103,8 @@ void TmaintyFrm::createDetails()
     more->setAlignment(Qt::AlignCenter);
     DetailPages1->addWidget(more);
     ConnectReaction(TabControl2, &QTabBar::currentChanged, this, &TmaintyFrm::detailTabAction);
+    connect(TChangeNotifier::Instance(), &TChangeNotifier::changed, this,
+            [this](TChangeKind kind, int, int assetId) { RunReaction(this, [&] { changeMade(kind, assetId); }); });
 }
 
 TQuerySet *TmaintyFrm::DetailSet(int tab)
@@ -109,13 +119,28 @@ TQuerySet *TmaintyFrm::DetailSet(int tab)
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(2);
         d->Grid = new TGridcx(d->Panel, d->LayoutKey, d->Set->DataSet());
-        // the requests' editors arrive with the change-request windows
         auto *buttons = new QHBoxLayout();
         buttons->addStretch(1);
-        for (const QString &caption : { u"申请"_s, u"查看"_s }) {
-            auto *b = new QPushButton(caption, d->Panel);
-            b->setEnabled(false);
-            buttons->addWidget(b);
+        d->AddButton = new QPushButton(u"申请"_s, d->Panel);
+        d->OpenButton = new QPushButton(u"查看"_s, d->Panel);
+        buttons->addWidget(d->AddButton);
+        buttons->addWidget(d->OpenButton);
+        if (d->Kind) {
+            auto *add = new QAction(u"添加"_s, d->Panel);
+            auto *open = new QAction(u"打开"_s, d->Panel);
+            ConnectCommand(add, &QAction::triggered, this, [this, tab] { detailAdd(tab); });
+            ConnectCommand(open, &QAction::triggered, this, [this, tab] { detailOpen(tab); });
+            connect(d->AddButton, &QPushButton::clicked, add, &QAction::trigger);
+            connect(d->OpenButton, &QPushButton::clicked, open, &QAction::trigger);
+            connect(d->Grid, &TzqGridcx::dblClicked, open, &QAction::trigger);
+            // the grid's menu starts with 添加, 打开 and a separator
+            d->Grid->PopupMenuZq->AddSeparator(0);
+            d->Grid->PopupMenuZq->AddAction(open, 0);
+            d->Grid->PopupMenuZq->AddAction(add, 0);
+        } else {
+            // the repair orders' editor arrives with the maintenance windows
+            d->AddButton->setEnabled(false);
+            d->OpenButton->setEnabled(false);
         }
         l->addLayout(buttons);
     }
@@ -133,11 +158,13 @@ void TmaintyFrm::ShowEquipmentDetails(bool focused)
     TAssetSet *set = Grid ? Grid->EquipmentSet() : nullptr;
     if (!focused || !set || !set->Active() || set->DataSet()->IsEmpty()) {
         m_focusedId = 0;
+        m_focused = TAssetData();
         pnlNull1->setText(u"没有设备选中."_s);
         DetailPages1->setCurrentWidget(pnlNull1);
         return;
     }
-    m_focusedId = set->IdFld->AsInteger();
+    m_focused = set->AsData();
+    m_focusedId = m_focused.Id;
     detailTabAction();
 }
 
@@ -161,4 +188,49 @@ void TmaintyFrm::detailTabAction()
         set->Tag = m_focusedId;
     }
     DetailPages1->setCurrentWidget(m_details[tab]->Panel);
+}
+
+void TmaintyFrm::detailAdd(int tab)
+{
+    TDetail *d = m_details.value(tab);
+    if (!d || !d->Kind || m_focusedId <= 0)
+        return;
+    NewChange(*d->Kind, m_focused);
+}
+
+void TmaintyFrm::detailOpen(int tab)
+{
+    TDetail *d = m_details.value(tab);
+    if (!d || !d->Kind || !d->Set || !d->Set->Active() || d->Set->DataSet()->IsEmpty())
+        return;
+    OpenChange(*d->Kind, d->Set->FieldByName(u"Id"_s)->AsInteger());
+}
+
+void TmaintyFrm::changeMade(TChangeKind kind, int assetId)
+{
+    // the ledger row of the equipment, where it is listed
+    TAssetSet *set = Grid ? Grid->EquipmentSet() : nullptr;
+    if (set && set->Active() && assetId > 0) {
+        TDataSet *ds = set->DataSet();
+        const QVariant current = ds->IsEmpty() ? QVariant() : set->IdFld->Value();
+        if (ds->Locate(u"Id"_s, assetId)) {
+            TAssetData data;
+            if (TAssetSet::LoadData(assetId, data))
+                set->PutRow(data);
+            if (!current.isNull())
+                ds->Locate(u"Id"_s, current);
+        }
+    }
+    // the kind's requests in the details pane are read again
+    for (int tab = 0; tab < m_details.size(); ++tab) {
+        TDetail *d = m_details[tab];
+        if (d->Kind == kind && d->Set) {
+            d->Set->Tag = -1;
+            if (tab == TabControl2->currentIndex() && m_focusedId > 0)
+                detailTabAction();
+        }
+    }
+    // the pending approvals, once they have been shown
+    if (kind != TChangeKind::Rent && (TreeView3->topLevelItemCount() > 0 || TabControl1->currentIndex() == 2))
+        BuildPendingTree();
 }

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "changes/ChangeSet.h"
+#include "changes/RequestSet.h"
+#include "forms/BaseForms.h"
+#include "ledger/AssetSet.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCloseEvent;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QToolBar;
+class TGridcx;
+class TzqDateTimePicker;
+class TzqEdit;
+
+// The four kinds of change records.
+enum class TChangeKind { Move, State, Discard, Rent };
+
+// Tells every open view that a change record was saved, deleted, approved or
+// revoked, so that lists, quick labels, the ledger row of its equipment, the
+// details pane and the pending approvals show the new state at once.
+class TChangeNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    static TChangeNotifier *Instance();
+    void Notify(TChangeKind kind, int id, int assetId) { emit changed(kind, id, assetId); }
+
+signals:
+    void changed(TChangeKind kind, int id, int assetId);
+};
+
+// Whether the print commands can print: they stay disabled until report
+// templates are installed.
+bool ChangePrintingReady();
+
+// "打开...": the requests of one kind between two optional dates; "确定" or a
+// double click hands the row's key to OnPick, and the window closes with OK
+// when the editor showed it.
+class TChangeOpenFrm : public TaFrm
+{
+    Q_OBJECT
+
+public:
+    // What the dialog of a kind shows and how it filters.
+    struct TSpec
+    {
+        std::function<std::unique_ptr<TChangeSet>()> MakeSet;
+        int LayoutKey = 0;
+        QString Label1; // beside the first date
+        QString Label2; // beside the second date
+        QString Picker1; // object names of the two pickers
+        QString Picker2;
+        // Sets the kind's date criteria (Null: none).
+        std::function<void(TChangeWhere *, const QVariant &from, const QVariant &to)> SetRange;
+    };
+
+    explicit TChangeOpenFrm(const TSpec &spec, QWidget *parent = nullptr);
+    ~TChangeOpenFrm() override;
+
+    std::function<bool(int id)> OnPick;
+
+    TzqDateTimePicker *lkpDate1;
+    TzqDateTimePicker *lkpDate2;
+    QPushButton *btnFind1;
+    QPushButton *btnReset1;
+    TGridcx *Grid1;
+    QPushButton *btnOk1;
+    QPushButton *btnCancel1;
+
+    TChangeSet *Set() const { return m_set.get(); }
+    void FindAction();
+    void ResetAction();
+    void OkAction();
+
+private:
+    TSpec m_spec;
+    std::unique_ptr<TChangeSet> m_set;
+};
+
+// Base of the editors of transfers, status changes, discards and rentals:
+// the edit panel with its toolbar, the equipment boxes, the kind's fields,
+// the stamp boxes (requests only) and the buttons "确定", "取消" and "审核".
+//
+// Modes: 0 blank, 1 a saved pending request (or a saved rental), 2 editing,
+// 3 an approved request. Changing a watched field in mode 1 starts editing;
+// the other fields can be typed into without it.
+class TChangeEditFrm : public TWinFrm
+{
+    Q_OBJECT
+
+public:
+    enum TMode { mdBlank = 0, mdSaved = 1, mdEditing = 2, mdApproved = 3 };
+
+    ~TChangeEditFrm() override;
+
+    TChangeKind Kind() const { return m_kind; }
+    int Mode() const { return m_mode; }
+
+    // Set by a list that opens the editor: after a save, after a delete
+    // (with the key) and for stepping through the list's rows.
+    std::function<void(int id)> OnSaved;
+    std::function<bool(int id)> OnDeleted;
+    std::function<bool(int &id)> OnPrior;
+    std::function<bool(int &id)> OnNext;
+
+    QToolBar *ToolBar1;
+    QAction *actNew1; // 新增
+    QAction *actDelete1; // 删除
+    QAction *actOpen1; // 打开
+    QAction *actPrior1; // 上一个
+    QAction *actNext1; // 下一个
+    QAction *actPrint1; // 打印
+    QAction *actExit1; // 退出
+    QPushButton *btnOk1;
+    QPushButton *btnCancel1;
+    QPushButton *btnCheck1 = nullptr; // 审核 / 反审核; none for rentals
+
+    // The equipment of the request: display values only.
+    TzqEdit *txtAssetCode1;
+    TzqEdit *txtAssetName1;
+    TzqEdit *txtAssetPartno1;
+    // The writer, the approver and their times (requests only); read-only.
+    TzqEdit *txtBillman1 = nullptr;
+    TzqEdit *txtBillTime1 = nullptr;
+    TzqEdit *txtCheckman1 = nullptr;
+    TzqEdit *txtCheckTime1 = nullptr;
+
+    // Shows the request with the key; false, with the editor as it was,
+    // when there is none.
+    bool LoadRequest(int id);
+    // Fills a new request for the equipment (mode 2); a kind may show an
+    // existing record instead.
+    void NewRequest(const TAssetData &asset);
+
+    // The commands.
+    void NewAction();
+    bool OkAction();
+    void CancelAction();
+    bool DeleteAction();
+    bool CheckAction();
+    void OpenAction();
+    void PriorAction() { step(false); }
+    void NextAction() { step(true); }
+    void PrintAction();
+
+protected:
+    TChangeEditFrm(TChangeKind kind, const QString &caption, QWidget *parent);
+
+    // The grid of the kind's fields: four columns (label, box, label, box).
+    QGridLayout *FieldGrid;
+    // A label and a box in the next row, on the left or across the row.
+    QLabel *AddField(const QString &label, QWidget *box, int row, int column, int span = 1);
+    // A box enabled with the request's fields.
+    void AddRequestField(QWidget *box) { m_fields.append(box); }
+    // A box whose change by hand moves a saved request to editing.
+    void Watch(QWidget *box);
+    // Adds the stamp boxes below the fields and shows a blank request: the
+    // kind's constructor ends with it.
+    void Finish();
+
+    // Shows the common values of a record; the stamp boxes are for requests.
+    void ShowAsset(const TChangeData &d);
+    // The equipment's values a new request starts from, the model masked
+    // where the operator may not see it.
+    static void TakeAsset(TChangeData &d, const TAssetData &asset);
+    // A new request's writer (the logged-in operator) and time (the
+    // server's), pending.
+    static void StartStamps(TRequestData &d);
+    void ShowStamps(const TRequestData &d);
+
+    // What a new request does for an item.
+    enum class TStart { New, Shown, Nothing };
+
+    // The kind's part. Show* are called with the watched fields quiet.
+    virtual void ShowBlank() = 0;
+    virtual bool LoadRecord(int id) = 0;
+    virtual TStart StartNew(const TAssetData &asset) = 0;
+    virtual bool SaveRecord() = 0;
+    virtual bool DeleteRecord() = 0;
+    virtual bool CheckRecord() { return false; }
+    virtual bool SeekRecord(int &id, int direction) = 0;
+    virtual int RecordId() const = 0;
+    virtual int RecordAssetId() const = 0;
+    // Whether the request as stored is approved.
+    virtual bool RecordApproved() const { return false; }
+    virtual TChangeOpenFrm::TSpec OpenSpec() const = 0;
+
+    void closeEvent(QCloseEvent *event) override;
+
+    // Runs work that fills the boxes without it counting as an edit.
+    void Quietly(const std::function<void()> &fill);
+
+private:
+    void setMode(int mode);
+    void afterShown();
+    void fieldChanged();
+    void step(bool forward);
+    void notify(int id, int assetId);
+
+    TChangeKind m_kind;
+    int m_mode = mdBlank;
+    bool m_quiet = false;
+    QList<QWidget *> m_fields;
+};
+
+// Text of a date-time value for the stamp boxes ("" for Null).
+QString StampText(const QVariant &value);

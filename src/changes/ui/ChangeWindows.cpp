@@ -1,0 +1,86 @@
+#include "ChangeWindows.h"
+
+#include "MoveFrms.h"
+#include "data/ZqLib.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPointer<TChangeListFrm> &listOf(TChangeKind kind)
+{
+    static QPointer<TChangeListFrm> lists[4];
+    return lists[static_cast<int>(kind)];
+}
+
+TChangeListFrm *makeList(TChangeKind kind)
+{
+    switch (kind) {
+    case TChangeKind::Move:
+        return new TMoveListFrm(ZqMainForm());
+    case TChangeKind::State:
+    case TChangeKind::Discard:
+    case TChangeKind::Rent:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TChangeListFrm *OpenChangeList(TChangeKind kind)
+{
+    return listOf(kind).data();
+}
+
+TChangeListFrm *ShowChangeList(TChangeKind kind)
+{
+    QPointer<TChangeListFrm> &list = listOf(kind);
+    if (!list)
+        list = makeList(kind);
+    if (!list)
+        return nullptr;
+    list->show();
+    list->raise();
+    list->activateWindow();
+    return list;
+}
+
+TChangeEditFrm *MakeChangeEditor(TChangeKind kind)
+{
+    switch (kind) {
+    case TChangeKind::Move:
+        return TMoveEditFrm::Create(ZqMainForm());
+    case TChangeKind::State:
+    case TChangeKind::Discard:
+    case TChangeKind::Rent:
+        break;
+    }
+    return nullptr;
+}
+
+TChangeEditFrm *OpenChange(TChangeKind kind, int id)
+{
+    TChangeEditFrm *editor = MakeChangeEditor(kind);
+    if (!editor)
+        return nullptr;
+    if (!editor->LoadRequest(id)) {
+        delete editor;
+        ShowInfo(u"该记录已不存在."_s);
+        return nullptr;
+    }
+    editor->show();
+    return editor;
+}
+
+TChangeEditFrm *NewChange(TChangeKind kind, const TAssetData &asset)
+{
+    TChangeEditFrm *editor = MakeChangeEditor(kind);
+    if (!editor)
+        return nullptr;
+    editor->show();
+    editor->NewRequest(asset);
+    return editor;
+}
