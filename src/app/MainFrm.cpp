@@ -34,10 +34,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QShortcut>
@@ -288,7 +291,7 @@ void TmaintyFrm::createMenus()
     QAction *det = ToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), u"详情"_s);
     connect(det, &QAction::triggered, this, [this] { pnlBottom1->setVisible(!pnlBottom1->isVisible()); });
     ToolBar1->addSeparator();
-    // the lists; repairs, the reports and printing arrive with their windows
+    // the lists; repairs and printing arrive with their windows
     QAction *moves = ToolBar1->addAction(style()->standardIcon(QStyle::SP_ArrowRight), u"调拨"_s);
     moves->setObjectName(u"MoveListButton1"_s);
     connect(moves, &QAction::triggered, MoveListAction1, &QAction::trigger);
@@ -297,9 +300,24 @@ void TmaintyFrm::createMenus()
     discards->setObjectName(u"DiscardListButton1"_s);
     connect(discards, &QAction::triggered, DiscardListAction1, &QAction::trigger);
     ToolBar1->addSeparator();
-    for (const auto &[text, icon] : { std::pair { u"报表"_s, QStyle::SP_FileDialogContentsView },
-                                      std::pair { u"打印"_s, QStyle::SP_DriveFDIcon } })
-        ToolBar1->addAction(style()->standardIcon(icon), text)->setEnabled(false);
+    // "报表" drops down the lists
+    auto *reports = new QMenu(this);
+    reports->setObjectName(u"ReportMenu1"_s);
+    for (QAction *a : { MoveListAction1, StateListAction1, DiscardListAction1 })
+        reports->addAction(a);
+    reports->addSeparator();
+    for (QAction *a : ViewMenu->actions())
+        if (a->objectName() == u"RepairListAction1" || a->objectName() == u"RepairStatAction1")
+            reports->addAction(a);
+    auto *reportButton = new QToolButton(ToolBar1);
+    reportButton->setObjectName(u"ReportButton1"_s);
+    reportButton->setText(u"报表"_s);
+    reportButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    reportButton->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    reportButton->setPopupMode(QToolButton::InstantPopup);
+    reportButton->setMenu(reports);
+    ToolBar1->addWidget(reportButton);
+    ToolBar1->addAction(style()->standardIcon(QStyle::SP_DriveFDIcon), u"打印"_s)->setEnabled(false);
     ToolBar1->addSeparator();
     QAction *quit = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), u"  退出  "_s);
     ConnectCommand(quit, &QAction::triggered, this, [this] { close(); });
@@ -419,6 +437,18 @@ void TmaintyFrm::deleteEquipment()
     const TAssetData data = set->AsData();
     if (TAsset::Delete(data))
         set->RemoveRow(data.Id);
+}
+
+void TmaintyFrm::closeEvent(QCloseEvent *event)
+{
+    const QList<TChangeEditFrm *> editors = findChildren<TChangeEditFrm *>();
+    for (const QPointer<TChangeEditFrm> &editor : QList<QPointer<TChangeEditFrm>>(editors.begin(), editors.end())) {
+        if (editor && editor->isVisible() && !editor->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TmaintyFrm::showEvent(QShowEvent *event)

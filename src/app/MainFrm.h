@@ -110,6 +110,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The open editors are closed first, each asking about its edits; one
+    // that stays open keeps the main window open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createMenus();

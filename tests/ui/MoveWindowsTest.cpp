@@ -431,6 +431,21 @@ TEST_P(MoveWindows, TheMainWindowOpensRequestsAndShowsWhatTheyChanged)
     EXPECT_TRUE(OpenChangeList(TChangeKind::Move)->isVisible());
 }
 
+TEST_P(MoveWindows, ClosingTheMainWindowAsksEveryEditorFirst)
+{
+    form = new TmaintyFrm();
+    form->show();
+    TMoveEditFrm *e = NewTransfer(1);
+    ASSERT_EQ(e->parent(), form.data());
+    prompter->QueueAnswer(Prompter::Answer::Cancel);
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(prompter->Texts(), QStringList { SaveQuestion });
+    EXPECT_TRUE(e->isVisible());
+    prompter->QueueAnswer(Prompter::Answer::Yes);
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(Count(u"select count(*) from moves"_s), 1);
+}
+
 TEST_P(MoveWindows, TheEditorNeedsItsRight)
 {
     ExpectRightRefused([] { MakeChangeEditor(TChangeKind::Move); }, 203);
