@@ -117,6 +117,11 @@ TChangeOpenFrm::TChangeOpenFrm(const TSpec &spec, QWidget *parent)
 
 TChangeOpenFrm::~TChangeOpenFrm() = default;
 
+void TChangeOpenFrm::ShowHelp(const QString &topic)
+{
+    TaFrm::ShowHelp(topic.isEmpty() && parentWidget() ? HelpTopicOf(parentWidget()->window()) : topic);
+}
+
 void TChangeOpenFrm::FindAction()
 {
     m_set->Filter()->Clear();

@@ -78,6 +78,8 @@ public:
     QPushButton *btnCancel1;
 
     TChangeSet *Set() const { return m_set.get(); }
+    // The help of the editor that opened the dialog.
+    void ShowHelp(const QString &topic = QString()) override;
     void FindAction();
     void ResetAction();
     void OkAction();
