@@ -21,6 +21,7 @@
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
+#include "maintenance/ui/RepairListFrm.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
 #include "proj/ui/AboutFrm.h"
@@ -244,7 +245,8 @@ void TmaintyFrm::createMenus()
     for (QAction *a : { MoveListAction1, StateListAction1, DiscardListAction1, RentListAction1 })
         ViewMenu->addAction(a);
     ViewMenu->addSeparator();
-    later(ViewMenu, u"RepairListAction1"_s, u"设备维修台账"_s);
+    RepairListAction1 = command(u"RepairListAction1"_s, u"设备维修台账"_s, [] { ShowRepairList(); });
+    ViewMenu->addAction(RepairListAction1);
     later(ViewMenu, u"RepairStatAction1"_s, u"维修统计"_s);
 
     ToolsMenu = menuBar()->addMenu(u"工具(&T)"_s);
@@ -291,11 +293,13 @@ void TmaintyFrm::createMenus()
     QAction *det = ToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), u"详情"_s);
     connect(det, &QAction::triggered, this, [this] { pnlBottom1->setVisible(!pnlBottom1->isVisible()); });
     ToolBar1->addSeparator();
-    // the lists; repairs and printing arrive with their windows
+    // the lists; printing arrives with the report templates
     QAction *moves = ToolBar1->addAction(style()->standardIcon(QStyle::SP_ArrowRight), u"调拨"_s);
     moves->setObjectName(u"MoveListButton1"_s);
     connect(moves, &QAction::triggered, MoveListAction1, &QAction::trigger);
-    ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), u"维修"_s)->setEnabled(false);
+    QAction *repairs = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), u"维修"_s);
+    repairs->setObjectName(u"RepairListButton1"_s);
+    connect(repairs, &QAction::triggered, RepairListAction1, &QAction::trigger);
     QAction *discards = ToolBar1->addAction(style()->standardIcon(QStyle::SP_TrashIcon), u"报废"_s);
     discards->setObjectName(u"DiscardListButton1"_s);
     connect(discards, &QAction::triggered, DiscardListAction1, &QAction::trigger);

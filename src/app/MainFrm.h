@@ -64,6 +64,7 @@ public:
     QAction *StateListAction1;
     QAction *DiscardListAction1;
     QAction *RentListAction1;
+    QAction *RepairListAction1;
     QAction *NavigatorAction1;
     QAction *ToolBarAction1;
     QAction *FindBarAction1;

@@ -1,0 +1,304 @@
+#include "RepairListFrm.h"
+
+#include "data/ZqLib.h"
+#include "forms/Command.h"
+#include "grids/Gridcx.h"
+#include "grids/ZqComboBox.h"
+#include "grids/ZqDateTimePicker.h"
+#include "grids/ZqEdit.h"
+#include "grids/ZqPopupMenu.h"
+#include "ledger/ui/AssetEditFrm.h"
+#include "ledger/ui/AssetPickFrm.h"
+#include "proj/PickListSet.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TzqDateTimePicker *dateBox(QWidget *parent, const QString &name)
+{
+    auto *p = new TzqDateTimePicker(parent);
+    p->setObjectName(name);
+    p->SetShowCheckBox(true);
+    p->SetAsDate(QVariant());
+    return p;
+}
+
+TzqComboBox *pickBox(QWidget *parent, const QString &name, int slot)
+{
+    auto *c = new TzqComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(true);
+    c->addItems(PickListOf(slot));
+    c->setCurrentIndex(-1);
+    c->setEditText(QString());
+    return c;
+}
+
+QWidget *withButton(QWidget *parent, QWidget *box, QPushButton *button)
+{
+    auto *w = new QWidget(parent);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    box->setParent(w);
+    button->setParent(w);
+    l->addWidget(box, 1);
+    l->addWidget(button);
+    return w;
+}
+
+} // namespace
+
+TRepairListFrm::TRepairListFrm(QWidget *parent)
+    : TListFrm(parent)
+    , m_set(std::make_unique<TRepairSet>())
+{
+    setObjectName(u"RepairListFrm"_s);
+    setWindowTitle(u"设备维修台账"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    MenuBar1 = new QMenuBar(this);
+    QMenu *view = MenuBar1->addMenu(u"视图(&V)"_s);
+    ToolBarAction1 = view->addAction(u"工具栏"_s);
+    ToolBarAction1->setObjectName(u"ToolBarAction1"_s);
+    FindPanelAction1 = view->addAction(u"查询面板"_s);
+    FindPanelAction1->setObjectName(u"FindPanelAction1"_s);
+    for (QAction *a : { ToolBarAction1, FindPanelAction1 }) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+    layout->setMenuBar(MenuBar1);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon) {
+        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), text);
+        a->setObjectName(name);
+        return a;
+    };
+    EditAction1 = action(u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
+    // the repair-order editor arrives with the maintenance windows
+    EditAction1->setEnabled(false);
+    PrintAction1 = action(u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
+    // printing waits for the report templates
+    PrintAction1->setEnabled(false);
+    StatAction1 = action(u"StatAction1"_s, u"统计"_s, QStyle::SP_FileDialogContentsView);
+    // the repair statistics arrive with the statistics windows
+    StatAction1->setEnabled(false);
+    ToolBar1->addSeparator();
+    CloseAction1 = action(u"CloseAction1"_s, u"返回"_s, QStyle::SP_DialogCloseButton);
+    layout->addWidget(ToolBar1);
+
+    buildFilter();
+    layout->addWidget(FindPanel1);
+
+    auto *gridPanel = new QWidget(this);
+    Grid1 = new TGrid(gridPanel, GridKey, m_set->DataSet());
+    Grid1->setObjectName(u"Grid1"_s);
+    Grid1->SetFinishField(m_set->FinishDateFld);
+    layout->addWidget(gridPanel, 1);
+
+    RowHideAction1 = new QAction(u"隐藏"_s, this);
+    RowHideAction1->setObjectName(u"RowHideAction1"_s);
+    DeleAction1 = new QAction(u"删除"_s, this);
+    DeleAction1->setObjectName(u"DeleAction1"_s);
+    DeleAction1->setEnabled(false);
+    Grid1->PopupMenuZq->AddSeparator(0);
+    Grid1->PopupMenuZq->AddAction(RowHideAction1, 0);
+    Grid1->PopupMenuZq->AddSeparator();
+    Grid1->PopupMenuZq->AddAction(EditAction1);
+    Grid1->PopupMenuZq->AddSeparator();
+    Grid1->PopupMenuZq->AddAction(DeleAction1);
+
+    connect(ToolBarAction1, &QAction::toggled, ToolBar1, &QWidget::setVisible);
+    connect(FindPanelAction1, &QAction::toggled, FindPanel1, &QWidget::setVisible);
+    connect(CloseAction1, &QAction::triggered, this, &QWidget::close);
+    ConnectCommand(RowHideAction1, &QAction::triggered, this, &TRepairListFrm::HideRowAction);
+    ConnectCommand(btnFind1, &QPushButton::clicked, this, &TRepairListFrm::FindAction);
+    ConnectCommand(btnReset1, &QPushButton::clicked, this, &TRepairListFrm::ResetAction);
+
+    // every order of every kind at first
+    ResetAction();
+    m_set->Where->Clear();
+    m_set->Open();
+}
+
+TRepairListFrm::~TRepairListFrm() = default;
+
+void TRepairListFrm::buildFilter()
+{
+    FindPanel1 = new QWidget(this);
+    FindPanel1->setObjectName(u"FindPanel1"_s);
+    auto *outer = new QHBoxLayout(FindPanel1);
+    outer->setContentsMargins(8, 2, 8, 2);
+    auto *grid = new QGridLayout();
+    grid->setHorizontalSpacing(6);
+    outer->addLayout(grid);
+    const auto add = [this, grid](const QString &label, QWidget *box, int row, int column) {
+        auto *l = new QLabel(label, FindPanel1);
+        l->setBuddy(box);
+        grid->addWidget(l, row, column, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(box, row, column + 1);
+    };
+
+    edtRepairSource1 = new QComboBox(FindPanel1);
+    edtRepairSource1->setObjectName(u"edtRepairSource1"_s);
+    edtRepairSource1->addItems(TRepairSet::SourceKindNames());
+    edtAssetCode1 = new TzqEdit(FindPanel1);
+    edtAssetCode1->setObjectName(u"edtAssetCode1"_s);
+    btnAssetCode1 = new QPushButton(u"..."_s, FindPanel1);
+    btnAssetCode1->setObjectName(u"btnAssetCode1"_s);
+    btnAssetCode1->setFixedWidth(28);
+    edtRepairDate1 = dateBox(FindPanel1, u"edtRepairDate1"_s);
+    edtRepairDate2 = dateBox(FindPanel1, u"edtRepairDate2"_s);
+    edtFinishDate1 = dateBox(FindPanel1, u"edtFinishDate1"_s);
+    edtFinishDate2 = dateBox(FindPanel1, u"edtFinishDate2"_s);
+    edtIsFinish1 = new QComboBox(FindPanel1);
+    edtIsFinish1->setObjectName(u"edtIsFinish1"_s);
+    edtIsFinish1->addItems({ u"已完成"_s, u"未完成"_s, u"全  部"_s });
+    edtRepairHandman1 = pickBox(FindPanel1, u"edtRepairHandman1"_s, PickListSlot::Employee);
+    edtAssetUseDept1 = new TzqRecEdit(FindPanel1);
+    edtAssetUseDept1->setObjectName(u"edtAssetUseDept1"_s);
+    edtAssetUseDept1->setReadOnly(true);
+    btnAssetUseDept1 = new QPushButton(u"..."_s, FindPanel1);
+    btnAssetUseDept1->setObjectName(u"btnAssetUseDept1"_s);
+    btnAssetUseDept1->setFixedWidth(28);
+    edtRepairRemark1 = new TzqEdit(FindPanel1);
+    edtRepairRemark1->setObjectName(u"edtRepairRemark1"_s);
+    edtRepairSanctionman1 = pickBox(FindPanel1, u"edtRepairSanctionman1"_s, PickListSlot::Employee);
+    edtRepairFactory1 = pickBox(FindPanel1, u"edtRepairFactory1"_s, PickListSlot::RepairVendor);
+
+    add(u"维修类别"_s, edtRepairSource1, 0, 0);
+    add(u"设备编号"_s, withButton(FindPanel1, edtAssetCode1, btnAssetCode1), 0, 2);
+    add(u"使用部门"_s, withButton(FindPanel1, edtAssetUseDept1, btnAssetUseDept1), 0, 4);
+    add(u"维修日期"_s, edtRepairDate1, 1, 0);
+    add(u"至"_s, edtRepairDate2, 1, 2);
+    add(u"维修状态"_s, edtIsFinish1, 1, 4);
+    add(u"完工日期"_s, edtFinishDate1, 2, 0);
+    add(u"至"_s, edtFinishDate2, 2, 2);
+    add(u"关键描述"_s, edtRepairRemark1, 2, 4);
+    add(u"报修人"_s, edtRepairHandman1, 3, 0);
+    add(u"批准人"_s, edtRepairSanctionman1, 3, 2);
+    add(u"维修厂商"_s, edtRepairFactory1, 3, 4);
+
+    auto *buttons = new QVBoxLayout();
+    btnFind1 = new QPushButton(u"查询"_s, FindPanel1);
+    btnFind1->setObjectName(u"btnFind1"_s);
+    btnReset1 = new QPushButton(u"重置"_s, FindPanel1);
+    btnReset1->setObjectName(u"btnReset1"_s);
+    buttons->addWidget(btnFind1);
+    buttons->addWidget(btnReset1);
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+    outer->addStretch(1);
+
+    ConnectCommand(btnAssetCode1, &QPushButton::clicked, this, [this] {
+        TAssetData asset;
+        if (ChooseAsset(asset, this))
+            edtAssetCode1->setText(asset.Code);
+    });
+    ConnectCommand(btnAssetUseDept1, &QPushButton::clicked, this, [this] { edtAssetUseDept1->PickDeptAction(); });
+    // Enter finds and Escape resets while the focus is in the panel
+    for (QWidget *w : FindPanel1->findChildren<QWidget *>()) {
+        if (auto *e = qobject_cast<TzqEdit *>(w))
+            e->SetTabOnEnter(false);
+        w->installEventFilter(this);
+    }
+}
+
+bool TRepairListFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *w = qobject_cast<QWidget *>(watched);
+        const bool inPanel = w && FindPanel1->isAncestorOf(w);
+        if (inPanel && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() == Qt::NoModifier) {
+            RunCommand(this, [this] { FindAction(); });
+            return true;
+        }
+        if (inPanel && key->key() == Qt::Key_Escape) {
+            RunCommand(this, [this] { ResetAction(); });
+            return true;
+        }
+    }
+    return TListFrm::eventFilter(watched, event);
+}
+
+void TRepairListFrm::ResetAction()
+{
+    edtRepairSource1->setCurrentIndex(-1);
+    edtAssetCode1->clear();
+    for (TzqDateTimePicker *p : { edtRepairDate1, edtRepairDate2, edtFinishDate1, edtFinishDate2 })
+        p->SetAsDate(QVariant());
+    edtIsFinish1->setCurrentIndex(-1);
+    for (TzqComboBox *c : { edtRepairHandman1, edtRepairSanctionman1, edtRepairFactory1 }) {
+        c->setCurrentIndex(-1);
+        c->setEditText(QString());
+    }
+    edtAssetUseDept1->ClearRecord();
+    edtRepairRemark1->clear();
+}
+
+void TRepairListFrm::FindAction()
+{
+    TRepairWhere *w = m_set->Where;
+    w->Clear();
+    if (edtRepairSource1->currentIndex() >= 0)
+        w->SourceKindFld->SetAsInteger(edtRepairSource1->currentIndex());
+    w->AssetCodeFld->SetAsString(edtAssetCode1->text());
+    const auto date = [](TField *f, const TzqDateTimePicker *p) {
+        const QVariant d = p->AsDate();
+        if (!d.isNull())
+            f->SetAsDateTime(QDateTime(d.toDate(), QTime(0, 0)));
+    };
+    date(w->RepairDate1Fld, edtRepairDate1);
+    date(w->RepairDate2Fld, edtRepairDate2);
+    date(w->FinishDate1Fld, edtFinishDate1);
+    date(w->FinishDate2Fld, edtFinishDate2);
+    if (edtIsFinish1->currentIndex() >= 0)
+        w->IsFinishFld->SetAsString(edtIsFinish1->currentText());
+    w->HandmanFld->SetAsString(edtRepairHandman1->currentText());
+    if (const TDeptData *d = edtAssetUseDept1->Dept()) {
+        w->AssetUseDeptIdFld->SetAsInteger(d->Id);
+        w->AssetUseDeptCodeFld->SetAsString(d->Code);
+    }
+    w->KeywordFld->SetAsString(edtRepairRemark1->text());
+    w->RepairFactoryFld->SetAsString(edtRepairFactory1->currentText());
+    m_set->Open();
+}
+
+void TRepairListFrm::HideRowAction()
+{
+    TDataSet *ds = m_set->DataSet();
+    if (ds->Active() && !ds->IsEmpty())
+        ds->Delete();
+}
+
+TRepairListFrm *ShowRepairList()
+{
+    static QPointer<TRepairListFrm> list;
+    if (!list)
+        list = new TRepairListFrm(ZqMainForm());
+    list->show();
+    list->raise();
+    list->activateWindow();
+    return list;
+}
