@@ -1,13 +1,16 @@
 #include "MaintenanceTest.h"
 #include "data/Errors.h"
+#include "data/NewKeys.h"
 #include "maintenance/RepairSet.h"
 #include "maintenance/StampCode.h"
+#include "support/KeyRace.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -169,6 +172,42 @@ TEST_P(RepairOrderTest, NumbersStayUniqueWithinOneSecond)
         codes << r.Code;
     }
     EXPECT_EQ(codes.size(), 3);
+    EXPECT_EQ(Scalar(u"select count(distinct Code) from repairs"_s).toInt(),
+              Scalar(u"select count(*) from repairs"_s).toInt());
+}
+
+// Another workstation numbers its order at the moment this one has taken
+// its key: it waits, then sees this order's number and takes another, also
+// within the same second.
+TEST_P(RepairOrderTest, TwoWorkstationsSavingAtOnceGetNumbersOfTheirOwn)
+{
+    const QDateTime now = db->ServerNow();
+    int id = 100;
+    for (int s = -2; s <= 30; ++s)
+        db->ExecSql(u"insert into repairs(Id, Code) values (:Id, :Code)"_s,
+                    { Param(u"Id"_s, ++id),
+                      Param(u"Code"_s, QString(u"WX"_s + now.addSecs(s).toString(u"yyyyMMddhhmmss"_s))) });
+    KeyRace race(
+        *db, test->ConnectionString(), u"repairs"_s,
+        [](TDatabase &other) {
+            TNewKeys keys(&other, u"repairs"_s);
+            const int key = keys.Next();
+            other.ExecSql(u"insert into repairs(Id, Code, EqiId)values(:Id, :Code, 2)"_s,
+                          { Param(u"Id"_s, key),
+                            Param(u"Code"_s, NewStampCode(&other, u"repairs"_s, u"WX"_s, other.ServerNow())) });
+            keys.Commit();
+        },
+        500ms);
+    const TRepairData mine = Saved(1);
+    const QString theirError = race.Finish();
+    EXPECT_TRUE(theirError.isEmpty()) << theirError.toStdString();
+    EXPECT_TRUE(race.Started());
+    EXPECT_FALSE(race.OtherFirst());
+    EXPECT_EQ(mine.Id, 134);
+    EXPECT_EQ(Scalar(u"select Id from repairs where EqiId=2"_s).toInt(), 135);
+    const QString theirs = Scalar(u"select Code from repairs where EqiId=2"_s).toString();
+    EXPECT_TRUE(mine.Code.endsWith(u"-2"_s)) << mine.Code.toStdString();
+    EXPECT_NE(theirs, mine.Code);
     EXPECT_EQ(Scalar(u"select count(distinct Code) from repairs"_s).toInt(),
               Scalar(u"select count(*) from repairs"_s).toInt());
 }
