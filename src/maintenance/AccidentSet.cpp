@@ -283,6 +283,41 @@ int TAccidentSet::RepairCount(int id)
 
 // ---------------------------------------------------------------------------
 
+void TAccidentList::Saved(const TAccidentData &d)
+{
+    TDataSet *ds = DataSet();
+    if (!ds->Active())
+        return;
+    if (ds->Locate(IdFld->FieldName(), QVariant(d.Id)))
+        ds->Edit();
+    else
+        ds->Append();
+    SetData(d);
+    ds->Post();
+}
+
+void TAccidentList::Deleted(int id)
+{
+    TDataSet *ds = DataSet();
+    if (ds->Active() && ds->Locate(IdFld->FieldName(), QVariant(id)))
+        ds->Delete();
+}
+
+bool TAccidentList::step(bool forward, int &id)
+{
+    TDataSet *ds = DataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return false;
+    const int recNo = ds->RecNo();
+    if (forward ? recNo >= ds->RecordCount() : recNo <= 1)
+        return false;
+    ds->SetRecNo(forward ? recNo + 1 : recNo - 1);
+    id = IdFld->AsInteger();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
 bool TAccident::Save(TAccidentData &d)
 {
     CurrentOperator->CheckRight(Rights::AccidentEdit);

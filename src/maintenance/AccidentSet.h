@@ -138,6 +138,27 @@ private:
     TField *m_accStatusFld;
 };
 
+// The accident list window's set: keeps its cached rows in step with an
+// editor opened from it, without reading the database again.
+class TAccidentList : public TAccidentSet
+{
+public:
+    using TAccidentSet::TAccidentSet;
+
+    // After a save: the row of the report shows the record at once; a new
+    // report is added as a row at the end.
+    void Saved(const TAccidentData &d);
+    // After a delete: drops the cached row of the report.
+    void Deleted(int id);
+    // One row back (forward); false, with the id untouched, when the set is
+    // closed or empty or the cursor already stood on the first (last) row.
+    bool PriorId(int &id) { return step(false, id); }
+    bool NextId(int &id) { return step(true, id); }
+
+private:
+    bool step(bool forward, int &id);
+};
+
 // The rules around the accident reports' class operations: rights and the
 // confirmation of a delete.
 class TAccident

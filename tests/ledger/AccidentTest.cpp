@@ -273,4 +273,46 @@ TEST_P(AccidentTest, DeletingAReportWithRepairOrdersAsksFirstAndKeepsThem)
     EXPECT_THROW(TAccident::Delete(plain), EAbort);
 }
 
+// The list follows its editor without reading the database again.
+TEST_P(AccidentTest, TheListKeepsItsRowsInStepWithItsEditor)
+{
+    AddReports();
+    TAccidentList list;
+    list.Where->AccDeptCodeFld->SetAsString(u"01"_s);
+    ASSERT_EQ(list.Open(), 2);
+    TDataSet *ds = list.DataSet();
+    ds->First();
+    const int first = list.IdFld->AsInteger();
+    int id = first;
+    EXPECT_FALSE(list.PriorId(id));
+    EXPECT_EQ(id, first);
+    ASSERT_TRUE(list.NextId(id));
+    EXPECT_NE(id, first);
+    EXPECT_FALSE(list.NextId(id));
+
+    TAccidentData changed;
+    ASSERT_TRUE(TAccidentSet::LoadData(first, changed));
+    changed.AccClass = u"特大"_s;
+    ASSERT_TRUE(TAccidentSet::SaveData(changed));
+    db->ExecSql(u"update accidents set AccClass='库中' where Id=:Id"_s, { Param(u"Id"_s, first) });
+    list.Saved(changed);
+    EXPECT_EQ(list.RecordCount(), 2);
+    ASSERT_TRUE(ds->Locate(u"Id"_s, first));
+    EXPECT_EQ(list.AccClassFld->AsString(), u"特大"_s);
+
+    TAccidentData added;
+    added.AssetId = 3;
+    added.AccBrief = u"新报告"_s;
+    ASSERT_TRUE(TAccidentSet::SaveData(added));
+    list.Saved(added);
+    EXPECT_EQ(list.RecordCount(), 3);
+    ds->Last();
+    EXPECT_EQ(list.IdFld->AsInteger(), added.Id);
+    EXPECT_EQ(list.AsData().Code, added.Code);
+
+    list.Deleted(first);
+    EXPECT_EQ(list.RecordCount(), 2);
+    EXPECT_FALSE(ds->Locate(u"Id"_s, first));
+}
+
 ZQ_INSTANTIATE_ENGINES(AccidentTest);
