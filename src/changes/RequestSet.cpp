@@ -4,6 +4,7 @@
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "proj/Approval.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
@@ -120,23 +121,13 @@ bool TRequestSet::SaveRequest(const TRequestKind &kind, const TDBParameters &par
 bool TRequestSet::DeleteRequest(const TRequestKind &kind, int id)
 {
     // Only a pending request goes: the approval of a deleted one could never
-    // be revoked, and the equipment row would keep its values for good. The
-    // condition holds in the statement itself, so that an approval at another
-    // workstation meanwhile is not lost either.
-    TDatabase *db = GDatabase;
-    const TDBParameters key { Param(u"Id"_s, id) };
-    if (db->ExecSql(u"delete from %1 where Id=:Id and CheckTime is null"_s.arg(kind.Table), key) == 1)
-        return true;
-    TRecordSet set;
-    set.OpenSql(u"select count(*) from %1 where Id=:Id"_s.arg(kind.Table), key);
-    if (set.DataSet()->Field(0)->AsInteger() > 0)
-        throw EZqError(ApprovedDeleteText());
-    return false;
+    // be revoked, and the equipment row would keep its values for good.
+    return Approval::DeletePending(kind.Table, id);
 }
 
 QString TRequestSet::ApprovedDeleteText()
 {
-    return u"该记录已审核,不能删除,请先反审核"_s;
+    return Approval::ApprovedDeleteText();
 }
 
 bool TRequestSet::SeekRequest(const TRequestKind &kind, int &id, int direction)
@@ -176,13 +167,7 @@ bool TRequestSet::CheckRequest(const TRequestKind &kind, const TRequestData &d)
     // The stored request must still be in the state the record was read in:
     // a request approved (or revoked) meanwhile at another workstation is not
     // stamped twice.
-    const QString sql
-        = u"update %1 set Checkman=:Checkman, CheckTime=:CheckTime where Id=:Id and CheckTime is %2"_s.arg(
-            kind.Table, approving ? u"null"_s : u"not null"_s);
-    const TDBParameters stamp { Param(u"Checkman"_s, d.Checkman),
-                                Param(u"CheckTime"_s, approving ? d.CheckTime : QVariant()) };
-    const int rows = db->ExecSql(sql, stamp + key);
-    if (rows != 1) {
+    if (!Approval::WriteStamp(kind.Table, d.Id, d.Checkman, d.CheckTime)) {
         transaction.Rollback();
         return false;
     }
@@ -227,16 +212,5 @@ bool RequestRules::Check(TRequestData &d, int right, const TRequestKind &kind, b
 
 bool RequestRules::Stamp(TRequestData &d)
 {
-    if (SqlDialect::IsNullValue(d.CheckTime)) {
-        d.Checkman = CurrentOperator->Name;
-        d.CheckTime = GDatabase->ServerNow();
-        return true;
-    }
-    if (d.Checkman != CurrentOperator->Name) {
-        ShowInfo(u"您不是审核人不能进行反审核"_s);
-        return false;
-    }
-    d.Checkman.clear();
-    d.CheckTime = QVariant();
-    return true;
+    return Approval::Stamp(d.Checkman, d.CheckTime);
 }

@@ -1,8 +1,29 @@
 #include "RepairSet.h"
 
+#include "StampCode.h"
+#include "data/Errors.h"
+#include "data/NewKeys.h"
+#include "data/Prompter.h"
+#include "data/ZqLib.h"
+#include "proj/Approval.h"
+#include "proj/Operator.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The source column of each repair kind, in kind order.
+const QString SourceColumns[TRepairSet::KindCount] = {
+    u"DianId"_s, u"DingId"_s, u"HaulId"_s, u"AppId"_s, u"AccId"_s, u"EqiId"_s,
+};
+
+// The columns of an order that its editor writes, each saved from the
+// parameter of the same name; the number, the source and the approval stamp
+// are not among them.
+const QStringList SavedColumns
+    = { u"RepairDate"_s, u"FinishDate"_s,    u"Trouble"_s,    u"Handman"_s,       u"Acpman"_s,
+        u"AcpDate"_s,    u"RepairFactory"_s, u"Repairmans"_s, u"RepairDetails"_s, u"RepairCost"_s,
+        u"Partcost"_s,   u"RepairHours"_s,   u"Remark"_s,     u"Billman"_s,       u"BillTime"_s };
 
 // One SELECT per repair kind, in kind order. Each ends in its own where
 // clause (the order's source column is set), so the common conditions follow
@@ -80,6 +101,7 @@ TRepairWhere::TRepairWhere()
     KeywordFld = AddFieldDef(TFieldType::WideString, u"Keyword"_s, 250, true, u"关键描述"_s);
     IsFinishFld = AddFieldDef(TFieldType::WideString, u"IsFinish"_s, 50, true, u"维修状态"_s);
     SourceKindFld = AddField(TFieldType::Integer, u"SourceKind"_s, false);
+    CheckmanFld = AddFieldDef(TFieldType::WideString, u"Checkman"_s, 50, true, u"批准人"_s);
     Open();
 }
 
@@ -105,8 +127,12 @@ TConditionBuilder TRepairWhere::Conditions()
         const QString dept = c.Bind(QVariant(AssetUseDeptIdFld->AsInteger()));
         c.Raw(u" and e.UseDeptId = "_s + dept);
     }
+    const QString deptCode = AssetUseDeptCodeFld->AsString();
+    if (!deptCode.isEmpty())
+        c.StartsWith(u"a.Code"_s, deptCode);
     c.Equal(u"e.Id"_s, AssetIdFld);
     c.Contains(u"e.Code"_s, AssetCodeFld);
+    c.Contains(u"r.Checkman"_s, CheckmanFld);
     return c;
 }
 
@@ -127,6 +153,7 @@ QStringList TRepairSet::SourceKindNames()
 TRepairSet::TRepairSet(TDatabase *db)
     : TQuerySet(db)
     , m_where(std::make_unique<TRepairWhere>())
+    , m_codeRight(CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight())
     , Where(m_where.get())
 {
     IdFld = DeclareField(TFieldType::Integer, u"Id"_s, -1, true);
@@ -167,11 +194,33 @@ TRepairSet::~TRepairSet() = default;
 int TRepairSet::Open()
 {
     // One builder for all six SELECTs: its parameters are named, and every
-    // SELECT refers to the same names.
-    const TConditionBuilder c = Where->Conditions();
+    // SELECT refers to the same names. The operator's limits follow the
+    // filter's conditions; an item without a code passes the prefix, as in
+    // the equipment ledger.
+    TConditionBuilder c = Where->Conditions();
+    if (!m_codeRight.Prefix.isEmpty())
+        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
+              + LikeEscape + u')');
+    const QString depts = m_codeRight.DeptCondition(c, u"a.Code"_s);
+    if (!depts.isEmpty())
+        c.Raw(depts);
+    const QString hidden = u"'"_s + HiddenValueText() + u"'"_s;
+    m_assetPartnoFld->SetConcealed(!m_codeRight.PartnoVisible);
+    m_assetManufactoryFld->SetConcealed(!m_codeRight.FactoryVisible);
+
     QStringList branches;
-    for (int kind = 0; kind < KindCount; ++kind)
-        branches << BranchSql[kind] + Where->KindRestriction(kind) + u' ' + c.Text();
+    for (int kind = 0; kind < KindCount; ++kind) {
+        QString branch = BranchSql[kind];
+        if (!m_codeRight.PartnoVisible)
+            branch.replace(u"e.Partno"_s, hidden);
+        if (!m_codeRight.FactoryVisible)
+            branch.replace(u"e.Manufactory"_s, hidden);
+        // An order with two sources goes with the first of its kinds only.
+        QString firstSource;
+        for (int before = 0; before < kind; ++before)
+            firstSource += u" and r."_s + SourceColumns[before] + u" is null"_s;
+        branches << branch + Where->KindRestriction(kind) + u' ' + c.Text() + firstSource;
+    }
     // A union is ordered by an output column; its position serves both
     // engines (a table alias is refused there).
     return OpenSql(branches.join(u" union all "_s) + u" order by 1"_s, c.Params());
@@ -249,4 +298,144 @@ void TRepairSet::SetRepair(const TRepairData &data)
     m_checkmanFld->SetAsString(data.Checkman);
     setNullable(m_billTimeFld, data.BillTime);
     setNullable(m_checkTimeFld, data.CheckTime);
+}
+
+bool TRepairSet::LoadData(int id, TRepairData &d)
+{
+    // The operator's masks without the limits on rows: stepping through the
+    // keys never lands on a gap.
+    TRepairSet set;
+    TCodeRightData right = set.CodeRight();
+    right.Prefix.clear();
+    right.Depts.clear();
+    set.SetCodeRight(right);
+    set.Where->IdFld->SetAsInteger(id);
+    set.Open();
+    const bool found = set.RecordCount() == 1;
+    d = found ? set.Repair() : TRepairData();
+    return found;
+}
+
+bool TRepairSet::SaveData(TRepairData &d)
+{
+    TDatabase *db = GDatabase;
+    TDBParameters params {
+        Param(u"RepairDate"_s, d.RepairDate.isValid() ? QVariant(d.RepairDate) : QVariant()),
+        Param(u"FinishDate"_s, d.FinishDate),
+        Param(u"Trouble"_s, d.Trouble),
+        Param(u"Handman"_s, d.Handman),
+        Param(u"Acpman"_s, d.Acpman),
+        Param(u"AcpDate"_s, d.AcpDate),
+        Param(u"RepairFactory"_s, d.RepairFactory),
+        Param(u"Repairmans"_s, d.Repairmans),
+        Param(u"RepairDetails"_s, d.RepairDetails),
+        Param(u"RepairCost"_s, d.RepairCost),
+        Param(u"Partcost"_s, d.Partcost),
+        Param(u"RepairHours"_s, d.RepairHours),
+        Param(u"Remark"_s, d.Remark),
+        Param(u"Billman"_s, d.Billman),
+        Param(u"BillTime"_s, d.BillTime),
+    };
+    QStringList sets;
+    for (const QString &c : SavedColumns)
+        sets << c + u"=:"_s + c;
+    if (d.Id > 0) {
+        // An order of the item itself follows its item; the source of any
+        // other order stays.
+        QString where = u"Id=:Id"_s;
+        params << Param(u"Id"_s, d.Id);
+        if (d.SourceKind == OtherKind && d.AssetId > 0) {
+            sets << u"EqiId=:EqiId"_s;
+            where += u" and not EqiId is null"_s;
+            params << Param(u"EqiId"_s, d.AssetId);
+        }
+        return db->ExecSql(u"update repairs set %1 where %2"_s.arg(sets.join(u", "_s), where), params) == 1;
+    }
+    if (d.AssetId <= 0)
+        return false;
+    // The number is chosen while the table's new keys are held, so that two
+    // orders saved in the same second get different numbers.
+    TTransaction transaction(db);
+    TNewKeys keys(db, u"repairs"_s);
+    const int id = keys.Next();
+    const QString code = NewStampCode(db, u"repairs"_s, u"WX"_s, db->ServerNow());
+    params << Param(u"Id"_s, id) << Param(u"Code"_s, code) << Param(u"EqiId"_s, d.AssetId);
+    const QString sql = u"insert into repairs(Id, Code, EqiId, %1, Checkman, CheckTime)values(:Id, :Code, :EqiId, "
+                        u":%2, null, null)"_s.arg(SavedColumns.join(u", "_s), SavedColumns.join(u", :"_s));
+    if (db->ExecSql(sql, params) != 1) {
+        transaction.Rollback();
+        return false;
+    }
+    keys.Commit();
+    transaction.Commit();
+    d.Id = id;
+    d.Code = code;
+    d.SourceKind = OtherKind;
+    d.SourceName = SourceKindNames().at(OtherKind);
+    d.SourceId = d.AssetId;
+    d.SourceCode.clear();
+    return true;
+}
+
+bool TRepairSet::DeleteData(int id)
+{
+    return Approval::DeletePending(u"repairs"_s, id);
+}
+
+bool TRepairSet::CheckData(const TRepairData &d)
+{
+    return Approval::WriteStamp(u"repairs"_s, d.Id, d.Checkman, d.CheckTime);
+}
+
+bool TRepairSet::SeekId(int &id, int direction)
+{
+    return SeekTableId(u"repairs"_s, id, direction);
+}
+
+// ---------------------------------------------------------------------------
+
+bool TRepair::Save(TRepairData &d)
+{
+    CurrentOperator->CheckRight(Rights::RepairWrite);
+    if (d.Id <= 0 && d.AssetId <= 0) {
+        ShowInfo(u"请选择设备."_s);
+        return false;
+    }
+    return TRepairSet::SaveData(d);
+}
+
+bool TRepair::Delete(const TRepairData &d)
+{
+    CurrentOperator->CheckRight(Rights::RepairWrite);
+    if (!SqlDialect::IsNullValue(d.CheckTime))
+        throw EZqError(Approval::ApprovedDeleteText());
+    return GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s) && TRepairSet::DeleteData(d.Id);
+}
+
+bool TRepair::Check(TRepairData &d)
+{
+    CurrentOperator->CheckRight(Rights::RepairCheck);
+    const TRepairData before = d;
+    if (!Approval::Stamp(d.Checkman, d.CheckTime))
+        return false;
+    bool done = false;
+    try {
+        done = TRepairSet::CheckData(d);
+    } catch (...) {
+        d = before;
+        throw;
+    }
+    if (!done)
+        d = before;
+    return done;
+}
+
+bool TRepair::CanOpen()
+{
+    return CurrentOperator->CheckRight(Rights::RepairView);
+}
+
+bool TRepair::CanPrint()
+{
+    return CurrentOperator->CheckRight(Rights::RepairPrint);
 }

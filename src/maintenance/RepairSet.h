@@ -2,6 +2,7 @@
 
 #include "data/CustomWhere.h"
 #include "data/RecordSet.h"
+#include "ledger/CodeRight.h"
 
 #include <QDateTime>
 #include <QList>
@@ -57,8 +58,9 @@ struct TRepairData
     TRepairsptDatas Parts; // never read from or written to the set's rows
 };
 
-// Criteria of the repair-order list. The department code and the spare part
-// are carried for the windows but narrow nothing.
+// Criteria of the repair-order list. The department code matches the
+// department with its sub-departments; the spare part is carried for the
+// windows but narrows nothing.
 class TRepairWhere : public TCustomWhere
 {
 public:
@@ -80,6 +82,7 @@ public:
     TField *KeywordFld; // fault, work done or remarks
     TField *IsFinishFld; // "已完成", "未完成"; any other text: both
     TField *SourceKindFld; // one repair kind, or Null for all six
+    TField *CheckmanFld; // who approved the order
 
     // The conditions common to all six kinds, in their fixed order, each
     // starting with " and "; the values still pending in bound controls are
@@ -92,14 +95,21 @@ public:
 
 // The repair orders of all six kinds in one list: one SELECT per kind joins
 // the order to its source and through it to the equipment and its
-// department; each SELECT carries the same conditions. Ordered by the
-// order's key.
+// department; each SELECT carries the same conditions. An order with more
+// than one source is listed once, under the first of its kinds. Ordered by
+// the order's key. What the operator may see of the equipment ledger narrows
+// the list: orders of equipment outside the operator's code prefix or
+// departments do not list, and the model and the maker read masked (their
+// columns concealed) where the operator may not see them.
 class TRepairSet : public TQuerySet
 {
     std::unique_ptr<TRepairWhere> m_where;
+    TCodeRightData m_codeRight;
 
 public:
     static constexpr int KindCount = 6;
+    // The kind of the orders raised for an item itself ("其他维修").
+    static constexpr int OtherKind = 5;
     // The names of the repair kinds, in kind order ("点检问题" ... "其他维修").
     static QStringList SourceKindNames();
 
@@ -124,6 +134,10 @@ public:
     TField *AcpDateFld;
     TField *RepairRemarkFld;
 
+    // The logged-in operator's limits apply unless the owner sets others.
+    void SetCodeRight(const TCodeRightData &right) { m_codeRight = right; }
+    const TCodeRightData &CodeRight() const { return m_codeRight; }
+
     // Reads the orders the filter lets through; answers the record count.
     int Open();
 
@@ -133,6 +147,28 @@ public:
     // Copies the record into the current row, which the caller has put into
     // edit or insert state; nothing reaches the database.
     void SetRepair(const TRepairData &data);
+
+    // One order with its source and equipment; true when it was found (else
+    // the record is empty), whatever its item; the model and the maker read
+    // masked where the operator may not see them.
+    static bool LoadData(int id, TRepairData &d);
+    // Inserts (Id 0 or less) or updates the order, never its approval stamp.
+    // A new order is one of the item itself (kind OtherKind, the item as its
+    // source) and gets its key and its number "WX" followed by the server's
+    // time stamp, unique among the orders; Id, Code and the source then hold
+    // them. A new order without an item is refused (false, nothing written).
+    // An update keeps the source, except that an order of the item itself
+    // follows its AssetId.
+    static bool SaveData(TRepairData &d);
+    // True when one order was deleted; false when there was none. An
+    // approved order stays and throws EZqError (see Approval).
+    static bool DeleteData(int id);
+    // Writes the approval (CheckTime set) or its revocation (CheckTime Null),
+    // only while the stored order is still pending (approved). True when it
+    // was written.
+    static bool CheckData(const TRepairData &d);
+    // The neighbouring key in the whole table (see SeekTableId).
+    static bool SeekId(int &id, int direction);
 
 private:
     TField *m_codeFld;
@@ -151,4 +187,25 @@ private:
     TField *m_sourceNameFld;
     TField *m_sourceCodeFld;
     TField *m_sourceIdFld;
+};
+
+// The rules around the repair orders' class operations: rights, the
+// confirmation of a delete and the approver's stamp.
+class TRepair
+{
+public:
+    static bool Load(int id, TRepairData &d) { return TRepairSet::LoadData(id, d); }
+    // Right 103; a new order without an item is refused with a message.
+    static bool Save(TRepairData &d);
+    // Right 103; an approved order is refused before the question.
+    static bool Delete(const TRepairData &d);
+    // Right 141; approves a pending order, revokes an approved one (its
+    // approver only, "sa" included). On failure the record is as it was.
+    static bool Check(TRepairData &d);
+    static bool Seek(int &id, int direction) { return TRepairSet::SeekId(id, direction); }
+
+    // Right 132: opening an order.
+    static bool CanOpen();
+    // Right 189: printing an order.
+    static bool CanPrint();
 };

@@ -812,9 +812,9 @@ TEST_P(RepairSetTest, CriteriaApplyToEverySourceKind)
         { "applicant", { { u"Handman"_s, Text(u"王") } }, { 6 } },
         { "contractor", { { u"RepairFactory"_s, Text(u"华通") } }, { 1, 3 } },
         { "order key", { { u"Id"_s, 4 } }, { 4 } },
-        { "department code and spare part narrow nothing",
-          { { u"AssetUseDeptCode"_s, Text(u"99") }, { u"PartId"_s, 9 } },
-          all },
+        { "spare part narrows nothing", { { u"PartId"_s, 9 } }, all },
+        { "department code with its sub-departments", { { u"AssetUseDeptCode"_s, Text(u"01") } }, { 1, 2, 5, 6 } },
+        { "unknown department code", { { u"AssetUseDeptCode"_s, Text(u"99") } }, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
