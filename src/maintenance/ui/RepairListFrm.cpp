@@ -276,11 +276,11 @@ void TRepairListFrm::FindAction()
     if (edtIsFinish1->currentIndex() >= 0)
         w->IsFinishFld->SetAsString(edtIsFinish1->currentText());
     w->HandmanFld->SetAsString(edtRepairHandman1->currentText());
-    if (const TDeptData *d = edtAssetUseDept1->Dept()) {
-        w->AssetUseDeptIdFld->SetAsInteger(d->Id);
+    // the department with its sub-departments
+    if (const TDeptData *d = edtAssetUseDept1->Dept())
         w->AssetUseDeptCodeFld->SetAsString(d->Code);
-    }
     w->KeywordFld->SetAsString(edtRepairRemark1->text());
+    w->CheckmanFld->SetAsString(edtRepairSanctionman1->currentText());
     w->RepairFactoryFld->SetAsString(edtRepairFactory1->currentText());
     m_set->Open();
 }
