@@ -10,6 +10,7 @@
 #include "ledger/AssetSet.h"
 #include "ledger/CodeRight.h"
 #include "ledger/ui/AssetEditFrm.h"
+#include "ledger/ui/AssetPickFrm.h"
 #include "proj/DemoData.h"
 
 #include <QAction>
@@ -121,6 +122,27 @@ protected:
             ids << list->Set()->IdFld->AsInteger();
         std::sort(ids.begin(), ids.end());
         return ids;
+    }
+
+    // The keys of the list's rows in row order, the cursor left on the first.
+    static QList<int> RowIds(TChangeListFrm *list)
+    {
+        QList<int> ids;
+        TDataSet *ds = list->Set()->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            ids << list->Set()->IdFld->AsInteger();
+        ds->First();
+        return ids;
+    }
+    // The shown status-change editors.
+    QList<TStateEditFrm *> Editors()
+    {
+        QList<TStateEditFrm *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<TStateEditFrm *>(w); e && e->isVisible()) {
+                out << Keep(e);
+            }
+        return out;
     }
 
     QStringList errors;
@@ -286,6 +308,19 @@ TEST_P(StateWindows, OwnRules)
     e->btnCheck1->click();
     EXPECT_EQ(e->Mode(), TChangeEditFrm::mdApproved);
     EXPECT_EQ(StatusOf(first), Spare);
+
+    // an item without a status is changed, and revoking gives it none again
+    db->ExecSql(u"update equipments set StatusId=null where Id=:Id"_s, { Param(u"Id"_s, second) });
+    TStateEditFrm *bare = New(second);
+    EXPECT_TRUE(bare->edtState1->text().isEmpty());
+    Choose(bare->edtState2, u"在用"_s);
+    bare->btnOk1->click();
+    bare->btnCheck1->click();
+    EXPECT_EQ(bare->Mode(), TChangeEditFrm::mdApproved);
+    EXPECT_EQ(StatusOf(second), InUse);
+    bare->btnCheck1->click();
+    EXPECT_EQ(bare->Mode(), TChangeEditFrm::mdSaved);
+    EXPECT_TRUE(Scalar(u"select StatusId from equipments where Id=:Id"_s, { Param(u"Id"_s, second) }).isNull());
 }
 
 // The open dialog lists the changes between two optional dates and shows
@@ -403,6 +438,70 @@ TEST_P(StateWindows, List)
     e->btnCheck1->click();
     EXPECT_EQ(list->QuickLabelText(u"lblUnchecks1"_s), u"待审核(2)"_s);
     EXPECT_EQ(TStateSet::UncheckedAssetIds(), (TAssetIdArray { first, first }));
+}
+
+// 申请 through the equipment picker and 查看 of the current row open
+// editors bound to the list: stepping follows its rows, a delete drops the
+// row at once.
+TEST_P(StateWindows, ListOpensEditors)
+{
+    const QDate today = QDate::currentDate();
+    for (int asset : { first, second, first })
+        Write(asset, InUse, Spare, today);
+    TStateListFrm *list = List();
+    const QList<int> rows = RowIds(list);
+    ASSERT_EQ(rows.size(), 3);
+
+    list->actOpen1->trigger();
+    QList<TStateEditFrm *> editors = Editors();
+    ASSERT_EQ(editors.size(), 1);
+    TStateEditFrm *e = editors.front();
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdSaved);
+    EXPECT_EQ(e->Shown().Id, rows[0]);
+    e->actPrior1->trigger();
+    EXPECT_EQ(e->Shown().Id, rows[0]);
+    e->actNext1->trigger();
+    EXPECT_EQ(e->Shown().Id, rows[1]);
+    e->actNext1->trigger();
+    e->actNext1->trigger();
+    EXPECT_EQ(e->Shown().Id, rows[2]);
+    e->actPrior1->trigger();
+    EXPECT_EQ(e->Shown().Id, rows[1]);
+
+    prompter->QueueOk(true);
+    e->actDelete1->trigger();
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdBlank);
+    EXPECT_EQ(RowIds(list), (QList<int> { rows[0], rows[2] }));
+    EXPECT_EQ(list->QuickLabelText(u"lblUnchecks1"_s), u"待审核(2)"_s);
+    e->close();
+
+    db->ExecSql(u"update equipments set StatusId=5 where Id=:Id"_s, { Param(u"Id"_s, second) });
+    modal.On([&](QDialog *d, int) -> int {
+        EXPECT_EQ(d->objectName(), u"AssetPickFrm"_s);
+        EXPECT_TRUE(As<TAssetPickFrm>(d)->SelectId(second));
+        return QDialog::Accepted;
+    });
+    list->actNew1->trigger();
+    EXPECT_EQ(modal.calls, 1);
+    editors = Editors();
+    ASSERT_EQ(editors.size(), 1);
+    e = editors.front();
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdEditing);
+    EXPECT_EQ(e->txtAssetCode1->text(), Asset(second).Code);
+    EXPECT_EQ(e->edtState1->text(), u"维修"_s);
+    EXPECT_EQ(e->edtState2->currentIndex(), -1);
+    Choose(e->edtState2, u"在用"_s);
+    e->btnOk1->click();
+    ASSERT_EQ(e->Mode(), TChangeEditFrm::mdSaved);
+    EXPECT_EQ(RowIds(list).size(), 3);
+    EXPECT_EQ(Count(u"select StateId1 from states where Id=:Id"_s, e->Shown().Id), Repair);
+}
+
+// Without right 207 no editor opens.
+TEST_P(StateWindows, EditorNeedsItsRight)
+{
+    ExpectRightRefused([] { MakeChangeEditor(TChangeKind::State); }, 207);
+    EXPECT_TRUE(Editors().isEmpty());
 }
 
 ZQ_INSTANTIATE_ENGINES(StateWindows);
