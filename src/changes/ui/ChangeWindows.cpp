@@ -1,6 +1,7 @@
 #include "ChangeWindows.h"
 
 #include "MoveFrms.h"
+#include "StateFrms.h"
 #include "data/ZqLib.h"
 
 #include <QPointer>
@@ -21,6 +22,7 @@ TChangeListFrm *makeList(TChangeKind kind)
     case TChangeKind::Move:
         return new TMoveListFrm(ZqMainForm());
     case TChangeKind::State:
+        return new TStateListFrm(ZqMainForm());
     case TChangeKind::Discard:
     case TChangeKind::Rent:
         break;
@@ -54,6 +56,7 @@ TChangeEditFrm *MakeChangeEditor(TChangeKind kind)
     case TChangeKind::Move:
         return TMoveEditFrm::Create(ZqMainForm());
     case TChangeKind::State:
+        return TStateEditFrm::Create(ZqMainForm());
     case TChangeKind::Discard:
     case TChangeKind::Rent:
         break;
