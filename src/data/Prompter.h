@@ -10,7 +10,7 @@
 class Prompter
 {
 public:
-    enum class Icon { Information, Warning, Error, None };
+    enum class Icon { Information, Warning, Error, Question, None };
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~Prompter() = default;
