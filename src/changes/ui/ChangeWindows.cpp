@@ -1,5 +1,6 @@
 #include "ChangeWindows.h"
 
+#include "DiscardFrms.h"
 #include "MoveFrms.h"
 #include "StateFrms.h"
 #include "data/ZqLib.h"
@@ -24,6 +25,7 @@ TChangeListFrm *makeList(TChangeKind kind)
     case TChangeKind::State:
         return new TStateListFrm(ZqMainForm());
     case TChangeKind::Discard:
+        return new TDiscardListFrm(ZqMainForm());
     case TChangeKind::Rent:
         break;
     }
@@ -58,6 +60,7 @@ TChangeEditFrm *MakeChangeEditor(TChangeKind kind)
     case TChangeKind::State:
         return TStateEditFrm::Create(ZqMainForm());
     case TChangeKind::Discard:
+        return TDiscardEditFrm::Create(ZqMainForm());
     case TChangeKind::Rent:
         break;
     }
