@@ -583,4 +583,46 @@ TEST_P(DiscardWindows, TheOpenDialogFindsByDateAndShowsThePick)
     EXPECT_EQ(e->Mode(), TChangeEditFrm::mdApproved);
 }
 
+// Opening needs 211; saving and deleting 212, approving 214: a refusal names
+// its number and writes nothing.
+TEST_P(DiscardWindows, EachCommandChecksTheRightOfTheKind)
+{
+    const int id = AddDiscard(Item(0).Id, QDate::currentDate(), u"变卖"_s, u"老化"_s);
+    const QString stored = Dump(u"discards"_s);
+    ExpectRightRefused([] { MakeChangeEditor(TChangeKind::Discard); }, Rights::DiscardView);
+
+    CurrentOperator->Rights = RightsText({ Rights::DiscardView });
+    QPointer<TDiscardEditFrm> e = OpenEditor(id);
+    ASSERT_TRUE(e);
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TDiscardEditFrm *)> Command;
+        int Right;
+        int Mode; // afterwards
+    };
+    const Case cases[] = {
+        { "save",
+          [](TDiscardEditFrm *f) {
+              f->edtDisReason1->setText(u"损坏"_s);
+              f->btnOk1->click();
+          },
+          Rights::DiscardEdit, TChangeEditFrm::mdEditing },
+        { "delete", [](TDiscardEditFrm *f) { f->actDelete1->trigger(); }, Rights::DiscardEdit,
+          TChangeEditFrm::mdSaved },
+        { "approve", [](TDiscardEditFrm *f) { f->btnCheck1->click(); }, Rights::DiscardCheck, TChangeEditFrm::mdSaved },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        e->CancelAction();
+        ASSERT_EQ(e->Mode(), TChangeEditFrm::mdSaved);
+        prompter->ClearEntries();
+        c.Command(e);
+        EXPECT_EQ(prompter->Texts(),
+                  QStringList { Info(u"对不起,您没有该功能的操作权限,请与管理员联系(%1)."_s.arg(c.Right)) });
+        EXPECT_EQ(e->Mode(), c.Mode);
+        EXPECT_EQ(Dump(u"discards"_s), stored);
+    }
+}
+
 ZQ_INSTANTIATE_ENGINES(DiscardWindows);
