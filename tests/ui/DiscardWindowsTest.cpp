@@ -334,7 +334,7 @@ TEST_P(DiscardWindows, AnItemWithItsOneDiscardIsShownNotDiscardedTwice)
         { "editor, Cancel leaves it", false, once.Id, false, otherId, TChangeEditFrm::mdApproved },
         { "editor, two discards", false, twice.Id, std::nullopt, 0, TChangeEditFrm::mdEditing },
         { "list, OK shows it", true, once.Id, true, onceId, TChangeEditFrm::mdSaved },
-        { "list, Cancel leaves it blank", true, once.Id, false, 0, TChangeEditFrm::mdBlank },
+        { "list, Cancel opens no editor", true, once.Id, false, 0, TChangeEditFrm::mdBlank },
         { "list, two discards", true, twice.Id, std::nullopt, 0, TChangeEditFrm::mdEditing },
     };
     TDiscardListFrm *list = ShowList();
@@ -358,8 +358,15 @@ TEST_P(DiscardWindows, AnItemWithItsOneDiscardIsShownNotDiscardedTwice)
             ASSERT_TRUE(e);
             e->actNew1->trigger();
         }
-        ASSERT_TRUE(e);
         EXPECT_EQ(modal.calls, 1);
+        if (c.FromList && c.Mode == TChangeEditFrm::mdBlank) {
+            // the window opened for the request goes when none was started
+            EXPECT_FALSE(e);
+            EXPECT_EQ(prompter->Texts(), QStringList { AlreadyDiscarded });
+            EXPECT_EQ(Discards(), before);
+            continue;
+        }
+        ASSERT_TRUE(e);
         if (c.Ok) {
             ASSERT_EQ(prompter->Entries().size(), 1);
             EXPECT_EQ(prompter->Entries().front().kind, ScriptedPrompter::Kind::OkCancel);

@@ -264,6 +264,9 @@ void TChangeListFrm::NewAction()
     bind(editor);
     editor->show();
     editor->NewRequest(asset);
+    // a window opened only for this request goes when none was started
+    if (editor->Mode() == TChangeEditFrm::mdBlank)
+        delete editor;
 }
 
 void TChangeListFrm::OpenAction()

@@ -88,5 +88,10 @@ TChangeEditFrm *NewChange(TChangeKind kind, const TAssetData &asset)
         return nullptr;
     editor->show();
     editor->NewRequest(asset);
+    // a window opened only for this request goes when none was started
+    if (editor->Mode() == TChangeEditFrm::mdBlank) {
+        delete editor;
+        return nullptr;
+    }
     return editor;
 }
