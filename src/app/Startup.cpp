@@ -22,6 +22,7 @@
 #include "ledger/LedgerUnit.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "maintenance/ui/TezhongEditFrm.h"
 #include "proj/DemoData.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
@@ -191,6 +192,8 @@ int RunProgram(int argc, char **argv)
             },
             owner);
     };
+    // and opens the inspection settings of special equipment
+    TAssetEditFrm::SpecialEditor = [](QWidget *owner, const TAssetData &asset) { EditSpecial(owner, asset); };
     TZqApplication::processEvents();
 
     int code = 0;

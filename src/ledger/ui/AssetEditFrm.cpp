@@ -116,6 +116,7 @@ void TzqRecComboBox::LoadStatuses()
     TEquiStatusSet set;
     set.Open();
     m_statuses = set.AllRows();
+    m_units.clear();
     clear();
     for (const TEquiStateData &s : std::as_const(m_statuses))
         addItem(s.Name);
@@ -144,11 +145,39 @@ void TzqRecComboBox::SelectStatus(const TEquiStateData &status)
     setCurrentIndex(found);
 }
 
+void TzqRecComboBox::LoadCareUnits()
+{
+    m_units = TCareUnitSet::LoadAll();
+    m_statuses.clear();
+    clear();
+    for (const TCareUnitData &u : std::as_const(m_units))
+        addItem(u.Name, u.Id);
+    setCurrentIndex(m_units.isEmpty() ? -1 : 0);
+}
+
+const TCareUnitData *TzqRecComboBox::SelectedCareUnit() const
+{
+    const int i = currentIndex();
+    if (i < 0 || i >= m_units.size())
+        return nullptr;
+    return &m_units[i];
+}
+
+void TzqRecComboBox::SelectCareUnit(int id)
+{
+    for (int i = 0; i < m_units.size(); ++i)
+        if (m_units[i].Id == id) {
+            setCurrentIndex(i);
+            return;
+        }
+}
+
 void TzqRecComboBox::LoadRepairSources()
 {
     static const QStringList sources
         = { u"点检问题"_s, u"定期保养"_s, u"检修计划"_s, u"临修申请"_s, u"事故维修"_s, u"其他维修"_s };
     m_statuses.clear();
+    m_units.clear();
     clear();
     for (int i = 0; i < sources.size(); ++i)
         addItem(sources[i], i);
@@ -242,6 +271,7 @@ void TAssetEditFrm::buildControls()
     btnNote1 = commandButton(this, commands, u"btnNote1"_s, u"记事"_s);
     btnAccessory1 = commandButton(this, commands, u"btnAccessory1"_s, u"附件"_s);
     btnCustom1 = commandButton(this, commands, u"btnCustom1"_s, u"自定义"_s);
+    btnSpecial1 = commandButton(this, commands, u"btnSpecial1"_s, u"特种设备"_s);
     commands->addStretch();
     btnExit1 = commandButton(this, commands, u"btnExit1"_s, u"退出"_s);
     main->addLayout(commands);
@@ -400,6 +430,10 @@ void TAssetEditFrm::connectCommands()
         if (AssetOpener)
             AssetOpener(this, [this](const TAssetData &d) { ShowRecord(d); });
     });
+    bind(btnSpecial1, [this] {
+        if (SpecialEditor && m_mode == 1)
+            SpecialEditor(this, Data());
+    });
     bind(btnDelete1, [this] { Delete(); });
     bind(btnOk1, [this] { Save(); });
     bind(btnCancel1, [this] { Cancel(); });
@@ -444,6 +478,7 @@ void TAssetEditFrm::setMode(int mode)
     btnPrior1->setEnabled(shown);
     btnNext1->setEnabled(shown);
     btnPrint1->setEnabled(false); // printed cards come with the report templates
+    btnSpecial1->setEnabled(shown && bool(SpecialEditor));
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
     // the attachment windows come with their own parts of the ledger

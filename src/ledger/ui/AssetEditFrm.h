@@ -7,6 +7,7 @@
 #include "ledger/Dept.h"
 #include "ledger/EquiCata.h"
 #include "ledger/EquiStatus.h"
+#include "maintenance/TezhongSet.h"
 
 #include <QDateTime>
 #include <QList>
@@ -89,6 +90,13 @@ public:
     // Selects the item with the same Id, or none.
     void SelectStatus(const TEquiStateData &status);
 
+    // The inspection period units in table order; the first is selected.
+    void LoadCareUnits();
+    // The selected unit, or nullptr when nothing is selected.
+    const TCareUnitData *SelectedCareUnit() const;
+    // Selects the unit with the Id; keeps the selection when there is none.
+    void SelectCareUnit(int id);
+
     // The six repair sources with the numbers 0 to 5.
     void LoadRepairSources();
     // The selected repair source's number, -1 for none.
@@ -96,6 +104,7 @@ public:
 
 private:
     QList<TEquiStateData> m_statuses;
+    QList<TCareUnitData> m_units;
 };
 
 // "设备登记": the card of one piece of equipment, for a new record or a
@@ -118,6 +127,9 @@ public:
     // "打开": the equipment picker with a callback showing the chosen piece;
     // the command stays disabled while none is installed.
     static std::function<void(QWidget *owner, const std::function<void(const TAssetData &)> &show)> AssetOpener;
+    // "特种设备": the inspection settings of the piece shown; the command
+    // stays disabled while none is installed.
+    static std::function<void(QWidget *owner, const TAssetData &asset)> SpecialEditor;
 
     // Captions
     QLabel *lblTitle1;
@@ -174,6 +186,7 @@ public:
     QPushButton *btnNote1;
     QPushButton *btnAccessory1;
     QPushButton *btnCustom1;
+    QPushButton *btnSpecial1; // 特种设备
     QPushButton *btnExit1;
 
     // An empty record by the current operator, now; mode 2.

@@ -14,6 +14,7 @@
 using namespace Qt::StringLiterals;
 
 std::function<void(QWidget *, const std::function<void(const TAssetData &)> &)> TAssetEditFrm::AssetOpener;
+std::function<void(QWidget *, const TAssetData &)> TAssetEditFrm::SpecialEditor;
 
 void TAssetEditFrm::ShowEmpty()
 {
