@@ -112,6 +112,14 @@ protected:
         EXPECT_NE(editor, nullptr);
         return Keep(editor);
     }
+    // The open editor showing the rental (a new one: with the key 0).
+    TRentEditFrm *ShownIn(int id)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<TRentEditFrm *>(w); e && e->Shown().Id == id)
+                return Keep(e);
+        return nullptr;
+    }
     TRentListFrm *List()
     {
         auto *list = qobject_cast<TRentListFrm *>(ShowChangeList(TChangeKind::Rent));
@@ -548,10 +556,7 @@ TEST_P(RentWindows, ListFollowsTheEditorsAndPicksEquipment)
         return QDialog::Rejected;
     });
     list->actOpen1->trigger();
-    TRentEditFrm *editor = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *e = qobject_cast<TRentEditFrm *>(w); e && e->Shown().Id == ids.at(2))
-            editor = Keep(e);
+    TRentEditFrm *editor = ShownIn(ids.at(2));
     ASSERT_NE(editor, nullptr);
     Pick(editor->edtReturnDate1, today);
     editor->btnOk1->click();
@@ -570,11 +575,9 @@ TEST_P(RentWindows, ListFollowsTheEditorsAndPicksEquipment)
         return PressOk(form);
     });
     list->actNew1->trigger();
-    TRentEditFrm *added = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *e = qobject_cast<TRentEditFrm *>(w); e && e->Mode() == TChangeEditFrm::mdEditing)
-            added = Keep(e);
+    TRentEditFrm *added = ShownIn(0);
     ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Mode(), TChangeEditFrm::mdEditing);
     EXPECT_EQ(added->txtAssetCode1->text(), picked.Code);
     added->edtLessee1->setText(u"新客户"_s);
     added->btnOk1->click();
@@ -582,6 +585,42 @@ TEST_P(RentWindows, ListFollowsTheEditorsAndPicksEquipment)
     out << added->Shown().Id;
     EXPECT_EQ(Listed(list), out);
     EXPECT_EQ(list->QuickLabelText(u"lblUnreturn1"_s), u"租赁中(%1)"_s.arg(out.size()));
+}
+
+TEST_P(RentWindows, StepsThroughTheTableOrThroughItsList)
+{
+    // without a list: the neighbouring keys of the whole table
+    TRentEditFrm *editor = Open(ids.at(2));
+    ASSERT_NE(editor, nullptr);
+    editor->actPrior1->trigger();
+    EXPECT_EQ(editor->Shown().Id, ids.at(1));
+    editor->actNext1->trigger();
+    editor->actNext1->trigger();
+    EXPECT_EQ(editor->Shown().Id, ids.at(3)); // returned ones too
+    EXPECT_EQ(editor->edtLessee1->text(), u"西部建设"_s);
+    TRentEditFrm *last = Open(ids.back());
+    ASSERT_NE(last, nullptr);
+    last->actNext1->trigger();
+    EXPECT_EQ(last->Shown().Id, ids.back());
+    EXPECT_EQ(last->Mode(), TChangeEditFrm::mdSaved);
+
+    // from the list: its rows, the returned rental not among them
+    TRentListFrm *list = List();
+    ASSERT_NE(list, nullptr);
+    QList<int> rows;
+    TDataSet *ds = list->Set()->DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        rows << list->Set()->IdFld->AsInteger();
+    const qsizetype at = rows.indexOf(ids.at(2));
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, rows.size());
+    ASSERT_TRUE(ds->Locate(u"Id"_s, ids.at(2)));
+    list->actOpen1->trigger();
+    TRentEditFrm *bound = ShownIn(ids.at(2));
+    ASSERT_NE(bound, nullptr);
+    bound->actNext1->trigger();
+    EXPECT_EQ(bound->Shown().Id, rows.at(at + 1));
+    EXPECT_FALSE(rows.contains(ids.at(3)));
 }
 
 ZQ_INSTANTIATE_ENGINES(RentWindows);
