@@ -2,6 +2,7 @@
 
 #include "DiscardFrms.h"
 #include "MoveFrms.h"
+#include "RentFrms.h"
 #include "StateFrms.h"
 #include "data/ZqLib.h"
 
@@ -27,7 +28,8 @@ TChangeListFrm *makeList(TChangeKind kind)
     case TChangeKind::Discard:
         return new TDiscardListFrm(ZqMainForm());
     case TChangeKind::Rent:
-        break;
+        TRent::CanOpenList();
+        return new TRentListFrm(ZqMainForm());
     }
     return nullptr;
 }
@@ -62,7 +64,7 @@ TChangeEditFrm *MakeChangeEditor(TChangeKind kind)
     case TChangeKind::Discard:
         return TDiscardEditFrm::Create(ZqMainForm());
     case TChangeKind::Rent:
-        break;
+        return TRentEditFrm::Create(ZqMainForm());
     }
     return nullptr;
 }
