@@ -66,7 +66,7 @@ TDiscardEditFrm::TDiscardEditFrm(QWidget *parent)
     Finish();
 }
 
-void TDiscardEditFrm::show(const TDiscardData &d)
+void TDiscardEditFrm::showRecord(const TDiscardData &d)
 {
     m_data = d;
     ShowAsset(d);
@@ -94,7 +94,7 @@ TDiscardData TDiscardEditFrm::Data() const
 
 void TDiscardEditFrm::ShowBlank()
 {
-    show(TDiscardData());
+    showRecord(TDiscardData());
 }
 
 bool TDiscardEditFrm::LoadRecord(int id)
@@ -103,7 +103,7 @@ bool TDiscardEditFrm::LoadRecord(int id)
     if (!TDiscard::Load(id, d))
         return false;
     d.Id = id;
-    show(d);
+    showRecord(d);
     return true;
 }
 
@@ -119,7 +119,7 @@ TChangeEditFrm::TStart TDiscardEditFrm::StartNew(const TAssetData &asset)
     TakeAsset(d, asset);
     d.DisDate = QDateTime(QDate::currentDate(), QTime(0, 0));
     StartStamps(d);
-    show(d);
+    showRecord(d);
     return TStart::New;
 }
 
@@ -128,7 +128,7 @@ bool TDiscardEditFrm::SaveRecord()
     TDiscardData d = Data();
     if (!TDiscard::Save(d))
         return false;
-    show(d);
+    showRecord(d);
     return true;
 }
 
@@ -147,7 +147,7 @@ bool TDiscardEditFrm::CheckRecord()
         return false;
     // show what is stored now
     if (!LoadRecord(d.Id))
-        show(d);
+        showRecord(d);
     return true;
 }
 

@@ -48,7 +48,7 @@ protected:
     TChangeOpenFrm::TSpec OpenSpec() const override;
 
 private:
-    void show(const TDiscardData &d);
+    void showRecord(const TDiscardData &d);
 
     TDiscardData m_data;
 };

@@ -104,7 +104,7 @@ TMoveEditFrm::TMoveEditFrm(QWidget *parent)
     Finish();
 }
 
-void TMoveEditFrm::show(const TMoveData &d)
+void TMoveEditFrm::showRecord(const TMoveData &d)
 {
     m_data = d;
     ShowAsset(d);
@@ -144,7 +144,7 @@ TMoveData TMoveEditFrm::Data() const
 
 void TMoveEditFrm::ShowBlank()
 {
-    show(TMoveData());
+    showRecord(TMoveData());
 }
 
 bool TMoveEditFrm::LoadRecord(int id)
@@ -153,7 +153,7 @@ bool TMoveEditFrm::LoadRecord(int id)
     if (!TMove::Load(id, d))
         return false;
     d.Id = id;
-    show(d);
+    showRecord(d);
     return true;
 }
 
@@ -167,7 +167,7 @@ TChangeEditFrm::TStart TMoveEditFrm::StartNew(const TAssetData &asset)
     d.Fixplace1 = asset.FixPlace;
     d.Functionary1 = asset.Functionary;
     StartStamps(d);
-    show(d);
+    showRecord(d);
     return TStart::New;
 }
 
@@ -176,7 +176,7 @@ bool TMoveEditFrm::SaveRecord()
     TMoveData d = Data();
     if (!TMove::Save(d))
         return false;
-    show(d);
+    showRecord(d);
     return true;
 }
 
@@ -195,7 +195,7 @@ bool TMoveEditFrm::CheckRecord()
         return false;
     // show what is stored now
     if (!LoadRecord(d.Id))
-        show(d);
+        showRecord(d);
     return true;
 }
 

@@ -53,7 +53,7 @@ protected:
     TChangeOpenFrm::TSpec OpenSpec() const override;
 
 private:
-    void show(const TMoveData &d);
+    void showRecord(const TMoveData &d);
 
     TMoveData m_data;
 };

@@ -68,7 +68,7 @@ TStateEditFrm::TStateEditFrm(QWidget *parent)
     Finish();
 }
 
-void TStateEditFrm::show(const TStateData &d)
+void TStateEditFrm::showRecord(const TStateData &d)
 {
     m_data = d;
     ShowAsset(d);
@@ -93,7 +93,7 @@ TStateData TStateEditFrm::Data() const
 
 void TStateEditFrm::ShowBlank()
 {
-    show(TStateData());
+    showRecord(TStateData());
 }
 
 bool TStateEditFrm::LoadRecord(int id)
@@ -102,7 +102,7 @@ bool TStateEditFrm::LoadRecord(int id)
     if (!TState::Load(id, d))
         return false;
     d.Id = id;
-    show(d);
+    showRecord(d);
     return true;
 }
 
@@ -114,7 +114,7 @@ TChangeEditFrm::TStart TStateEditFrm::StartNew(const TAssetData &asset)
     d.StateId1 = asset.Status.IdValue();
     d.StateName1 = asset.Status.Name;
     StartStamps(d);
-    show(d);
+    showRecord(d);
     return TStart::New;
 }
 
@@ -123,7 +123,7 @@ bool TStateEditFrm::SaveRecord()
     TStateData d = Data();
     if (!TState::Save(d))
         return false;
-    show(d);
+    showRecord(d);
     return true;
 }
 
@@ -142,7 +142,7 @@ bool TStateEditFrm::CheckRecord()
         return false;
     // show what is stored now
     if (!LoadRecord(d.Id))
-        show(d);
+        showRecord(d);
     return true;
 }
 

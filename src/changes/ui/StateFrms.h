@@ -45,7 +45,7 @@ protected:
     TChangeOpenFrm::TSpec OpenSpec() const override;
 
 private:
-    void show(const TStateData &d);
+    void showRecord(const TStateData &d);
 
     TStateData m_data;
 };
