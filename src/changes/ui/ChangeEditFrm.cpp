@@ -340,7 +340,7 @@ void TChangeEditFrm::ShowStamps(const TRequestData &d)
 
 void TChangeEditFrm::fieldChanged()
 {
-    if (!m_quiet && m_mode == mdSaved)
+    if (!m_quiet && m_mode == mdSaved && RecordEditable())
         setMode(mdEditing);
 }
 
