@@ -13,7 +13,7 @@ namespace {
 
 QPointer<TChangeListFrm> &listOf(TChangeKind kind)
 {
-    // a map keeps each entry in place while kinds are added
+    // one entry per kind, however many kinds there are
     static std::map<TChangeKind, QPointer<TChangeListFrm>> lists;
     return lists[kind];
 }
