@@ -7,6 +7,7 @@
 #include "grids/ZqEdit.h"
 #include "grids/ZqMemo.h"
 #include "ledger/AssetSet.h"
+#include "ledger/ui/AssetPickFrm.h"
 #include "maintenance/RepairSet.h"
 #include "maintenance/ui/RepairEditFrm.h"
 #include "maintenance/ui/RepairListFrm.h"
@@ -240,9 +241,20 @@ TEST_P(RepairWindows, AnOrderOfAnotherKindIsReadOnly)
     EXPECT_EQ(State(e), (Buttons { true, false, false, true, false, u"审核"_s }));
     EXPECT_EQ(Count(u"select count(*) from repairs"_s), 1);
 
-    // a new order of the item itself is editable again
-    e->NewRequest(Asset(1));
+    // 新增 picks an item and starts an order of the item itself, editable
+    modal.On([](QDialog *d, int) -> int {
+        auto *picker = As<TAssetPickFrm>(d);
+        EXPECT_TRUE(picker->SelectId(1));
+        return PressOk(picker);
+    });
+    e->actNew1->trigger();
+    EXPECT_EQ(modal.calls, 1);
     EXPECT_EQ(State(e), (Buttons { false, false, true, false, true, u"审核"_s }));
+    EXPECT_EQ(e->txtAssetCode1->text(), u"JX-001"_s);
+    EXPECT_EQ(e->txtSourceName1->text(), u"其他维修"_s);
+    EXPECT_TRUE(e->txtSourceCode1->text().isEmpty());
+    ASSERT_TRUE(e->OkAction());
+    EXPECT_EQ(Scalar(u"select EqiId from repairs where Id=:Id"_s, { Param(u"Id"_s, e->Shown().Id) }).toInt(), 1);
 }
 
 // The close question while an order is being edited: what each answer does
