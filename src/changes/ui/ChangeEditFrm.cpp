@@ -60,8 +60,13 @@ QString StampText(const QVariant &value)
 TChangeOpenFrm::TChangeOpenFrm(const TSpec &spec, QWidget *parent)
     : TaFrm(parent)
     , m_spec(spec)
-    , m_set(spec.MakeSet())
 {
+    if (spec.MakeSet) {
+        std::unique_ptr<TChangeSet> set = spec.MakeSet();
+        m_set = set.get();
+        m_query = std::move(set);
+    } else
+        m_query = spec.MakeQuerySet();
     setWindowTitle(u"打开..."_s);
     setModal(true);
     resize(660, 500);
@@ -90,7 +95,7 @@ TChangeOpenFrm::TChangeOpenFrm(const TSpec &spec, QWidget *parent)
     layout->addLayout(bar);
 
     auto *gridPanel = new QWidget(this);
-    Grid1 = new TGridcx(gridPanel, spec.LayoutKey, m_set->DataSet());
+    Grid1 = new TGridcx(gridPanel, spec.LayoutKey, m_query->DataSet());
     Grid1->setObjectName(u"Grid1"_s);
     layout->addWidget(gridPanel, 1);
 
@@ -111,8 +116,7 @@ TChangeOpenFrm::TChangeOpenFrm(const TSpec &spec, QWidget *parent)
     connect(btnCancel1, &QPushButton::clicked, this, &QDialog::reject);
 
     // every request at first
-    m_set->Filter()->Clear();
-    m_set->Open();
+    openRange(QVariant(), QVariant());
 }
 
 TChangeOpenFrm::~TChangeOpenFrm() = default;
@@ -122,11 +126,21 @@ void TChangeOpenFrm::ShowHelp(const QString &topic)
     TaFrm::ShowHelp(topic.isEmpty() && parentWidget() ? HelpTopicOf(parentWidget()->window()) : topic);
 }
 
+void TChangeOpenFrm::openRange(const QVariant &from, const QVariant &to)
+{
+    if (!m_set) {
+        m_spec.OpenQueryRange(m_query.get(), from, to);
+        return;
+    }
+    m_set->Filter()->Clear();
+    if (!from.isNull() || !to.isNull())
+        m_spec.SetRange(m_set->Filter(), from, to);
+    m_set->Open();
+}
+
 void TChangeOpenFrm::FindAction()
 {
-    m_set->Filter()->Clear();
-    m_spec.SetRange(m_set->Filter(), lkpDate1->AsDate(), lkpDate2->AsDate());
-    m_set->Open();
+    openRange(lkpDate1->AsDate(), lkpDate2->AsDate());
 }
 
 void TChangeOpenFrm::ResetAction()
@@ -137,9 +151,9 @@ void TChangeOpenFrm::ResetAction()
 
 void TChangeOpenFrm::OkAction()
 {
-    if (!m_set->Active() || m_set->DataSet()->IsEmpty())
+    if (!m_query->Active() || m_query->DataSet()->IsEmpty())
         return;
-    const int id = m_set->IdFld->AsInteger();
+    const int id = m_query->FieldByName(u"Id"_s)->AsInteger();
     if (OnPick && OnPick(id))
         accept();
 }
@@ -326,7 +340,7 @@ void TChangeEditFrm::ShowStamps(const TRequestData &d)
 
 void TChangeEditFrm::fieldChanged()
 {
-    if (!m_quiet && m_mode == mdSaved)
+    if (!m_quiet && m_mode == mdSaved && RecordEditable())
         setMode(mdEditing);
 }
 
@@ -336,7 +350,8 @@ void TChangeEditFrm::setMode(int mode)
     const bool saved = mode == mdSaved, editing = mode == mdEditing, approved = mode == mdApproved;
     for (QAction *a : { actNew1, actOpen1, actPrior1, actNext1 })
         a->setEnabled(!editing);
-    actDelete1->setEnabled(saved);
+    const bool editable = RecordEditable();
+    actDelete1->setEnabled(saved && editable);
     const bool printable = m_kind == TChangeKind::Rent ? saved : saved || approved;
     actPrint1->setEnabled(printable && ChangePrintingReady());
     btnOk1->setEnabled(editing);
@@ -346,7 +361,7 @@ void TChangeEditFrm::setMode(int mode)
         btnCheck1->setText(approved ? u"反审核"_s : u"审核"_s);
     }
     for (QWidget *w : std::as_const(m_fields))
-        w->setEnabled(saved || editing);
+        w->setEnabled((saved || editing) && editable);
 }
 
 void TChangeEditFrm::afterShown()
@@ -415,7 +430,7 @@ void TChangeEditFrm::CancelAction()
 
 bool TChangeEditFrm::DeleteAction()
 {
-    if (m_mode != mdSaved)
+    if (m_mode != mdSaved || !RecordEditable())
         return false;
     const int id = RecordId(), assetId = RecordAssetId();
     if (!DeleteRecord())

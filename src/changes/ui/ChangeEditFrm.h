@@ -21,8 +21,9 @@ class TGridcx;
 class TzqDateTimePicker;
 class TzqEdit;
 
-// The four kinds of change records.
-enum class TChangeKind { Move, State, Discard, Rent };
+// The four kinds of change records, and the repair orders, whose editor
+// stands on the same base.
+enum class TChangeKind { Move, State, Discard, Rent, Repair };
 
 // Tells every open view that a change record was saved, deleted, approved or
 // revoked, so that lists, quick labels, the ledger row of its equipment, the
@@ -62,6 +63,11 @@ public:
         QString Picker2;
         // Sets the kind's date criteria (Null: none).
         std::function<void(TChangeWhere *, const QVariant &from, const QVariant &to)> SetRange;
+        // A set that is not a change set, used when MakeSet is empty: made
+        // by MakeQuerySet and read by OpenQueryRange with only the date
+        // criteria (Null: none). Its rows' key is the column Id.
+        std::function<std::unique_ptr<TQuerySet>()> MakeQuerySet;
+        std::function<void(TQuerySet *, const QVariant &from, const QVariant &to)> OpenQueryRange;
     };
 
     explicit TChangeOpenFrm(const TSpec &spec, QWidget *parent = nullptr);
@@ -77,7 +83,10 @@ public:
     QPushButton *btnOk1;
     QPushButton *btnCancel1;
 
-    TChangeSet *Set() const { return m_set.get(); }
+    // The change set shown; nullptr when the dialog shows another set.
+    TChangeSet *Set() const { return m_set; }
+    // The set shown, whatever its class.
+    TQuerySet *QuerySet() const { return m_query.get(); }
     // The help of the editor that opened the dialog.
     void ShowHelp(const QString &topic = QString()) override;
     void FindAction();
@@ -85,8 +94,11 @@ public:
     void OkAction();
 
 private:
+    void openRange(const QVariant &from, const QVariant &to);
+
     TSpec m_spec;
-    std::unique_ptr<TChangeSet> m_set;
+    std::unique_ptr<TQuerySet> m_query;
+    TChangeSet *m_set = nullptr; // m_query as a change set
 };
 
 // Base of the editors of transfers, status changes, discards and rentals:
@@ -195,6 +207,9 @@ protected:
     virtual int RecordAssetId() const = 0;
     // Whether the request as stored is approved.
     virtual bool RecordApproved() const { return false; }
+    // Whether the record shown may be changed here: a record that may not
+    // keeps its boxes disabled and cannot be deleted (approval stays).
+    virtual bool RecordEditable() const { return true; }
     virtual TChangeOpenFrm::TSpec OpenSpec() const = 0;
 
     void closeEvent(QCloseEvent *event) override;

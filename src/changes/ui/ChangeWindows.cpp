@@ -7,6 +7,7 @@
 #include "data/ZqLib.h"
 
 #include <QPointer>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -14,13 +15,16 @@ namespace {
 
 QPointer<TChangeListFrm> &listOf(TChangeKind kind)
 {
-    static QPointer<TChangeListFrm> lists[4];
-    return lists[static_cast<int>(kind)];
+    // one entry per kind, however many kinds there are
+    static std::map<TChangeKind, QPointer<TChangeListFrm>> lists;
+    return lists[kind];
 }
 
 TChangeListFrm *makeList(TChangeKind kind)
 {
     switch (kind) {
+    case TChangeKind::Repair: // the repair list opens on its own
+        return nullptr;
     case TChangeKind::Move:
         return new TMoveListFrm(ZqMainForm());
     case TChangeKind::State:
@@ -57,6 +61,8 @@ TChangeListFrm *ShowChangeList(TChangeKind kind)
 TChangeEditFrm *MakeChangeEditor(TChangeKind kind)
 {
     switch (kind) {
+    case TChangeKind::Repair: // the repair editor opens on its own
+        return nullptr;
     case TChangeKind::Move:
         return TMoveEditFrm::Create(ZqMainForm());
     case TChangeKind::State:

@@ -1,5 +1,6 @@
 #include "RepairListFrm.h"
 
+#include "RepairEditFrm.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "grids/Gridcx.h"
@@ -94,8 +95,6 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
         return a;
     };
     EditAction1 = action(u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
-    // the repair-order editor arrives with the maintenance windows
-    EditAction1->setEnabled(false);
     PrintAction1 = action(u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
     // printing waits for the report templates
     PrintAction1->setEnabled(false);
@@ -131,6 +130,12 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
     connect(FindPanelAction1, &QAction::toggled, FindPanel1, &QWidget::setVisible);
     connect(CloseAction1, &QAction::triggered, this, &QWidget::close);
     ConnectCommand(RowHideAction1, &QAction::triggered, this, &TRepairListFrm::HideRowAction);
+    ConnectCommand(EditAction1, &QAction::triggered, this, &TRepairListFrm::EditAction);
+    ConnectCommand(Grid1, &TzqGridcx::dblClicked, this, &TRepairListFrm::EditAction);
+    connect(TChangeNotifier::Instance(), &TChangeNotifier::changed, this, [this](TChangeKind kind) {
+        if (kind == TChangeKind::Repair)
+            RunReaction(this, [this] { Reload(); });
+    });
     ConnectCommand(btnFind1, &QPushButton::clicked, this, &TRepairListFrm::FindAction);
     ConnectCommand(btnReset1, &QPushButton::clicked, this, &TRepairListFrm::ResetAction);
 
@@ -290,6 +295,19 @@ void TRepairListFrm::HideRowAction()
     TDataSet *ds = m_set->DataSet();
     if (ds->Active() && !ds->IsEmpty())
         ds->Delete();
+}
+
+void TRepairListFrm::EditAction()
+{
+    if (!m_set->Active() || m_set->DataSet()->IsEmpty())
+        return;
+    OpenRepair(m_set->IdFld->AsInteger(), m_set.get(), this);
+}
+
+void TRepairListFrm::Reload()
+{
+    if (m_set->Active())
+        m_set->RefreshAt(m_set->IdFld);
 }
 
 TRepairListFrm *ShowRepairList()

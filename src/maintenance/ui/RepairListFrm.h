@@ -17,7 +17,8 @@ class TzqEdit;
 class TzqRecEdit;
 
 // "设备维修台账": the repair orders of all six kinds, unfinished ones in blue,
-// narrowed by the filter panel.
+// narrowed by the filter panel. The list follows every save, delete,
+// approval and revocation made in any repair-order editor.
 class TRepairListFrm : public TListFrm
 {
     Q_OBJECT
@@ -63,6 +64,12 @@ public:
     void FindAction();
     void ResetAction();
     void HideRowAction();
+    // Opens the order of the current row in the editor, which steps through
+    // this list.
+    void EditAction();
+
+    // Reads the list again with the same filter, staying on the same row.
+    void Reload();
 
     // Layout key of the grid.
     static constexpr int GridKey = 101;
