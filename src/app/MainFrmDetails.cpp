@@ -12,6 +12,7 @@
 #include "ledger/AssetSet.h"
 #include "ledger/ui/EquipmentGrid.h"
 #include "maintenance/RepairSet.h"
+#include "maintenance/ui/RepairEditFrm.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ struct TmaintyFrm::TDetail
     { }
     QString PanelName;
     int LayoutKey;
-    std::optional<TChangeKind> Kind; // none: the repair orders
+    std::optional<TChangeKind> Kind;
     QPushButton *AddButton = nullptr;
     QPushButton *OpenButton = nullptr;
     std::function<std::unique_ptr<TQuerySet>()> Make;
@@ -89,7 +90,7 @@ void TmaintyFrm::createDetails()
 
     m_details = {
         new TDetail { u"pnlMove1"_s, 207, TChangeKind::Move, makeOf<TMoveSet>(), queryOf<TMoveSet>() },
-        new TDetail { u"pnlRepair1"_s, 212, std::nullopt, makeOf<TRepairSet>(), queryOf<TRepairSet>() },
+        new TDetail { u"pnlRepair1"_s, 212, TChangeKind::Repair, makeOf<TRepairSet>(), queryOf<TRepairSet>() },
         new TDetail { u"pnlStatus1"_s, 209, TChangeKind::State, makeOf<TStateSet>(), queryOf<TStateSet>() },
         new TDetail { u"pnlDiscard1"_s, 216, TChangeKind::Discard, makeOf<TDiscardSet>(), queryOf<TDiscardSet>() },
     };
@@ -125,23 +126,17 @@ TQuerySet *TmaintyFrm::DetailSet(int tab)
         d->OpenButton = new QPushButton(u"查看"_s, d->Panel);
         buttons->addWidget(d->AddButton);
         buttons->addWidget(d->OpenButton);
-        if (d->Kind) {
-            auto *add = new QAction(u"添加"_s, d->Panel);
-            auto *open = new QAction(u"打开"_s, d->Panel);
-            ConnectCommand(add, &QAction::triggered, this, [this, tab] { detailAdd(tab); });
-            ConnectCommand(open, &QAction::triggered, this, [this, tab] { detailOpen(tab); });
-            connect(d->AddButton, &QPushButton::clicked, add, &QAction::trigger);
-            connect(d->OpenButton, &QPushButton::clicked, open, &QAction::trigger);
-            connect(d->Grid, &TzqGridcx::dblClicked, open, &QAction::trigger);
-            // the grid's menu starts with 添加, 打开 and a separator
-            d->Grid->PopupMenuZq->AddSeparator(0);
-            d->Grid->PopupMenuZq->AddAction(open, 0);
-            d->Grid->PopupMenuZq->AddAction(add, 0);
-        } else {
-            // the repair orders' editor arrives with the maintenance windows
-            d->AddButton->setEnabled(false);
-            d->OpenButton->setEnabled(false);
-        }
+        auto *add = new QAction(u"添加"_s, d->Panel);
+        auto *open = new QAction(u"打开"_s, d->Panel);
+        ConnectCommand(add, &QAction::triggered, this, [this, tab] { detailAdd(tab); });
+        ConnectCommand(open, &QAction::triggered, this, [this, tab] { detailOpen(tab); });
+        connect(d->AddButton, &QPushButton::clicked, add, &QAction::trigger);
+        connect(d->OpenButton, &QPushButton::clicked, open, &QAction::trigger);
+        connect(d->Grid, &TzqGridcx::dblClicked, open, &QAction::trigger);
+        // the grid's menu starts with 添加, 打开 and a separator
+        d->Grid->PopupMenuZq->AddSeparator(0);
+        d->Grid->PopupMenuZq->AddAction(open, 0);
+        d->Grid->PopupMenuZq->AddAction(add, 0);
         l->addLayout(buttons);
     }
     return d->Set.get();
@@ -195,7 +190,10 @@ void TmaintyFrm::detailAdd(int tab)
     TDetail *d = m_details.value(tab);
     if (!d || !d->Kind || m_focusedId <= 0)
         return;
-    NewChange(*d->Kind, m_focused);
+    if (*d->Kind == TChangeKind::Repair)
+        NewRepair(m_focused, static_cast<TRepairSet *>(DetailSet(tab)), this);
+    else
+        NewChange(*d->Kind, m_focused);
 }
 
 void TmaintyFrm::detailOpen(int tab)
@@ -203,7 +201,11 @@ void TmaintyFrm::detailOpen(int tab)
     TDetail *d = m_details.value(tab);
     if (!d || !d->Kind || !d->Set || !d->Set->Active() || d->Set->DataSet()->IsEmpty())
         return;
-    OpenChange(*d->Kind, d->Set->FieldByName(u"Id"_s)->AsInteger());
+    const int id = d->Set->FieldByName(u"Id"_s)->AsInteger();
+    if (*d->Kind == TChangeKind::Repair)
+        OpenRepair(id, static_cast<TRepairSet *>(d->Set.get()), this);
+    else
+        OpenChange(*d->Kind, id);
 }
 
 void TmaintyFrm::changeMade(TChangeKind kind, int assetId)
@@ -231,6 +233,7 @@ void TmaintyFrm::changeMade(TChangeKind kind, int assetId)
         }
     }
     // the pending approvals, once they have been shown
-    if (kind != TChangeKind::Rent && (TreeView3->topLevelItemCount() > 0 || TabControl1->currentIndex() == 2))
+    const bool approved = kind == TChangeKind::Move || kind == TChangeKind::State || kind == TChangeKind::Discard;
+    if (approved && (TreeView3->topLevelItemCount() > 0 || TabControl1->currentIndex() == 2))
         BuildPendingTree();
 }

@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "app/MainFrm.h"
 #include "changes/ui/ChangeEditFrm.h"
 #include "forms/Command.h"
 #include "grids/Gridcx.h"
@@ -6,8 +7,10 @@
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqEdit.h"
 #include "grids/ZqMemo.h"
+#include "grids/ZqPopupMenu.h"
 #include "ledger/AssetSet.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "ledger/ui/EquipmentGrid.h"
 #include "maintenance/RepairSet.h"
 #include "maintenance/ui/RepairEditFrm.h"
 #include "maintenance/ui/RepairListFrm.h"
@@ -16,7 +19,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QToolBar>
+#include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -432,3 +437,39 @@ TEST_P(RepairWindows, TheEditorNeedsItsRight)
 }
 
 ZQ_INSTANTIATE_ENGINES(RepairWindows);
+
+// The main window's repair tab: 添加 raises an order of the item in focus, the
+// tab shows it at once, and a double click opens it.
+TEST_P(RepairWindows, TheMainWindowsRepairTabRaisesAndOpensOrders)
+{
+    QPointer<TmaintyFrm> form = new TmaintyFrm();
+    form->AfterLogin();
+    form->TabControl1->setCurrentIndex(1);
+    form->TreeView2->setCurrentItem(form->TreeView2->topLevelItem(0));
+    ASSERT_TRUE(form->Grid->EquipmentSet()->DataSet()->Locate(u"Id"_s, 1));
+    form->ShowEquipmentDetails(true);
+    form->TabControl2->setCurrentIndex(1);
+    TQuerySet *orders = form->DetailSet(1);
+    TGridcx *grid = form->DetailGrid(1);
+    const QList<QAction *> menu = grid->PopupMenuZq->actions();
+    ASSERT_GE(menu.size(), 3);
+    EXPECT_EQ(menu[0]->text(), u"添加"_s);
+    EXPECT_EQ(menu[1]->text(), u"打开"_s);
+    EXPECT_TRUE(menu[2]->isSeparator());
+
+    menu[0]->trigger();
+    TRepairEditFrm *e = form->findChild<TRepairEditFrm *>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->txtAssetCode1->text(), u"JX-001"_s);
+    e->edtTrouble1->setPlainText(u"主轴异响"_s);
+    ASSERT_TRUE(e->OkAction());
+    EXPECT_EQ(orders->RecordCount(), 1) << "the tab follows the save";
+    delete e;
+
+    emit grid->dblClicked();
+    TRepairEditFrm *opened = form->findChild<TRepairEditFrm *>();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Mode(), TChangeEditFrm::mdSaved);
+    EXPECT_EQ(opened->edtTrouble1->toPlainText(), u"主轴异响"_s);
+    delete form.data();
+}
