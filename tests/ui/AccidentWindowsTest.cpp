@@ -8,6 +8,7 @@
 #include "ledger/AssetSet.h"
 #include "ledger/CodeRight.h"
 #include "ledger/ui/AssetEditFrm.h"
+#include "ledger/ui/AssetPickFrm.h"
 #include "maintenance/AccidentSet.h"
 #include "maintenance/ui/AccidentFrms.h"
 
@@ -461,6 +462,44 @@ TEST_P(AccidentWindows, TheListFollowsEverySaveAndDeleteAndStepsThroughItsRows)
     EXPECT_EQ(list->Set()->RecordCount(), 3);
     EXPECT_FALSE(list->Set()->DataSet()->Locate(u"Id"_s, a));
     EXPECT_TRUE(list->Set()->DataSet()->Locate(u"Id"_s, c));
+}
+
+TEST_P(AccidentWindows, RegisteringPicksTheItemAndTheNewReportJoinsTheList)
+{
+    SavedReport(1);
+    TAccidentListFrm *list = ShowAccidentList();
+    modal.On([](QDialog *d, int) -> int {
+        auto *picker = As<TAssetPickFrm>(d);
+        EXPECT_TRUE(picker->SelectId(2));
+        return PressOk(picker);
+    });
+    list->NewAction1->trigger();
+    EXPECT_EQ(modal.calls, 1);
+    TAccidentEditorFrm *e = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TAccidentEditorFrm *>(w); f && f->isVisible())
+            e = f;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Mode(), TAccidentEditorFrm::mdEditing);
+    EXPECT_EQ(e->Edit4->text(), u"JX-002"_s);
+    ASSERT_TRUE(e->OkAction());
+    EXPECT_EQ(list->Set()->RecordCount(), 2);
+    EXPECT_TRUE(list->Set()->DataSet()->Locate(u"Id"_s, e->Shown().Id));
+    EXPECT_EQ(list->Set()->AssetCodeFld->AsString(), u"JX-002"_s);
+
+    // 添加 in the editor starts the picker on the item shown
+    int startedAt = 0;
+    modal.On([&](QDialog *d, int) -> int {
+        startedAt = As<TAssetPickFrm>(d)->Current().Id;
+        return QDialog::Rejected;
+    });
+    e->actNew1->trigger();
+    EXPECT_EQ(startedAt, 2);
+    EXPECT_EQ(e->Mode(), TAccidentEditorFrm::mdSaved) << "nothing picked, nothing changed";
+
+    // each window has its help page; the open dialog shows the editor's
+    EXPECT_EQ(THelpViewer::PageOf(HelpTopicOf(e)), u":/help/AccidentEditor.html"_s);
+    EXPECT_EQ(THelpViewer::PageOf(HelpTopicOf(list)), u":/help/AccidentList.html"_s);
 }
 
 TEST_P(AccidentWindows, TheListNeedsItsRight)

@@ -131,6 +131,11 @@ TAccidentOpenFrm::TAccidentOpenFrm(QWidget *parent)
 
 TAccidentOpenFrm::~TAccidentOpenFrm() = default;
 
+void TAccidentOpenFrm::ShowHelp(const QString &topic)
+{
+    TaFrm::ShowHelp(topic.isEmpty() && parentWidget() ? HelpTopicOf(parentWidget()->window()) : topic);
+}
+
 void TAccidentOpenFrm::FindAction()
 {
     TAccidentWhere *w = m_set->Where;

@@ -62,6 +62,8 @@ public:
     QPushButton *btnCancel1;
 
     TAccidentSet *Set() const { return m_set.get(); }
+    // The help of the editor that opened the dialog.
+    void ShowHelp(const QString &topic = QString()) override;
     void FindAction();
     void OkAction();
 
