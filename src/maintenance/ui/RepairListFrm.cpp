@@ -1,5 +1,6 @@
 #include "RepairListFrm.h"
 
+#include "FilterPanel.h"
 #include "RepairEditFrm.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -26,43 +26,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-TzqDateTimePicker *dateBox(QWidget *parent, const QString &name)
-{
-    auto *p = new TzqDateTimePicker(parent);
-    p->setObjectName(name);
-    p->SetShowCheckBox(true);
-    p->SetAsDate(QVariant());
-    return p;
-}
-
-TzqComboBox *pickBox(QWidget *parent, const QString &name, int slot)
-{
-    auto *c = new TzqComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->addItems(PickListOf(slot));
-    c->setCurrentIndex(-1);
-    c->setEditText(QString());
-    return c;
-}
-
-QWidget *withButton(QWidget *parent, QWidget *box, QPushButton *button)
-{
-    auto *w = new QWidget(parent);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
-    box->setParent(w);
-    button->setParent(w);
-    l->addWidget(box, 1);
-    l->addWidget(button);
-    return w;
-}
-
-} // namespace
 
 TRepairListFrm::TRepairListFrm(QWidget *parent)
     : TListFrm(parent)
@@ -74,16 +37,7 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    MenuBar1 = new QMenuBar(this);
-    QMenu *view = MenuBar1->addMenu(u"视图(&V)"_s);
-    ToolBarAction1 = view->addAction(u"工具栏"_s);
-    ToolBarAction1->setObjectName(u"ToolBarAction1"_s);
-    FindPanelAction1 = view->addAction(u"查询面板"_s);
-    FindPanelAction1->setObjectName(u"FindPanelAction1"_s);
-    for (QAction *a : { ToolBarAction1, FindPanelAction1 }) {
-        a->setCheckable(true);
-        a->setChecked(true);
-    }
+    MenuBar1 = NewListViewMenu(this, ToolBarAction1, FindPanelAction1);
     layout->setMenuBar(MenuBar1);
 
     ToolBar1 = new QToolBar(this);
@@ -171,14 +125,14 @@ void TRepairListFrm::buildFilter()
     btnAssetCode1 = new QPushButton(u"..."_s, FindPanel1);
     btnAssetCode1->setObjectName(u"btnAssetCode1"_s);
     btnAssetCode1->setFixedWidth(28);
-    edtRepairDate1 = dateBox(FindPanel1, u"edtRepairDate1"_s);
-    edtRepairDate2 = dateBox(FindPanel1, u"edtRepairDate2"_s);
-    edtFinishDate1 = dateBox(FindPanel1, u"edtFinishDate1"_s);
-    edtFinishDate2 = dateBox(FindPanel1, u"edtFinishDate2"_s);
+    edtRepairDate1 = NewFilterDateBox(FindPanel1, u"edtRepairDate1"_s);
+    edtRepairDate2 = NewFilterDateBox(FindPanel1, u"edtRepairDate2"_s);
+    edtFinishDate1 = NewFilterDateBox(FindPanel1, u"edtFinishDate1"_s);
+    edtFinishDate2 = NewFilterDateBox(FindPanel1, u"edtFinishDate2"_s);
     edtIsFinish1 = new QComboBox(FindPanel1);
     edtIsFinish1->setObjectName(u"edtIsFinish1"_s);
     edtIsFinish1->addItems({ u"已完成"_s, u"未完成"_s, u"全  部"_s });
-    edtRepairHandman1 = pickBox(FindPanel1, u"edtRepairHandman1"_s, PickListSlot::Employee);
+    edtRepairHandman1 = NewPickListBox(FindPanel1, u"edtRepairHandman1"_s, PickListSlot::Employee);
     edtAssetUseDept1 = new TzqRecEdit(FindPanel1);
     edtAssetUseDept1->setObjectName(u"edtAssetUseDept1"_s);
     edtAssetUseDept1->setReadOnly(true);
@@ -187,12 +141,12 @@ void TRepairListFrm::buildFilter()
     btnAssetUseDept1->setFixedWidth(28);
     edtRepairRemark1 = new TzqEdit(FindPanel1);
     edtRepairRemark1->setObjectName(u"edtRepairRemark1"_s);
-    edtRepairSanctionman1 = pickBox(FindPanel1, u"edtRepairSanctionman1"_s, PickListSlot::Employee);
-    edtRepairFactory1 = pickBox(FindPanel1, u"edtRepairFactory1"_s, PickListSlot::RepairVendor);
+    edtRepairSanctionman1 = NewPickListBox(FindPanel1, u"edtRepairSanctionman1"_s, PickListSlot::Employee);
+    edtRepairFactory1 = NewPickListBox(FindPanel1, u"edtRepairFactory1"_s, PickListSlot::RepairVendor);
 
     add(u"维修类别"_s, edtRepairSource1, 0, 0);
-    add(u"设备编号"_s, withButton(FindPanel1, edtAssetCode1, btnAssetCode1), 0, 2);
-    add(u"使用部门"_s, withButton(FindPanel1, edtAssetUseDept1, btnAssetUseDept1), 0, 4);
+    add(u"设备编号"_s, WithButton(FindPanel1, edtAssetCode1, btnAssetCode1), 0, 2);
+    add(u"使用部门"_s, WithButton(FindPanel1, edtAssetUseDept1, btnAssetUseDept1), 0, 4);
     add(u"维修日期"_s, edtRepairDate1, 1, 0);
     add(u"至"_s, edtRepairDate2, 1, 2);
     add(u"维修状态"_s, edtIsFinish1, 1, 4);
@@ -221,30 +175,8 @@ void TRepairListFrm::buildFilter()
     });
     ConnectCommand(btnAssetUseDept1, &QPushButton::clicked, this, [this] { edtAssetUseDept1->PickDeptAction(); });
     // Enter finds and Escape resets while the focus is in the panel
-    for (QWidget *w : FindPanel1->findChildren<QWidget *>()) {
-        if (auto *e = qobject_cast<TzqEdit *>(w))
-            e->SetTabOnEnter(false);
-        w->installEventFilter(this);
-    }
-}
-
-bool TRepairListFrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        auto *w = qobject_cast<QWidget *>(watched);
-        const bool inPanel = w && FindPanel1->isAncestorOf(w);
-        if (inPanel && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && key->modifiers() == Qt::NoModifier) {
-            RunCommand(this, [this] { FindAction(); });
-            return true;
-        }
-        if (inPanel && key->key() == Qt::Key_Escape) {
-            RunCommand(this, [this] { ResetAction(); });
-            return true;
-        }
-    }
-    return TListFrm::eventFilter(watched, event);
+    new TFilterPanelKeys(
+        FindPanel1, [this] { FindAction(); }, [this] { ResetAction(); });
 }
 
 void TRepairListFrm::ResetAction()

@@ -74,9 +74,6 @@ public:
     // Layout key of the grid.
     static constexpr int GridKey = 101;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildFilter();
     std::unique_ptr<TRepairSet> m_set;
