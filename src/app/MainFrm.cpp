@@ -21,6 +21,7 @@
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
+#include "maintenance/ui/AccidentFrms.h"
 #include "maintenance/ui/RepairListFrm.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
@@ -247,7 +248,12 @@ void TmaintyFrm::createMenus()
     ViewMenu->addSeparator();
     RepairListAction1 = command(u"RepairListAction1"_s, u"设备维修台账"_s, [] { ShowRepairList(); });
     ViewMenu->addAction(RepairListAction1);
+    AccidentListAction1 = command(u"AccidentListAction1"_s, u"事故台账"_s, [] { ShowAccidentList(); });
     later(ViewMenu, u"RepairStatAction1"_s, u"维修统计"_s);
+    ViewMenu->addSeparator();
+    ViewMenu->addAction(AccidentListAction1);
+    // the accident statistics arrive with the statistics windows
+    later(ViewMenu, u"AccidentCountAction1"_s, u"事故统计"_s);
 
     ToolsMenu = menuBar()->addMenu(u"工具(&T)"_s);
     ToolsMenu->setObjectName(u"ToolsMenu"_s);
@@ -445,9 +451,13 @@ void TmaintyFrm::deleteEquipment()
 
 void TmaintyFrm::closeEvent(QCloseEvent *event)
 {
-    const QList<TChangeEditFrm *> editors = findChildren<TChangeEditFrm *>();
-    for (const QPointer<TChangeEditFrm> &editor : QList<QPointer<TChangeEditFrm>>(editors.begin(), editors.end())) {
-        if (editor && editor->isVisible() && !editor->close()) {
+    // every window it owns (the editors ask about their edits)
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible())
+            windows << w;
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (w && w->isVisible() && !w->close()) {
             event->ignore();
             return;
         }

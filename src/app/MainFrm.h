@@ -65,6 +65,7 @@ public:
     QAction *DiscardListAction1;
     QAction *RentListAction1;
     QAction *RepairListAction1;
+    QAction *AccidentListAction1;
     QAction *NavigatorAction1;
     QAction *ToolBarAction1;
     QAction *FindBarAction1;
