@@ -351,17 +351,21 @@ bool TRepairSet::SaveData(TRepairData &d)
         }
         return db->ExecSql(u"update repairs set %1 where %2"_s.arg(sets.join(u", "_s), where), params) == 1;
     }
-    if (d.AssetId <= 0)
+    // A new order is raised from an accident (its source the accident) or
+    // for the item itself.
+    const bool fromAccident = d.SourceKind == AccidentKind && d.SourceId > 0;
+    if (!fromAccident && d.AssetId <= 0)
         return false;
+    const QString source = fromAccident ? u"AccId"_s : u"EqiId"_s;
     // The number is chosen while the table's new keys are held, so that two
     // orders saved in the same second get different numbers.
     TTransaction transaction(db);
     TNewKeys keys(db, u"repairs"_s);
     const int id = keys.Next();
     const QString code = NewStampCode(db, u"repairs"_s, u"WX"_s, db->ServerNow());
-    params << Param(u"Id"_s, id) << Param(u"Code"_s, code) << Param(u"EqiId"_s, d.AssetId);
-    const QString sql = u"insert into repairs(Id, Code, EqiId, %1, Checkman, CheckTime)values(:Id, :Code, :EqiId, "
-                        u":%2, null, null)"_s.arg(SavedColumns.join(u", "_s), SavedColumns.join(u", :"_s));
+    params << Param(u"Id"_s, id) << Param(u"Code"_s, code) << Param(u"Source"_s, fromAccident ? d.SourceId : d.AssetId);
+    const QString sql = u"insert into repairs(Id, Code, %1, %2, Checkman, CheckTime)values(:Id, :Code, :Source, "
+                        u":%3, null, null)"_s.arg(source, SavedColumns.join(u", "_s), SavedColumns.join(u", :"_s));
     if (db->ExecSql(sql, params) != 1) {
         transaction.Rollback();
         return false;
@@ -370,10 +374,12 @@ bool TRepairSet::SaveData(TRepairData &d)
     transaction.Commit();
     d.Id = id;
     d.Code = code;
-    d.SourceKind = OtherKind;
-    d.SourceName = SourceKindNames().at(OtherKind);
-    d.SourceId = d.AssetId;
-    d.SourceCode.clear();
+    if (!fromAccident) {
+        d.SourceKind = OtherKind;
+        d.SourceName = SourceKindNames().at(OtherKind);
+        d.SourceId = d.AssetId;
+        d.SourceCode.clear();
+    }
     return true;
 }
 

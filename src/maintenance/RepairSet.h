@@ -109,6 +109,7 @@ class TRepairSet : public TQuerySet
 public:
     static constexpr int KindCount = 6;
     // The kind of the orders raised for an item itself ("其他维修").
+    static constexpr int AccidentKind = 4;
     static constexpr int OtherKind = 5;
     // The names of the repair kinds, in kind order ("点检问题" ... "其他维修").
     static QStringList SourceKindNames();
@@ -154,7 +155,8 @@ public:
     static bool LoadData(int id, TRepairData &d);
     // Inserts (Id 0 or less) or updates the order, never its approval stamp.
     // A new order is one of the item itself (kind OtherKind, the item as its
-    // source) and gets its key and its number "WX" followed by the server's
+    // source), or raised from an accident (kind AccidentKind with the
+    // accident's key as SourceId), and gets its key and its number "WX" followed by the server's
     // time stamp, unique among the orders; Id, Code and the source then hold
     // them. A new order without an item is refused (false, nothing written).
     // An update keeps the source, except that an order of the item itself

@@ -12,6 +12,7 @@
 #include "ledger/ui/AssetPickFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
 #include "maintenance/RepairSet.h"
+#include "maintenance/ui/AccidentFrms.h"
 #include "maintenance/ui/RepairEditFrm.h"
 #include "maintenance/ui/RepairListFrm.h"
 
@@ -50,6 +51,7 @@ protected:
                           Param(u"EqiName"_s, u"车床%1"_s.arg(id)) });
         }
         db->ExecSql(u"insert into accidents(Id, Code, AssetId) values (1, 'SGBG-1', 2)"_s);
+        db->ExecSql(u"insert into repairapps(Id, Code, AssetId) values (1, 'LX-1', 2)"_s);
         AddOperatorRow(u"wang"_s, u"pw"_s, u",132,,103,,141,"_s, u"王工"_s);
         LogIn(u"sa"_s);
     }
@@ -218,16 +220,17 @@ TEST_P(RepairWindows, OnlyTheApproverRevokes)
     EXPECT_FALSE(Scalar(u"select CheckTime from repairs where Id=:Id"_s, { Param(u"Id"_s, id) }).isNull());
 }
 
-// An order raised from its source (here an accident) is shown with the
-// source's number and stays read-only; it can still be approved.
+// An order raised from a source this program does not keep (here a repair
+// application) is shown with the source's number and stays read-only; it
+// can still be approved.
 TEST_P(RepairWindows, AnOrderOfAnotherKindIsReadOnly)
 {
-    db->ExecSql(u"insert into repairs(Id, Code, AccId, Trouble) values (7, 'WX-7', 1, '旧故障')"_s);
+    db->ExecSql(u"insert into repairs(Id, Code, AppId, Trouble) values (7, 'WX-7', 1, '旧故障')"_s);
     TRepairEditFrm *e = OpenRepair(7);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Mode(), TChangeEditFrm::mdSaved);
-    EXPECT_EQ(e->txtSourceName1->text(), u"事故维修"_s);
-    EXPECT_EQ(e->txtSourceCode1->text(), u"SGBG-1"_s);
+    EXPECT_EQ(e->txtSourceName1->text(), u"临修申请"_s);
+    EXPECT_EQ(e->txtSourceCode1->text(), u"LX-1"_s);
     EXPECT_EQ(e->txtCode1->text(), u"WX-7"_s);
     EXPECT_EQ(e->txtAssetCode1->text(), u"JX-002"_s);
     EXPECT_EQ(e->edtTrouble1->toPlainText(), u"旧故障"_s);
@@ -472,4 +475,34 @@ TEST_P(RepairWindows, TheMainWindowsRepairTabRaisesAndOpensOrders)
     EXPECT_EQ(opened->Mode(), TChangeEditFrm::mdSaved);
     EXPECT_EQ(opened->edtTrouble1->toPlainText(), u"主轴异响"_s);
     delete form.data();
+}
+
+// "维修" in an accident report raises an order of the accident, which stays
+// editable like the orders of an item.
+TEST_P(RepairWindows, AnAccidentRaisesAnEditableOrderOfItsOwn)
+{
+    db->ExecSql(u"update accidents set AccBrief='吊钩脱落' where Id=1"_s);
+    QPointer<TAccidentEditorFrm> accident = OpenAccidentEditor(1);
+    ASSERT_TRUE(accident);
+    ASSERT_TRUE(accident->actRepair1->isEnabled());
+    accident->actRepair1->trigger();
+    TRepairEditFrm *e = LastEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdEditing);
+    EXPECT_EQ(e->txtSourceName1->text(), u"事故维修"_s);
+    EXPECT_EQ(e->txtSourceCode1->text(), u"SGBG-1"_s);
+    EXPECT_EQ(e->txtAssetCode1->text(), u"JX-002"_s);
+    EXPECT_EQ(e->edtTrouble1->toPlainText(), u"吊钩脱落"_s);
+    ASSERT_TRUE(e->OkAction());
+    const int id = e->Shown().Id;
+    EXPECT_EQ(Scalar(u"select AccId from repairs where Id=:Id"_s, { Param(u"Id"_s, id) }).toInt(), 1);
+    EXPECT_TRUE(Scalar(u"select EqiId from repairs where Id=:Id"_s, { Param(u"Id"_s, id) }).isNull());
+    EXPECT_EQ(e->txtSourceCode1->text(), u"SGBG-1"_s) << "the source as stored";
+    // still editable
+    e->edtTrouble1->setPlainText(u"吊钩脱落,已更换"_s);
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdEditing);
+    ASSERT_TRUE(e->OkAction());
+    EXPECT_EQ(Scalar(u"select Trouble from repairs where Id=:Id"_s, { Param(u"Id"_s, id) }).toString(),
+              u"吊钩脱落,已更换"_s);
+    delete accident.data();
 }

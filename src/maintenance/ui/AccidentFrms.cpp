@@ -1,6 +1,7 @@
 #include "AccidentFrms.h"
 
 #include "FilterPanel.h"
+#include "RepairEditFrm.h"
 #include "changes/ui/ChangeEditFrm.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
@@ -179,9 +180,6 @@ TAccidentEditorFrm::TAccidentEditorFrm(QWidget *parent)
     ToolBar1->addSeparator();
     actPrint1 = toolAction(ToolBar1, u"actPrint1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
     actRepair1 = toolAction(ToolBar1, u"actRepair1"_s, u"维修"_s, QStyle::SP_FileDialogDetailedView);
-    // a repair order can be raised from a report once orders of that kind
-    // can be saved
-    actRepair1->setEnabled(false);
     ToolBar1->addSeparator();
     actExit1 = toolAction(ToolBar1, u"actExit1"_s, u"退出"_s, QStyle::SP_DialogCloseButton);
     layout->addWidget(ToolBar1);
@@ -292,6 +290,11 @@ TAccidentEditorFrm::TAccidentEditorFrm(QWidget *parent)
     ConnectCommand(actPrior1, &QAction::triggered, this, &TAccidentEditorFrm::PriorAction);
     ConnectCommand(actNext1, &QAction::triggered, this, &TAccidentEditorFrm::NextAction);
     ConnectCommand(actPrint1, &QAction::triggered, this, &TAccidentEditorFrm::PrintAction);
+    // 维修: a repair order of the report shown
+    ConnectCommand(actRepair1, &QAction::triggered, this, [this] {
+        if (m_mode == mdSaved)
+            NewAccidentRepair(m_data);
+    });
     ConnectCommand(btnOk1, &QPushButton::clicked, this, &TAccidentEditorFrm::OkAction);
     ConnectCommand(btnCancel1, &QPushButton::clicked, this, &TAccidentEditorFrm::CancelAction);
     ConnectCommand(btnDept1, &QPushButton::clicked, this, [this] { edtDept1->PickDeptAction(); });
@@ -393,6 +396,7 @@ void TAccidentEditorFrm::setMode(int mode)
     for (QAction *a : { actDelete1, actPrior1, actNext1 })
         a->setEnabled(saved);
     actPrint1->setEnabled(saved && ChangePrintingReady());
+    actRepair1->setEnabled(saved);
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
     for (QWidget *w : std::as_const(m_fields))

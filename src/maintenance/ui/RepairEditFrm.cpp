@@ -243,7 +243,9 @@ TRepairData TRepairEditFrm::Data() const
 
 bool TRepairEditFrm::RecordEditable() const
 {
-    return m_data.Id <= 0 || m_data.SourceKind == TRepairSet::OtherKind;
+    // the orders this program raises: of an item itself or of an accident
+    return m_data.Id <= 0 || m_data.SourceKind == TRepairSet::OtherKind
+        || m_data.SourceKind == TRepairSet::AccidentKind;
 }
 
 void TRepairEditFrm::ShowBlank()
@@ -279,6 +281,15 @@ TChangeEditFrm::TStart TRepairEditFrm::StartNew(const TAssetData &asset)
     d.RepairDate = QDateTime(QDate::currentDate(), QTime(0, 0));
     d.Billman = CurrentOperator ? CurrentOperator->Name : QString();
     d.BillTime = GDatabase ? QVariant(GDatabase->ServerNow()) : QVariant(QDateTime::currentDateTime());
+    if (m_accident) {
+        d.SourceKind = TRepairSet::AccidentKind;
+        d.SourceName = TRepairSet::SourceKindNames().at(TRepairSet::AccidentKind);
+        d.SourceId = m_accident->Id;
+        d.SourceCode = m_accident->Code;
+        d.AssetPartno = m_accident->AssetPartno;
+        d.AssetManufactory = m_accident->AssetManufactory;
+        d.Trouble = m_accident->AccBrief;
+    }
     showOrder(d);
     return TStart::New;
 }
@@ -354,5 +365,21 @@ TRepairEditFrm *NewRepair(const TAssetData &asset, TRepairSet *callingSet, QObje
     editor->SetCallingSet(callingSet, setOwner);
     editor->show();
     editor->NewRequest(asset);
+    return editor;
+}
+
+TRepairEditFrm *NewAccidentRepair(const TAccidentData &accident)
+{
+    TRepairEditFrm *editor = TRepairEditFrm::Create(ZqMainForm());
+    TAssetData asset;
+    if (accident.AssetId > 0)
+        TAssetSet::LoadData(accident.AssetId, asset);
+    asset.Id = accident.AssetId;
+    asset.Code = accident.AssetCode;
+    asset.EqiName = accident.AssetName;
+    editor->m_accident = accident;
+    editor->show();
+    editor->NewRequest(asset);
+    editor->m_accident.reset();
     return editor;
 }

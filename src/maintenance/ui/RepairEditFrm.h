@@ -2,9 +2,11 @@
 
 #include "changes/ui/ChangeEditFrm.h"
 #include "ledger/AssetSet.h"
+#include "maintenance/AccidentSet.h"
 #include "maintenance/RepairSet.h"
 
 #include <QPointer>
+#include <optional>
 
 class TzqComboBox;
 class TzqDateTimePicker;
@@ -58,6 +60,7 @@ protected:
     void ShowBlank() override;
     bool LoadRecord(int id) override;
     TStart StartNew(const TAssetData &asset) override;
+    friend TRepairEditFrm *NewAccidentRepair(const TAccidentData &accident);
     bool SaveRecord() override;
     bool DeleteRecord() override;
     bool CheckRecord() override;
@@ -74,6 +77,8 @@ private:
     bool stepSet(bool forward, int &id) const;
 
     TRepairData m_data;
+    // The accident a new order is raised from, while it is filled.
+    std::optional<TAccidentData> m_accident;
     TRepairSet *m_set = nullptr;
     QPointer<QObject> m_setOwner;
     bool m_owned = false; // whether m_setOwner was given
@@ -85,3 +90,6 @@ private:
 TRepairEditFrm *OpenRepair(int id, TRepairSet *callingSet = nullptr, QObject *setOwner = nullptr);
 // An editor on a new order of the item itself ("其他维修").
 TRepairEditFrm *NewRepair(const TAssetData &asset, TRepairSet *callingSet = nullptr, QObject *setOwner = nullptr);
+// An editor on a new order raised from the accident (its fault the
+// accident's description).
+TRepairEditFrm *NewAccidentRepair(const TAccidentData &accident);
