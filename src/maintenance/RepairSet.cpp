@@ -60,7 +60,9 @@ const QString BranchSql[TRepairSet::KindCount] = {
     u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
     u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
     u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
-    u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 4, '事故维修', d.Code, r.AccId from "
+    u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 4, '事故维修', case when d.Id is null then "
+    u"'来源已删除' else d.Code end, "
+    u"r.AccId from "
     u"(((repairs r left join accidents d on r.AccId=d.Id) left join equipments e on e.Id=d.AssetId) left "
     u"join department a on e.UseDeptId=a.Id) where not r.AccId is null "_s,
     u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "

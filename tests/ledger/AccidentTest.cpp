@@ -260,7 +260,7 @@ TEST_P(AccidentTest, DeletingAReportWithRepairOrdersAsksFirstAndKeepsThem)
     ASSERT_TRUE(TRepairSet::LoadData(1, order));
     EXPECT_EQ(order.SourceKind, 4);
     EXPECT_EQ(order.SourceId, 2);
-    EXPECT_TRUE(order.SourceCode.isEmpty());
+    EXPECT_EQ(order.SourceCode, u"来源已删除"_s);
     EXPECT_EQ(order.AssetId, 0);
 
     TAccidentData plain;
