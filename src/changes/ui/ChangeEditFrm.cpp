@@ -46,6 +46,29 @@ bool ChangePrintingReady()
     return false;
 }
 
+bool CheckPrintingReady()
+{
+    // the templates are printed once the report templates exist
+    if (!ChangePrintingReady()) {
+        ShowInfo(u"报表模板尚未安装,不能打印."_s);
+        return false;
+    }
+    return true;
+}
+
+bool MayCloseEdited(QWidget *window, const std::function<bool()> &save)
+{
+    const Prompter::Answer answer
+        = GPrompter().YesNoCancel(Prompter::Icon::Information, u"\r\n数据已经修改,是否需要保存?\t"_s);
+    if (answer == Prompter::Answer::Cancel)
+        return false;
+    if (answer == Prompter::Answer::No)
+        return true;
+    bool saved = false;
+    RunCommand(window, [&] { saved = save(); });
+    return saved;
+}
+
 QString StampText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())
@@ -477,29 +500,14 @@ void TChangeEditFrm::step(bool forward)
 
 void TChangeEditFrm::PrintAction()
 {
-    // the request's template is printed once the report templates exist
-    if (!ChangePrintingReady())
-        ShowInfo(u"报表模板尚未安装,不能打印."_s);
+    CheckPrintingReady();
 }
 
 void TChangeEditFrm::closeEvent(QCloseEvent *event)
 {
-    if (m_mode == mdEditing) {
-        const Prompter::Answer answer
-            = GPrompter().YesNoCancel(Prompter::Icon::Information, u"\r\n数据已经修改,是否需要保存?\t"_s);
-        if (answer == Prompter::Answer::Cancel) {
-            event->ignore();
-            return;
-        }
-        if (answer == Prompter::Answer::Yes) {
-            // a failed save keeps the window and what was typed
-            bool saved = false;
-            RunCommand(this, [&] { saved = OkAction(); });
-            if (!saved) {
-                event->ignore();
-                return;
-            }
-        }
+    if (m_mode == mdEditing && !MayCloseEdited(this, [this] { return OkAction(); })) {
+        event->ignore();
+        return;
     }
     TWinFrm::closeEvent(event);
 }

@@ -43,6 +43,15 @@ signals:
 // Whether the print commands can print: they stay disabled until report
 // templates are installed.
 bool ChangePrintingReady();
+// The print command of an editor or list: says so while printing is not
+// ready; answers whether it may print.
+bool CheckPrintingReady();
+
+// Closing an editor whose edits are not saved: asks "数据已经修改,是否需要
+// 保存?"; "是" saves as a command of the window (a failed save keeps the
+// window and what was typed), "否" closes without saving, "取消" keeps the
+// window. Answers whether the window may close.
+bool MayCloseEdited(QWidget *window, const std::function<bool()> &save);
 
 // "打开...": the requests of one kind between two optional dates; "确定" or a
 // double click hands the row's key to OnPick, and the window closes with OK

@@ -7,6 +7,7 @@
 #include "grids/ZqEdit.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "ledger/ui/FilterPanel.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -147,24 +148,12 @@ void TChangeListFrm::AddFilter(const QString &label, QWidget *box, int row, int 
 
 QWidget *TChangeListFrm::WithButton(QWidget *box, QPushButton *button)
 {
-    auto *w = new QWidget(pnlFilter1);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
-    box->setParent(w);
-    button->setParent(w);
-    l->addWidget(box, 1);
-    l->addWidget(button);
-    return w;
+    return ::WithButton(pnlFilter1, box, button);
 }
 
 TzqDateTimePicker *TChangeListFrm::NewDateBox(const QString &name)
 {
-    auto *p = new TzqDateTimePicker(pnlFilter1);
-    p->setObjectName(name);
-    p->SetShowCheckBox(true);
-    p->SetAsDate(QVariant());
-    return p;
+    return NewFilterDateBox(pnlFilter1, name);
 }
 
 TzqEdit *TChangeListFrm::NewAssetCodeBox(QPushButton *&button)
@@ -286,8 +275,7 @@ void TChangeListFrm::OpenAction()
 
 void TChangeListFrm::PrintAction()
 {
-    if (!ChangePrintingReady())
-        ShowInfo(u"报表模板尚未安装,不能打印."_s);
+    CheckPrintingReady();
 }
 
 void TChangeListFrm::Reload()

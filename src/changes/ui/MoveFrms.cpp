@@ -6,6 +6,7 @@
 #include "grids/ZqEdit.h"
 #include "grids/ZqMemo.h"
 #include "ledger/ui/AssetEditFrm.h"
+#include "ledger/ui/FilterPanel.h"
 #include "proj/Operator.h"
 
 #include <QGridLayout>
@@ -21,19 +22,6 @@ TzqEdit *edit(QWidget *parent, const QString &name)
     auto *e = new TzqEdit(parent);
     e->setObjectName(name);
     return e;
-}
-
-QWidget *withButton(QWidget *parent, QWidget *box, QPushButton *button)
-{
-    auto *w = new QWidget(parent);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
-    box->setParent(w);
-    button->setParent(w);
-    l->addWidget(box, 1);
-    l->addWidget(button);
-    return w;
 }
 
 TDeptData deptOf(const QVariant &id, const QString &name)
@@ -84,7 +72,7 @@ TMoveEditFrm::TMoveEditFrm(QWidget *parent)
     AddField(u"调拨日期"_s, edtMoveDate1, 2, 0);
     AddField(u"经办人"_s, edtHandman1, 2, 2);
     AddField(u"调出部门"_s, edtUseDept1, 3, 0);
-    AddField(u"调入部门"_s, withButton(this, edtUseDept2, btnUseDept2), 3, 2);
+    AddField(u"调入部门"_s, WithButton(this, edtUseDept2, btnUseDept2), 3, 2);
     AddField(u"原安装地点"_s, edtFixplace1, 4, 0);
     AddField(u"现安装地点"_s, edtFixplace2, 4, 2);
     AddField(u"原操作员"_s, edtFunctionary1, 5, 0);

@@ -1,6 +1,5 @@
 #include "AccidentFrms.h"
 
-#include "FilterPanel.h"
 #include "RepairEditFrm.h"
 #include "changes/ui/ChangeEditFrm.h"
 #include "data/Prompter.h"
@@ -15,6 +14,7 @@
 #include "ledger/CodeRight.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "ledger/ui/FilterPanel.h"
 #include "proj/PickListSet.h"
 
 #include <QAction>
@@ -506,29 +506,14 @@ void TAccidentEditorFrm::step(bool forward)
 
 void TAccidentEditorFrm::PrintAction()
 {
-    // the report's template is printed once the report templates exist
-    if (!ChangePrintingReady())
-        ShowInfo(u"报表模板尚未安装,不能打印."_s);
+    CheckPrintingReady();
 }
 
 void TAccidentEditorFrm::closeEvent(QCloseEvent *event)
 {
-    if (m_mode == mdEditing) {
-        const Prompter::Answer answer
-            = GPrompter().YesNoCancel(Prompter::Icon::Information, u"\r\n数据已经修改,是否需要保存?\t"_s);
-        if (answer == Prompter::Answer::Cancel) {
-            event->ignore();
-            return;
-        }
-        if (answer == Prompter::Answer::Yes) {
-            // a failed save keeps the window and what was typed
-            bool saved = false;
-            RunCommand(this, [&] { saved = OkAction(); });
-            if (!saved) {
-                event->ignore();
-                return;
-            }
-        }
+    if (m_mode == mdEditing && !MayCloseEdited(this, [this] { return OkAction(); })) {
+        event->ignore();
+        return;
     }
     TWinFrm::closeEvent(event);
 }

@@ -9,6 +9,7 @@
 #include "grids/ZqEdit.h"
 #include "grids/ZqMemo.h"
 #include "ledger/CodeRight.h"
+#include "ledger/ui/FilterPanel.h"
 #include "proj/Operator.h"
 #include "proj/PickListSet.h"
 
@@ -43,16 +44,11 @@ TzqEdit *number(QWidget *parent, const QString &name)
     return e;
 }
 
-// A drop-down of a pick list that takes any text too.
+// A drop-down of a pick list that takes any text too, as long as its column.
 TzqComboBox *pickBox(QWidget *parent, const QString &name, int slot)
 {
-    auto *c = new TzqComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(true);
-    c->addItems(PickListOf(slot));
+    TzqComboBox *c = NewPickListBox(parent, name, slot);
     c->lineEdit()->setMaxLength(slot == PickListSlot::RepairVendor ? 50 : 20);
-    c->setCurrentIndex(-1);
-    c->setEditText(QString());
     return c;
 }
 

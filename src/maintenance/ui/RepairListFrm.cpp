@@ -1,6 +1,5 @@
 #include "RepairListFrm.h"
 
-#include "FilterPanel.h"
 #include "RepairEditFrm.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
@@ -11,6 +10,7 @@
 #include "grids/ZqPopupMenu.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "ledger/ui/FilterPanel.h"
 #include "proj/PickListSet.h"
 
 #include <QAction>
