@@ -90,10 +90,7 @@ QString TChangeSet::ListSelect(TConditionBuilder &c)
 
 TCodeRightData TChangeSet::SingleRecordRight()
 {
-    TCodeRightData right = CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight();
-    right.Prefix.clear();
-    right.Depts.clear();
-    return right;
+    return (CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight()).MasksOnly();
 }
 
 bool TChangeSet::step(bool forward, int &id)

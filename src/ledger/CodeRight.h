@@ -41,6 +41,16 @@ struct TCodeRightData
     // the listed departments that still exist with their sub-departments,
     // nothing at all when none exists any more, empty when not limited.
     QString DeptCondition(TConditionBuilder &c, const QString &deptCodeColumn) const;
+    // The same masks without the limits on rows (prefix and departments):
+    // for reading one record by its key, so that stepping through the keys
+    // never lands on a gap.
+    TCodeRightData MasksOnly() const
+    {
+        TCodeRightData right = *this;
+        right.Prefix.clear();
+        right.Depts.clear();
+        return right;
+    }
 };
 using TCodeRightDatas = QList<TCodeRightData>;
 

@@ -205,13 +205,8 @@ void TAccidentSet::SetData(const TAccidentData &d)
 
 bool TAccidentSet::LoadData(int id, TAccidentData &d)
 {
-    // The operator's masks without the limits on rows: stepping through the
-    // keys never lands on a gap.
     TAccidentSet set;
-    TCodeRightData right = set.CodeRight();
-    right.Prefix.clear();
-    right.Depts.clear();
-    set.SetCodeRight(right);
+    set.SetCodeRight(set.CodeRight().MasksOnly());
     set.Where->IdFld->SetAsInteger(id);
     set.Open();
     const bool found = set.RecordCount() == 1;

@@ -304,13 +304,8 @@ void TRepairSet::SetRepair(const TRepairData &data)
 
 bool TRepairSet::LoadData(int id, TRepairData &d)
 {
-    // The operator's masks without the limits on rows: stepping through the
-    // keys never lands on a gap.
     TRepairSet set;
-    TCodeRightData right = set.CodeRight();
-    right.Prefix.clear();
-    right.Depts.clear();
-    set.SetCodeRight(right);
+    set.SetCodeRight(set.CodeRight().MasksOnly());
     set.Where->IdFld->SetAsInteger(id);
     set.Open();
     const bool found = set.RecordCount() == 1;
