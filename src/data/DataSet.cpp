@@ -332,8 +332,10 @@ bool valueMatches(const TColumn *col, const TField *f, qint64 row, const QVarian
                   int options)
 {
     const bool storedDate = col && f->DataType() == TFieldType::DateTime && !f->Calculated();
+    const bool storedInt = col && IsIntType(f->DataType()) && !f->Calculated();
+    // the cell is not read for stored dates and integers: ask the column
     if (wanted.isNull() || !wanted.isValid())
-        return storedDate ? col->IsNull(std::size_t(row)) : cell.isNull();
+        return storedDate || storedInt ? col->IsNull(std::size_t(row)) : cell.isNull();
     if (col && IsIntType(f->DataType()) && !f->Calculated()) {
         bool ok = false;
         const qlonglong w = wanted.toLongLong(&ok);

@@ -155,6 +155,9 @@ TEST(ClientDataSet, LocateOptionsAndBookmarks)
     EXPECT_TRUE(ds->Locate(u"Code;Id"_s, { u"A-03"_s, 4 }));
     EXPECT_TRUE(ds->Locate(u"BuyDate"_s, QVariant()));
     EXPECT_EQ(l.Id->AsInteger(), 4);
+    // an empty key finds a row without one, never just the first row
+    EXPECT_FALSE(ds->Locate(u"Id"_s, QVariant()));
+    EXPECT_EQ(l.Id->AsInteger(), 4);
 
     ds->Locate(u"Id"_s, 1);
     const auto mark = ds->GetBookmark();
