@@ -400,7 +400,13 @@ int Config(Context &ctx)
     const QString port = TakeOption(args, u"--port"_s).trimmed();
     const QString database = TakeOption(args, u"--database"_s).trimmed();
     const QString user = TakeOption(args, u"--user"_s).trimmed();
-    const QString file = TakeOption(args, u"--file"_s).trimmed();
+    const std::optional<QString> givenFile = TakeGivenOption(args, u"--file"_s);
+    // an empty value would quietly mean the default database
+    if (givenFile && givenFile->trimmed().isEmpty()) {
+        *ctx.err << u"--file 的值是空的,请写明要用的数据库文件。\n"_s;
+        return 2;
+    }
+    const QString file = givenFile.value_or(QString()).trimmed();
     const bool passwordStdin = args.removeAll(u"--password-stdin"_s) > 0;
     // a password on the command line would be seen by every user of the machine
     if (std::any_of(args.cbegin(), args.cend(),

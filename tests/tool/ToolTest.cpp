@@ -468,6 +468,8 @@ TEST(Tool, WrongUseNamesWhatIsWrongAndCreatesNothing)
         { { u"--home"_s, typo, u"init-db"_s, u"extra"_s }, QString() },
         { { u"--home"_s, typo, u"demo-data"_s, u"--equipment"_s, u"many"_s }, u"设备数量无效"_s },
         { { u"--home"_s, typo, u"config"_s, u"--provider"_s, u"oracle"_s }, QString() },
+        { { u"--home"_s, typo, u"config"_s, u"--provider"_s, u"sqlite"_s, u"--file"_s, QString() },
+          u"--file 的值是空的"_s },
         { { u"--home"_s, typo, u"export"_s, u"--ledger"_s, u"--format"_s, u"pdf"_s, u"--out"_s, out },
           u"不支持的格式: pdf"_s },
         { { u"--home"_s, typo, u"export"_s, u"--ledger"_s, u"--out"_s, out }, u"--format"_s },
