@@ -261,8 +261,8 @@ void writeDelimited(TDataSet &ds, const QList<TColumn> &columns, const QString &
 
 // One cell of the HTML table. The page is kept well-formed so that any XML
 // reader can take it apart: "&#160;" stands for "&nbsp;" (the same character,
-// but the named entity is unknown to XML), nowrap carries a value and line
-// breaks are written as <br/>.
+// but the named entity is unknown to XML), nowrap carries a value, line
+// breaks are written as <br/> and other control characters as U+FFFD.
 void appendHtmlCell(QByteArray &out, QByteArrayView text)
 {
     out.append("<td nowrap=\"nowrap\">");
@@ -288,8 +288,15 @@ void appendHtmlCell(QByteArray &out, QByteArrayView text)
         case '\n':
             with = "<br/>";
             break;
-        default:
+        case '\t':
             continue;
+        default:
+            // a control character has no place in an XML page: the
+            // replacement character stands for it
+            if (static_cast<unsigned char>(p[i]) >= 0x20)
+                continue;
+            with = "\xEF\xBF\xBD";
+            break;
         }
         out.append(p + plain, i - plain);
         out.append(with);

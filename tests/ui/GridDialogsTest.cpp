@@ -328,6 +328,22 @@ QStringList CodesInView(const TDataSet &ds)
 
 // ---------------------------------------------------------------- writers
 
+TEST(ExportWriters, ControlCharactersKeepTheHtmlPageWellFormed)
+{
+    TZqClientDataSet set;
+    set.AddField(TFieldType::WideString, u"Name"_s, true, u"名称"_s);
+    set.CreateDataSet();
+    set.DataSet()->Append();
+    set.DataSet()->Field(0)->SetAsString(u"a\u0001b\u001Fc\td\u0000"_s);
+    set.DataSet()->Post();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ctl.html"_s);
+    Export::WriteDataSet(*set.DataSet(), Columns(*set.DataSet(), { 0 }), Export::TFormat::Html, path);
+    const QList<QStringList> rows = ReadHtmlTable(ReadAll(path));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1], QStringList { u"a\uFFFDb\uFFFDc\td\uFFFD"_s });
+}
+
 TEST(ExportWriters, EveryFormatReadsBackExactlyAndLeavesTheCursorAlone)
 {
     TSample s;
