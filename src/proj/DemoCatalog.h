@@ -57,8 +57,8 @@ struct TFault
 // An accident that may befall equipment: what happened, what the
 // investigation found, what was done against a repeat, the nature (position
 // in the list of natures: responsible, not responsible, natural disaster),
-// the state the equipment was left in, the repair it needed and the code
-// prefixes of the top categories whose equipment it can befall.
+// the state the equipment was left in, the repair it needed and parts of the
+// model names it can befall.
 struct TAccidentCase
 {
     QString Brief;
@@ -68,7 +68,7 @@ struct TAccidentCase
     QString Condition;
     QString Trouble;
     QString Repair;
-    QStringList Prefixes;
+    QStringList Models;
 };
 
 QList<TDeptDef> DeptDefs();

@@ -721,8 +721,8 @@ int TDemoWriter::writeEquipment()
         // fifty, with some to spare for equipment that does not qualify.
         m_rentsWanted = std::max(8, n / 100);
         m_accidentsWanted = std::max(6, n / 150);
-        m_rentPositions = pickPositions(n, m_rentsWanted * 2 + 6);
-        m_accidentPositions = pickPositions(n, m_accidentsWanted * 2 + 6);
+        m_rentPositions = pickPositions(n, m_rentsWanted * 3 + 6);
+        m_accidentPositions = pickPositions(n, m_accidentsWanted * 3 + 6);
     }
 
     for (int i = 0; i < n; ++i) {
@@ -1374,14 +1374,17 @@ void TDemoWriter::planAccidents()
     static const double lossRange[3][2] = { { 500.0, 30000.0 }, { 30000.0, 200000.0 }, { 200000.0, 1000000.0 } };
     const QDate earliest(2018, 1, 1);
     TRandom &r = m_more;
-    // Accidents befall equipment some of the cases fit.
+    // Accidents befall equipment of the models some of the cases fit.
     std::vector<TEqui> items;
     std::vector<QList<int>> fitting;
     for (const TEqui &e : m_accidentItems) {
         QList<int> fit;
         for (int c = 0; c < int(cases.size()); ++c)
-            if (cases.at(c).Prefixes.contains(e.Prefix))
-                fit << c;
+            for (const QString &model : cases.at(c).Models)
+                if (e.Model.contains(model)) {
+                    fit << c;
+                    break;
+                }
         if (e.UseDate.addDays(60) <= HistoryEnd && !fit.isEmpty()) {
             items.push_back(e);
             fitting.push_back(fit);
@@ -1413,11 +1416,13 @@ void TDemoWriter::planAccidents()
         a.Operator = e.Person;
         a.Condition = p.Case->Condition;
         a.Reporter = r.Pick(m_depts.at(e.Dept).People);
-        const int level = std::min(int(levels.size()) - 1, r.Weighted({ 85, 12, 3 }));
-        a.Level = levels.at(level);
-        a.Nature = natures.at(std::min(int(natures.size()) - 1, p.Case->Nature));
-        const double loss = r.Real(lossRange[level][0], lossRange[level][1]);
+        // The level follows the loss, which cannot much exceed the value.
+        const int drawn = r.Weighted({ 85, 12, 3 });
+        const double loss = r.Real(lossRange[drawn][0], lossRange[drawn][1]);
         a.Loss = std::round(std::min(loss, std::max(500.0, e.Value * 0.8)) / 100.0) * 100.0;
+        const int level = a.Loss >= lossRange[2][0] ? 2 : (a.Loss >= lossRange[1][0] ? 1 : 0);
+        a.Level = levels.at(std::min(int(levels.size()) - 1, level));
+        a.Nature = natures.at(std::min(int(natures.size()) - 1, p.Case->Nature));
         a.Brief = p.Case->Brief;
         a.Invest = p.Case->Invest;
         // The lessons of a recent accident are not drawn yet.
