@@ -54,9 +54,30 @@ struct TFault
     QString Details;
 };
 
+// An accident that may befall equipment: what happened, what the
+// investigation found, what was done against a repeat, the nature (position
+// in the list of natures: responsible, not responsible, natural disaster),
+// the state the equipment was left in, the repair it needed and parts of the
+// model names it can befall.
+struct TAccidentCase
+{
+    QString Brief;
+    QString Invest;
+    QString Summary;
+    int Nature = 0;
+    QString Condition;
+    QString Trouble;
+    QString Repair;
+    QStringList Models;
+};
+
 QList<TDeptDef> DeptDefs();
 QList<TCataDef> CataDefs();
 // Faults and their repairs by the code prefix of the top category.
 QHash<QString, QList<TFault>> Faults();
+QList<TAccidentCase> AccidentCases();
+// Companies that rent equipment, and the usual terms of their contracts.
+QStringList Lessees();
+QStringList RentTerms();
 
 } // namespace DemoCatalog

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 
 #include "DemoCatalog.h"
+#include "PickListSet.h"
 #include "data/DataSet.h"
 #include "data/Database.h"
 #include "data/Errors.h"
@@ -154,6 +155,19 @@ qint64 OrderKey(const QDateTime &t)
     return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
 }
 
+// The day a period of count units (as in the period units table) later, or
+// earlier for a negative count.
+QDate AddPeriod(const QDate &day, const QString &unit, int count)
+{
+    if (unit == u"d"_s)
+        return day.addDays(count);
+    if (unit == u"ww"_s)
+        return day.addDays(7 * qint64(count));
+    if (unit == u"m"_s)
+        return day.addMonths(count);
+    return day.addYears(count);
+}
+
 double RoundValue(double v)
 {
     if (v >= 100000.0)
@@ -198,6 +212,7 @@ struct TEqui
     double Value = 0.0;
     QString Prefix;
     QString Maker;
+    QString Model;
 };
 
 struct TMoveRec
@@ -241,6 +256,44 @@ struct TRepairRec
     QString Trouble, Handman, Acpman, Class, Factory, Repairmans, Details, Remark, Billman, Checkman;
     double Cost = 0.0, PartCost = 0.0, Hours = 0.0;
     QDateTime AcpDate, BillTime, CheckTime;
+    int AccId = 0; // raised from this accident, not on the equipment itself
+};
+
+struct TRentRec
+{
+    qint64 Order = 0;
+    int AssetId = 0;
+    QDate RentDate, BeginDate, EndDate, ReturnDate;
+    QString Lessee, Linkman, Linktel, Handman, Contents, Notes;
+    double DayPrice = 0.0, Total = 0.0;
+};
+
+struct TAccidentRec
+{
+    int Id = 0;
+    int AssetId = 0;
+    int DeptId = 0;
+    QString Code;
+    QDateTime Time;
+    QString Place, Operator, Condition, Reporter, Level, Nature, Brief, Invest, Summary;
+    double Loss = 0.0;
+};
+
+struct TCheckRec
+{
+    QDate Day;
+    QString Code, Man;
+};
+
+// A piece of special equipment: its inspection settings and its inspections,
+// the oldest first.
+struct TSpecialRec
+{
+    int AssetId = 0;
+    QString Checktype, UseCode, Designer, Installer, Careman, Remarks;
+    int Checkdays = 1;
+    int UnitId = 0;
+    std::vector<TCheckRec> Checks;
 };
 
 class TDemoWriter
@@ -252,6 +305,7 @@ public:
         , m_log(log)
         , m_rand(options.Seed)
         , m_hist(options.Seed ^ 0x5bd1e995u)
+        , m_more(options.Seed ^ 0x68e31da4u)
     { }
 
     int Run();
@@ -289,11 +343,21 @@ private:
     void writeDiscards();
     void writeRepairs();
 
+    QSet<int> pickPositions(int n, int wanted);
+    QStringList pickList(int key, const QStringList &fallback);
+    void planRents();
+    void planAccidents();
+    void planSpecial();
+    void writeRents();
+    void writeAccidents();
+    void writeSpecial();
+
     TDatabase &m_db;
     const TDemoOptions &m_options;
     const std::function<void(const QString &)> &m_log;
     TRandom m_rand; // everything of the ledger
     TRandom m_hist; // requests and repairs, so the ledger is the same with or without them
+    TRandom m_more; // rentals, accidents and inspections, so the requests stay as they were
 
     int m_status[sxCount] = { 1, 2, 3, 4, 5, 6, 7 };
     QList<TDept> m_depts;
@@ -313,6 +377,20 @@ private:
     std::vector<TStateRec> m_states;
     std::vector<TDiscardRec> m_discards;
     std::vector<TRepairRec> m_repairs;
+
+    // Equipment picked for rentals and accidents, by position in the ledger,
+    // and what was written of them and of the special equipment.
+    int m_rentsWanted = 0;
+    int m_accidentsWanted = 0;
+    QSet<int> m_rentPositions;
+    QSet<int> m_accidentPositions;
+    std::vector<TEqui> m_rentItems;
+    std::vector<TEqui> m_accidentItems;
+    std::vector<TEqui> m_specialItems;
+    std::vector<TRentRec> m_rents;
+    std::vector<TAccidentRec> m_accidents;
+    std::vector<TSpecialRec> m_specials;
+    QHash<QString, int> m_units; // period units by code
 };
 
 int TDemoWriter::scalar(const QString &sql)
@@ -638,6 +716,14 @@ int TDemoWriter::writeEquipment()
     const qint64 last = LastBuyDay.toJulianDay();
     const double span = double(last - first);
     const int totalWeight = m_leafWeights.back();
+    if (m_options.History) {
+        // About one rental per hundred pieces and one accident per hundred and
+        // fifty, with some to spare for equipment that does not qualify.
+        m_rentsWanted = std::max(8, n / 100);
+        m_accidentsWanted = std::max(6, n / 150);
+        m_rentPositions = pickPositions(n, m_rentsWanted * 3 + 6);
+        m_accidentPositions = pickPositions(n, m_accidentsWanted * 3 + 6);
+    }
 
     for (int i = 0; i < n; ++i) {
         const int id = idBase + i + 1;
@@ -735,7 +821,14 @@ int TDemoWriter::writeEquipment()
             e.Value = value;
             e.Prefix = leaf.Prefix;
             e.Maker = maker;
+            e.Model = model.Name;
             planHistory(e);
+            if (m_rentPositions.contains(i))
+                m_rentItems.push_back(e);
+            if (m_accidentPositions.contains(i))
+                m_accidentItems.push_back(e);
+            if (leaf.Prefix == u"TZ"_s)
+                m_specialItems.push_back(e);
         }
         if ((i + 1) % 100000 == 0)
             say(u"已写入设备 %1 / %2 台"_s.arg(i + 1).arg(n));
@@ -1015,12 +1108,16 @@ void TDemoWriter::addRepair(const TEqui &e, const QDate &day, bool finished)
 
 void TDemoWriter::writeHistory()
 {
+    planRents();
+    planAccidents(); // adds the repairs of accidents
+    planSpecial();
     // Keys follow the time the requests were written.
     const auto byOrder = [](const auto &a, const auto &b) { return a.Order < b.Order; };
     std::stable_sort(m_moves.begin(), m_moves.end(), byOrder);
     std::stable_sort(m_states.begin(), m_states.end(), byOrder);
     std::stable_sort(m_discards.begin(), m_discards.end(), byOrder);
     std::stable_sort(m_repairs.begin(), m_repairs.end(), byOrder);
+    std::stable_sort(m_rents.begin(), m_rents.end(), byOrder);
     say(u"写入设备调拨 %1 条..."_s.arg(qint64(m_moves.size())));
     writeMoves();
     say(u"写入设备状态变更 %1 条..."_s.arg(qint64(m_states.size())));
@@ -1029,6 +1126,12 @@ void TDemoWriter::writeHistory()
     writeDiscards();
     say(u"写入维修工单 %1 条..."_s.arg(qint64(m_repairs.size())));
     writeRepairs();
+    say(u"写入设备租赁 %1 条..."_s.arg(qint64(m_rents.size())));
+    writeRents();
+    say(u"写入设备事故 %1 条..."_s.arg(qint64(m_accidents.size())));
+    writeAccidents();
+    say(u"写入特种设备 %1 台..."_s.arg(qint64(m_specials.size())));
+    writeSpecial();
 }
 
 void TDemoWriter::writeMoves()
@@ -1110,17 +1213,20 @@ void TDemoWriter::writeRepairs()
     if (m_repairs.empty())
         return;
     // Most orders are raised on the equipment itself; a quarter come from an
-    // ad-hoc repair application, which is written first.
+    // ad-hoc repair application, which is written first; a few from an accident.
     auto app = m_db.CreateCommand(u"insert into repairapps(Id, Code, AssetId)values(:Id, :Code, :AssetId)"_s);
     auto cmd = m_db.CreateCommand(
-        u"insert into repairs(Id, Code, RepairDate, FinishDate, Trouble, Handman, Acpman, AcpDate, RepairClass, RepairFactory, Repairmans, RepairDetails, RepairCost, Partcost, RepairHours, Remark, Billman, BillTime, Checkman, CheckTime, AppId, EqiId)values(:Id, :Code, :RepairDate, :FinishDate, :Trouble, :Handman, :Acpman, :AcpDate, :RepairClass, :RepairFactory, :Repairmans, :RepairDetails, :RepairCost, :Partcost, :RepairHours, :Remark, :Billman, :BillTime, :Checkman, :CheckTime, :AppId, :EqiId)"_s);
+        u"insert into repairs(Id, Code, RepairDate, FinishDate, Trouble, Handman, Acpman, AcpDate, RepairClass, RepairFactory, Repairmans, RepairDetails, RepairCost, Partcost, RepairHours, Remark, Billman, BillTime, Checkman, CheckTime, AppId, AccId, EqiId)values(:Id, :Code, :RepairDate, :FinishDate, :Trouble, :Handman, :Acpman, :AcpDate, :RepairClass, :RepairFactory, :Repairmans, :RepairDetails, :RepairCost, :Partcost, :RepairHours, :Remark, :Billman, :BillTime, :Checkman, :CheckTime, :AppId, :AccId, :EqiId)"_s);
     int id = largestKey(u"repairs"_s);
     int appId = largestKey(u"repairapps"_s);
     for (const TRepairRec &p : m_repairs) {
         ++id;
         QVariant appKey;
         QVariant eqiKey;
-        if (p.ViaApp) {
+        QVariant accKey;
+        if (p.AccId > 0) {
+            accKey = p.AccId;
+        } else if (p.ViaApp) {
             ++appId;
             app->SetParam(u"Id"_s, appId);
             app->SetParam(u"Code"_s, u"LX%1%2"_s.arg(p.RepairDate.year()).arg(appId, 6, 10, QChar(u'0')));
@@ -1151,7 +1257,411 @@ void TDemoWriter::writeRepairs()
         cmd->SetParam(u"Checkman"_s, TextOrNull(p.Checkman));
         cmd->SetParam(u"CheckTime"_s, TimeOrNull(p.CheckTime));
         cmd->SetParam(u"AppId"_s, appKey);
+        cmd->SetParam(u"AccId"_s, accKey);
         cmd->SetParam(u"EqiId"_s, eqiKey);
+        cmd->Execute();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rentals, accidents and the inspections of special equipment.
+
+// wanted different positions below n.
+QSet<int> TDemoWriter::pickPositions(int n, int wanted)
+{
+    QSet<int> picked;
+    wanted = std::min(wanted, n);
+    while (picked.size() < wanted)
+        picked.insert(m_more.Int(0, n - 1));
+    return picked;
+}
+
+// The lines of a pick list, or fallback when it is empty.
+QStringList TDemoWriter::pickList(int key, const QStringList &fallback)
+{
+    TRecordSet set(&m_db);
+    set.OpenSql(u"select Vstr from keyvalue where KeyId=:KeyId"_s, { Param(u"KeyId"_s, key) });
+    TDataSet *ds = set.DataSet();
+    QStringList lines;
+    if (!ds->IsEmpty()) {
+        ds->First();
+        for (const QString &line : PickListLines(ds->Field(0)->AsString())) {
+            const QString text = line.trimmed();
+            if (!text.isEmpty())
+                lines << text;
+        }
+    }
+    return lines.isEmpty() ? fallback : lines;
+}
+
+void TDemoWriter::planRents()
+{
+    static const QStringList notes = { u"押金已收"_s, u"承租方自备操作人员"_s, u"已续租一次"_s, u"随机附件一并出租"_s };
+    static const QStringList mobiles
+        = { u"138"_s, u"139"_s, u"135"_s, u"137"_s, u"158"_s, u"186"_s, u"189"_s, u"133"_s };
+    const QStringList lessees = Lessees();
+    const QStringList terms = RentTerms();
+    TRandom &r = m_more;
+    // Production and transport equipment in service and in use for some
+    // months can be rented out.
+    static const QStringList rentable = { u"JX"_s, u"DQ"_s, u"YQ"_s, u"YS"_s };
+    std::vector<TEqui> items;
+    for (const TEqui &e : m_rentItems)
+        if ((e.Status == sxInUse || e.Status == sxSpare || e.Status == sxIdle) && e.UseDate.addDays(90) <= HistoryEnd
+            && rentable.contains(e.Prefix))
+            items.push_back(e);
+    while (int(items.size()) > m_rentsWanted)
+        items.erase(items.begin() + r.Int(0, int(items.size()) - 1));
+
+    // Two fall due in the week the history ends in (weeks begin on Sunday),
+    // two are overdue, the others were returned or are out for a while.
+    enum { rkDue, rkOverdue, rkReturned, rkOut };
+    std::vector<int> kinds(items.size(), rkReturned);
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        kinds[k] = k < 2 ? rkDue : (k < 4 ? rkOverdue : (r.Chance(0.6) ? rkReturned : rkOut));
+    for (std::size_t k = kinds.size(); k > 1; --k)
+        std::swap(kinds[k - 1], kinds[std::size_t(r.Int(0, int(k) - 1))]);
+    const QDate weekEnd = HistoryEnd.addDays(6 - HistoryEnd.dayOfWeek() % 7);
+
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const TEqui &e = items[k];
+        const QDate from = e.UseDate.addDays(30);
+        TRentRec t;
+        t.AssetId = e.Id;
+        switch (kinds[k]) {
+        case rkDue:
+            t.EndDate = r.Day(HistoryEnd, weekEnd);
+            t.BeginDate = t.EndDate.addDays(-r.Int(30, 120));
+            break;
+        case rkOverdue:
+            t.EndDate = HistoryEnd.addDays(-r.Int(3, 40));
+            t.BeginDate = t.EndDate.addDays(-r.Int(30, 180));
+            break;
+        case rkReturned:
+            t.BeginDate = r.Day(from, HistoryEnd.addDays(-40));
+            t.EndDate = std::min(t.BeginDate.addDays(r.Int(15, 180)), HistoryEnd.addDays(-1));
+            t.ReturnDate = std::clamp(t.EndDate.addDays(r.Int(-5, 3)), t.BeginDate.addDays(1), HistoryEnd);
+            break;
+        default:
+            t.BeginDate = r.Day(std::max(from, HistoryEnd.addDays(-150)), HistoryEnd.addDays(-5));
+            t.EndDate = weekEnd.addDays(r.Int(3, 200));
+            break;
+        }
+        t.BeginDate = std::max(t.BeginDate, from);
+        t.RentDate = t.BeginDate.addDays(-r.Int(0, 7));
+        t.Lessee = r.Pick(lessees);
+        t.Linkman = PersonName(r);
+        if (r.Chance(0.7))
+            t.Linktel = r.Pick(mobiles) + QString::number(r.Int(10000000, 99999999));
+        else
+            t.Linktel = u"0571-8%1"_s.arg(r.Int(1000000, 9999999));
+        t.DayPrice = std::max(30.0, std::round(e.Value * r.Real(0.0008, 0.002) / 10.0) * 10.0);
+        t.Total = t.DayPrice * double(t.BeginDate.daysTo(t.EndDate) + 1);
+        t.Handman = r.Pick(m_clerks);
+        t.Contents = r.Pick(terms);
+        if (r.Chance(0.3))
+            t.Notes = r.Pick(notes);
+        t.Order = t.RentDate.toJulianDay();
+        m_rents.push_back(t);
+    }
+}
+
+void TDemoWriter::planAccidents()
+{
+    const QStringList levels = pickList(110, { u"一般事故"_s, u"较大事故"_s, u"重大事故"_s });
+    const QStringList natures = pickList(111, { u"责任事故"_s, u"非责任事故"_s, u"自然灾害事故"_s });
+    const QList<TAccidentCase> cases = AccidentCases();
+    static const double lossRange[3][2] = { { 500.0, 30000.0 }, { 30000.0, 200000.0 }, { 200000.0, 1000000.0 } };
+    const QDate earliest(2018, 1, 1);
+    TRandom &r = m_more;
+    // Accidents befall equipment of the models some of the cases fit.
+    std::vector<TEqui> items;
+    std::vector<QList<int>> fitting;
+    for (const TEqui &e : m_accidentItems) {
+        QList<int> fit;
+        for (int c = 0; c < int(cases.size()); ++c)
+            for (const QString &model : cases.at(c).Models)
+                if (e.Model.contains(model)) {
+                    fit << c;
+                    break;
+                }
+        if (e.UseDate.addDays(60) <= HistoryEnd && !fit.isEmpty()) {
+            items.push_back(e);
+            fitting.push_back(fit);
+        }
+    }
+    while (int(items.size()) > m_accidentsWanted) {
+        const int drop = r.Int(0, int(items.size()) - 1);
+        items.erase(items.begin() + drop);
+        fitting.erase(fitting.begin() + drop);
+    }
+
+    struct TPlanned
+    {
+        TAccidentRec Rec;
+        const TEqui *Item = nullptr;
+        const TAccidentCase *Case = nullptr;
+    };
+    std::vector<TPlanned> planned;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const TEqui &e = items[k];
+        TPlanned p;
+        p.Item = &e;
+        p.Case = &cases.at(r.Pick(fitting[k]));
+        TAccidentRec &a = p.Rec;
+        a.AssetId = e.Id;
+        a.DeptId = m_depts.at(e.Dept).Id;
+        a.Time = r.WorkTime(r.Day(std::max(e.UseDate.addDays(30), earliest), HistoryEnd));
+        a.Place = e.Place;
+        a.Operator = e.Person;
+        a.Condition = p.Case->Condition;
+        a.Reporter = r.Pick(m_depts.at(e.Dept).People);
+        // The level follows the loss, which cannot much exceed the value.
+        const int drawn = r.Weighted({ 85, 12, 3 });
+        const double loss = r.Real(lossRange[drawn][0], lossRange[drawn][1]);
+        a.Loss = std::round(std::min(loss, std::max(500.0, e.Value * 0.8)) / 100.0) * 100.0;
+        const int level = a.Loss >= lossRange[2][0] ? 2 : (a.Loss >= lossRange[1][0] ? 1 : 0);
+        a.Level = levels.at(std::min(int(levels.size()) - 1, level));
+        a.Nature = natures.at(std::min(int(natures.size()) - 1, p.Case->Nature));
+        a.Brief = p.Case->Brief;
+        a.Invest = p.Case->Invest;
+        // The lessons of a recent accident are not drawn yet.
+        if (a.Time.date().daysTo(HistoryEnd) >= 14)
+            a.Summary = p.Case->Summary;
+        planned.push_back(p);
+    }
+    std::stable_sort(planned.begin(), planned.end(),
+                     [](const TPlanned &a, const TPlanned &b) { return a.Rec.Time < b.Rec.Time; });
+
+    int id = largestKey(u"accidents"_s);
+    QSet<QString> codes;
+    for (std::size_t k = 0; k < planned.size(); ++k) {
+        TAccidentRec &a = planned[k].Rec;
+        a.Id = ++id;
+        // The number is the moment of the accident, one second on if taken.
+        for (QDateTime at = a.Time; a.Code.isEmpty() || codes.contains(a.Code); at = at.addSecs(1))
+            a.Code = u"SGBG"_s + at.toString(u"yyyyMMddhhmmss"_s);
+        codes.insert(a.Code);
+        // Every other accident needed a repair order of its own; a recent
+        // one is still being repaired.
+        if (k % 2 == 0) {
+            const QDate day = std::min(a.Time.date().addDays(r.Int(0, 2)), HistoryEnd);
+            addRepair(*planned[k].Item, day, day.daysTo(HistoryEnd) >= 10);
+            TRepairRec &order = m_repairs.back();
+            order.AccId = a.Id;
+            order.ViaApp = false;
+            order.Trouble = planned[k].Case->Trouble;
+            if (order.Finished) {
+                order.Details = planned[k].Case->Repair;
+                // Most of the loss is the repair.
+                order.Cost = std::max(150.0, std::round(a.Loss * r.Real(0.4, 0.8) / 10.0) * 10.0);
+                order.PartCost = std::round(order.Cost * r.Real(0.2, 0.7));
+            }
+        }
+        m_accidents.push_back(a);
+    }
+}
+
+void TDemoWriter::planSpecial()
+{
+    static const QStringList installers = { u"杭州特种设备安装工程有限公司"_s, u"浙江华通机电安装有限公司"_s,
+                                            u"宁波华通电气安装工程有限公司"_s, u"浙江省工业设备安装集团有限公司"_s };
+    static const QStringList remarks
+        = { u"安全附件随同校验"_s, u"检验报告原件存档案室"_s, u"上次检验提出的问题已整改"_s };
+    if (m_specialItems.empty())
+        return;
+    m_units = { { u"d"_s, 1 }, { u"ww"_s, 2 }, { u"m"_s, 3 }, { u"yyyy"_s, 4 } };
+    {
+        TRecordSet set(&m_db);
+        set.OpenSql(u"select Id, Code from careunits"_s);
+        TDataSet *ds = set.DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            m_units.insert(ds->Field(1)->AsString().trimmed().toLower(), ds->Field(0)->AsInteger());
+    }
+    TRandom &r = m_more;
+    for (const TEqui &e : m_specialItems) {
+        if (e.Status == sxScrapped || e.UseDate.addDays(20) > HistoryEnd)
+            continue;
+        TSpecialRec s;
+        s.AssetId = e.Id;
+        // The statutory period by the kind of equipment; some are checked by
+        // the company itself at shorter intervals.
+        QString unit = u"yyyy"_s;
+        int count = 1;
+        QString letter;
+        if (e.Model.contains(u"电梯"_s)) {
+            letter = u"梯"_s;
+        } else if (e.Model.contains(u"起重机"_s)) {
+            letter = u"起"_s;
+            count = r.Chance(0.5) ? 2 : 1;
+        } else if (e.Model.contains(u"锅炉"_s)) {
+            letter = u"锅"_s;
+        } else if (e.Model.contains(u"叉车"_s) || e.Model.contains(u"牵引车"_s)) {
+            letter = u"车"_s;
+        } else {
+            letter = u"容"_s;
+            count = r.Chance(0.5) ? 3 : 1;
+        }
+        const int own = r.Weighted({ 80, 12, 8 });
+        if (own == 1) {
+            unit = u"m"_s;
+            count = 6;
+        } else if (own == 2) {
+            unit = u"ww"_s;
+            count = 2;
+        }
+        const bool statutory = unit == u"yyyy"_s;
+        s.Checkdays = count;
+        s.UnitId = m_units.value(unit);
+        if (!statutory || count == 2)
+            s.Checktype = u"定期检验"_s;
+        else
+            s.Checktype = count >= 3 ? u"全面检验"_s : u"年度检查"_s;
+        s.UseCode = u"%1%2浙A%3(%4)"_s.arg(letter)
+                        .arg(r.Int(10, 17))
+                        .arg(r.Int(1, 99999), 5, 10, QChar(u'0'))
+                        .arg(e.UseDate.year() % 100, 2, 10, QChar(u'0'));
+        s.Designer = e.Maker;
+        s.Installer = letter == u"梯"_s ? QString(e.Maker + u"安装维保分公司"_s) : r.Pick(installers);
+        s.Careman = r.Pick(m_depts.at(e.Dept).People);
+        if (r.Chance(0.2))
+            s.Remarks = r.Pick(remarks);
+
+        // The next inspection falls due mostly some time ahead; some within a
+        // month, some are overdue.
+        const QDate periodLater = AddPeriod(HistoryEnd, unit, count);
+        const int periodDays = int(HistoryEnd.daysTo(periodLater));
+        const int when = r.Weighted({ 76, 12, 12 });
+        int ahead = 0;
+        if (when == 0)
+            ahead = r.Int(std::min(31, periodDays / 2), periodDays - 1);
+        else if (when == 1)
+            ahead = r.Int(0, std::min(30, periodDays - 1));
+        else
+            ahead = -r.Int(1, std::min(60, periodDays));
+        QDate last = std::min(AddPeriod(HistoryEnd.addDays(ahead), unit, -count), HistoryEnd);
+        if (last < e.UseDate)
+            last = std::min(e.UseDate.addDays(r.Int(0, 20)), HistoryEnd);
+        std::vector<QDate> days { last };
+        const int checks = r.Int(1, 3);
+        for (int k = 1; k < checks; ++k) {
+            const QDate earlier = AddPeriod(last, unit, -count * k);
+            if (earlier < e.UseDate)
+                break;
+            days.insert(days.begin(), earlier);
+        }
+        for (const QDate &day : days) {
+            TCheckRec c;
+            c.Day = day;
+            c.Code = u"JY%1%2"_s.arg(day.year()).arg(r.Int(1, 99999), 5, 10, QChar(u'0'));
+            c.Man = statutory ? PersonName(r) : r.Pick(m_depts.at(e.Dept).People);
+            s.Checks.push_back(c);
+        }
+        m_specials.push_back(s);
+    }
+}
+
+void TDemoWriter::writeRents()
+{
+    if (m_rents.empty())
+        return;
+    auto cmd = m_db.CreateCommand(
+        u"insert into rents(Id, AssetId, RentDate, Lessee, Linkman, Linktel, BeginDate, EndDate, ContractCode, DayPrice, TotalFund, Handman, Contents, Notes, ReturnDate)values(:Id, :AssetId, :RentDate, :Lessee, :Linkman, :Linktel, :BeginDate, :EndDate, :ContractCode, :DayPrice, :TotalFund, :Handman, :Contents, :Notes, :ReturnDate)"_s);
+    int id = largestKey(u"rents"_s);
+    for (const TRentRec &t : m_rents) {
+        ++id;
+        cmd->SetParam(u"Id"_s, id);
+        cmd->SetParam(u"AssetId"_s, t.AssetId);
+        cmd->SetParam(u"RentDate"_s, t.RentDate);
+        cmd->SetParam(u"Lessee"_s, t.Lessee);
+        cmd->SetParam(u"Linkman"_s, t.Linkman);
+        cmd->SetParam(u"Linktel"_s, t.Linktel);
+        cmd->SetParam(u"BeginDate"_s, t.BeginDate);
+        cmd->SetParam(u"EndDate"_s, t.EndDate);
+        cmd->SetParam(u"ContractCode"_s, u"ZL%1%2"_s.arg(t.RentDate.year()).arg(id, 4, 10, QChar(u'0')));
+        cmd->SetParam(u"DayPrice"_s, t.DayPrice);
+        cmd->SetParam(u"TotalFund"_s, t.Total);
+        cmd->SetParam(u"Handman"_s, t.Handman);
+        cmd->SetParam(u"Contents"_s, t.Contents);
+        cmd->SetParam(u"Notes"_s, TextOrNull(t.Notes));
+        cmd->SetParam(u"ReturnDate"_s, DateOrNull(t.ReturnDate));
+        cmd->Execute();
+    }
+}
+
+void TDemoWriter::writeAccidents()
+{
+    if (m_accidents.empty())
+        return;
+    auto cmd = m_db.CreateCommand(
+        u"insert into accidents(Id, Code, AssetId, AccDate, AccDeptId, AccFixplace, AccFunctionary, AccStatus, Reportman, AccClass, AccProp, AccMoney, AccBrief, Invests, Summery)values(:Id, :Code, :AssetId, :AccDate, :AccDeptId, :AccFixplace, :AccFunctionary, :AccStatus, :Reportman, :AccClass, :AccProp, :AccMoney, :AccBrief, :Invests, :Summery)"_s);
+    for (const TAccidentRec &a : m_accidents) {
+        cmd->SetParam(u"Id"_s, a.Id);
+        cmd->SetParam(u"Code"_s, a.Code);
+        cmd->SetParam(u"AssetId"_s, a.AssetId);
+        cmd->SetParam(u"AccDate"_s, a.Time);
+        cmd->SetParam(u"AccDeptId"_s, a.DeptId);
+        cmd->SetParam(u"AccFixplace"_s, a.Place);
+        cmd->SetParam(u"AccFunctionary"_s, a.Operator);
+        cmd->SetParam(u"AccStatus"_s, a.Condition);
+        cmd->SetParam(u"Reportman"_s, a.Reporter);
+        cmd->SetParam(u"AccClass"_s, a.Level);
+        cmd->SetParam(u"AccProp"_s, a.Nature);
+        cmd->SetParam(u"AccMoney"_s, a.Loss);
+        cmd->SetParam(u"AccBrief"_s, a.Brief);
+        cmd->SetParam(u"Invests"_s, TextOrNull(a.Invest));
+        cmd->SetParam(u"Summery"_s, TextOrNull(a.Summary));
+        cmd->Execute();
+    }
+}
+
+void TDemoWriter::writeSpecial()
+{
+    if (m_specials.empty())
+        return;
+    // Keys of the inspections follow their dates; every item names its latest.
+    struct TCheckRef
+    {
+        QDate Day;
+        std::size_t Item = 0;
+        std::size_t Check = 0;
+    };
+    std::vector<TCheckRef> refs;
+    for (std::size_t i = 0; i < m_specials.size(); ++i)
+        for (std::size_t k = 0; k < m_specials[i].Checks.size(); ++k)
+            refs.push_back({ m_specials[i].Checks[k].Day, i, k });
+    std::stable_sort(refs.begin(), refs.end(), [](const TCheckRef &a, const TCheckRef &b) { return a.Day < b.Day; });
+    auto check = m_db.CreateCommand(
+        u"insert into checkups(Id, AssetId, ChkCode, ChkDate, Chkman)values(:Id, :AssetId, :ChkCode, :ChkDate, :Chkman)"_s);
+    std::vector<int> latest(m_specials.size(), 0);
+    int id = largestKey(u"checkups"_s);
+    for (const TCheckRef &ref : refs) {
+        const TSpecialRec &s = m_specials[ref.Item];
+        const TCheckRec &c = s.Checks[ref.Check];
+        ++id;
+        check->SetParam(u"Id"_s, id);
+        check->SetParam(u"AssetId"_s, s.AssetId);
+        check->SetParam(u"ChkCode"_s, c.Code);
+        check->SetParam(u"ChkDate"_s, c.Day);
+        check->SetParam(u"Chkman"_s, c.Man);
+        check->Execute();
+        if (ref.Check + 1 == s.Checks.size())
+            latest[ref.Item] = id;
+    }
+    auto cmd = m_db.CreateCommand(
+        u"insert into tezhongs(AssetId, Checktype, UseCode, Designer, Installer, Checkdays, DaysUnitId, Careman, Remarks, LastChkId)values(:AssetId, :Checktype, :UseCode, :Designer, :Installer, :Checkdays, :DaysUnitId, :Careman, :Remarks, :LastChkId)"_s);
+    for (std::size_t i = 0; i < m_specials.size(); ++i) {
+        const TSpecialRec &s = m_specials[i];
+        cmd->SetParam(u"AssetId"_s, s.AssetId);
+        cmd->SetParam(u"Checktype"_s, s.Checktype);
+        cmd->SetParam(u"UseCode"_s, s.UseCode);
+        cmd->SetParam(u"Designer"_s, s.Designer);
+        cmd->SetParam(u"Installer"_s, s.Installer);
+        cmd->SetParam(u"Checkdays"_s, s.Checkdays);
+        cmd->SetParam(u"DaysUnitId"_s, s.UnitId);
+        cmd->SetParam(u"Careman"_s, s.Careman);
+        cmd->SetParam(u"Remarks"_s, TextOrNull(s.Remarks));
+        cmd->SetParam(u"LastChkId"_s, latest[i] > 0 ? QVariant(latest[i]) : QVariant());
         cmd->Execute();
     }
 }

@@ -8,12 +8,14 @@ class TDatabase;
 // Fills a freshly created database with realistic sample data: a department
 // tree, a category tree, kinds, statuses, and pieces of equipment with Chinese
 // names, codes, dates and values, plus some transfers, status changes,
-// discards and repair orders for a first look.
+// discards, repair orders, rentals, accidents and inspections of special
+// equipment for a first look.
 struct TDemoOptions
 {
     int Equipment = 3000;
     unsigned Seed = 20261213;
-    // Also the change requests and repairs (off for pure ledger benchmarks).
+    // Also the change requests, repairs, rentals, accidents and inspections
+    // (off for pure ledger benchmarks).
     bool History = true;
 };
 
