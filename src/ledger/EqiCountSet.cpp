@@ -92,8 +92,6 @@ void TEqiCountSet::CountBy(const QString &fieldName)
     if (m_declaredHidden != m_hideValues || !m_dataSet->Active())
         declareFields(m_hideValues);
     m_dataSet->DisableControls();
-    m_dataSet->Close();
-    m_dataSet->CreateDataSet();
     ItmFld->SetDisplayLabel(field->DisplayLabel());
 
     // One pass over the rows in view; text keys are grouped on their bytes.
@@ -131,17 +129,23 @@ void TEqiCountSet::CountBy(const QString &fieldName)
             g.years += numberAt(years, row);
         }
     }
+    // Straight into the columns, as a reader fills them: a column of unique
+    // values makes as many groups as rows.
+    m_dataSet->BeginLoad(groups.size());
+    const QByteArray hidden = HiddenValueText().toUtf8();
     for (const TGroup &g : groups) {
-        m_dataSet->Append();
-        ItmFld->SetAsString(g.item);
-        CntFld->SetValue(QVariant(g.count));
+        const QByteArray item = g.item.toUtf8();
+        m_dataSet->Column(ItmFld->Index()).AppendText(item.constData(), std::size_t(item.size()));
+        m_dataSet->Column(CntFld->Index()).AppendInt(g.count);
         if (m_hideValues)
-            FndFld->SetAsString(HiddenValueText());
+            m_dataSet->Column(FndFld->Index()).AppendText(hidden.constData(), std::size_t(hidden.size()));
         else
-            FndFld->SetAsFloat(g.value);
-        DurableYearsFld->SetAsFloat(g.years);
-        m_dataSet->Post();
+            m_dataSet->Column(FndFld->Index()).AppendDouble(g.value);
+        m_dataSet->Column(DurableYearsFld->Index()).AppendDouble(g.years);
+        for (int c = DurableYearsFld->Index() + 1; c < m_dataSet->FieldCount(); ++c)
+            m_dataSet->Column(c).AppendNull();
     }
+    m_dataSet->EndLoad();
     m_dataSet->First();
     m_dataSet->EnableControls();
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -48,9 +49,9 @@ qint64 centsOf(double cost)
 } // namespace
 
 TRepairStat::TRepairStat()
-    : Where(new TRepairWhere)
+    : m_where(std::make_unique<TRepairWhere>())
+    , Where(m_where.get())
     , m_codeRight(CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight())
-    , m_where(Where)
 { }
 
 TRepairStat::~TRepairStat() = default;
@@ -143,22 +144,31 @@ void TRepairStat::Calculate()
     }
     CreateDataSet();
 
+    // The rows go straight into the columns, as a reader fills them.
     OpenLookup();
+    m_dataSet->BeginLoad(figures.size());
+    char text[64];
     for (const TFigures &f : figures) {
-        m_dataSet->Append();
-        m_dataSet->Field(0)->SetAsInteger(f.key);
-        Describe(f.key);
+        m_dataSet->Column(0).AppendInt(f.key);
+        AppendDescription(f.key);
         for (std::size_t b = 0; b < bucketCount; ++b) {
-            if (f.counts[b] == 0)
+            TColumn &a = m_dataSet->Column(firstBucketField + 3 * int(b));
+            TColumn &sum = m_dataSet->Column(firstBucketField + 3 * int(b) + 1);
+            TColumn &x = m_dataSet->Column(firstBucketField + 3 * int(b) + 2);
+            if (f.counts[b] == 0) {
+                a.AppendNull();
+                sum.AppendNull();
+                x.AppendNull();
                 continue;
-            const int field = firstBucketField + 3 * int(b);
-            const QString sum = QString::number(double(f.cents[b]) / 100.0, 'f', 2);
-            m_dataSet->Field(field)->SetValue(QVariant(f.counts[b]));
-            m_dataSet->Field(field + 1)->SetAsFloat(double(f.cents[b]) / 100.0);
-            m_dataSet->Field(field + 2)->SetAsString(u"%1(%2)"_s.arg(sum).arg(f.counts[b]));
+            }
+            const double cost = double(f.cents[b]) / 100.0;
+            a.AppendInt(f.counts[b]);
+            sum.AppendDouble(cost);
+            const int len = std::snprintf(text, sizeof text, "%.2f(%lld)", cost, static_cast<long long>(f.counts[b]));
+            x.AppendText(text, std::size_t(len));
         }
-        m_dataSet->Post();
     }
+    m_dataSet->EndLoad();
     CloseLookup();
     m_dataSet->First();
 }
@@ -213,14 +223,20 @@ void TRepairAssetStat::OpenLookup()
     }
 }
 
-void TRepairAssetStat::Describe(int key)
+void TRepairAssetStat::AppendDescription(int key)
 {
     const auto it = m_lookup->rows.find(key);
-    if (it == m_lookup->rows.end())
-        return;
     const TDataSet *ds = m_lookup->set.DataSet();
-    for (int c = 0; c < m_lookup->fields.size(); ++c)
-        m_dataSet->Field(1 + c)->SetAsString(ds->RowText(it->second, m_lookup->fields[c]));
+    for (int c = 0; c < m_lookup->fields.size(); ++c) {
+        TColumn &column = m_dataSet->Column(1 + c);
+        const TColumn &source = ds->Column(m_lookup->fields[c]);
+        if (it == m_lookup->rows.end() || source.IsNull(std::size_t(it->second))) {
+            column.AppendNull();
+            continue;
+        }
+        const QByteArrayView bytes = source.Bytes(std::size_t(it->second));
+        column.AppendText(bytes.data(), std::size_t(bytes.size()));
+    }
 }
 
 void TRepairAssetStat::CloseLookup()
@@ -263,16 +279,21 @@ void TRepairDeptStat::OpenLookup()
     }
 }
 
-void TRepairDeptStat::Describe(int key)
+void TRepairDeptStat::AppendDescription(int key)
 {
     const auto it = m_lookup->rows.find(key);
-    if (it == m_lookup->rows.end()) {
-        m_dataSet->Field(1)->SetAsString(u"未知%1"_s.arg(key));
-        return;
-    }
     const TDataSet *ds = m_lookup->set.DataSet();
-    for (int c = 1; c <= 3; ++c)
-        m_dataSet->Field(c)->SetAsString(ds->RowText(it->second, c));
+    for (int c = 1; c <= 3; ++c) {
+        QByteArray text;
+        if (it != m_lookup->rows.end())
+            text = ds->RowText(it->second, c).toUtf8();
+        else if (c == 1)
+            text = u"未知%1"_s.arg(key).toUtf8();
+        if (text.isEmpty())
+            m_dataSet->Column(c).AppendNull();
+        else
+            m_dataSet->Column(c).AppendText(text.constData(), std::size_t(text.size()));
+    }
 }
 
 void TRepairDeptStat::CloseLookup()

@@ -17,6 +17,8 @@ class TRepairWhere;
 // what they hold is up to the kind of statistics.
 class TRepairStat : public TZqClientDataSet
 {
+    std::unique_ptr<TRepairWhere> m_where;
+
 public:
     ~TRepairStat() override;
 
@@ -44,14 +46,14 @@ protected:
     virtual bool ByDepartment() const = 0;
     // Reads what the descriptive columns show, before the rows are written.
     virtual void OpenLookup() = 0;
-    // Fills the descriptive columns of the new row with the key.
-    virtual void Describe(int key) = 0;
+    // Appends the descriptive columns of the key's row (the columns after
+    // the key) while the table is being loaded.
+    virtual void AppendDescription(int key) = 0;
     virtual void CloseLookup() = 0;
 
     TCodeRightData m_codeRight;
 
 private:
-    std::unique_ptr<TRepairWhere> m_where;
     QList<int> m_years;
 };
 
@@ -67,7 +69,7 @@ protected:
     void DeclareLeading() override;
     bool ByDepartment() const override { return false; }
     void OpenLookup() override;
-    void Describe(int key) override;
+    void AppendDescription(int key) override;
     void CloseLookup() override;
 
 private:
@@ -87,7 +89,7 @@ protected:
     void DeclareLeading() override;
     bool ByDepartment() const override { return true; }
     void OpenLookup() override;
-    void Describe(int key) override;
+    void AppendDescription(int key) override;
     void CloseLookup() override;
 
 private:
