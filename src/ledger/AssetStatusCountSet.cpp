@@ -1,6 +1,8 @@
 #include "AssetStatusCountSet.h"
 
 #include "AssetSet.h"
+#include "EquiCata.h"
+#include "EquiStatus.h"
 #include "data/Errors.h"
 #include "data/NumberText.h"
 #include "ledger/CodeRight.h"
@@ -71,6 +73,33 @@ TField *sourceField(TDataSet *source, const QString &name)
 } // namespace
 
 TAssetStatusCountSet::TAssetStatusCountSet() = default;
+
+TStatDimensions TAssetStatusCountSet::LoadDimensions()
+{
+    TEquiStatusSet statuses;
+    statuses.Open();
+    TEquiCataSet catas;
+    catas.Open();
+    TDeptSet depts;
+    depts.Open();
+    TStatDimensions dimensions { { u"设备状态"_s, statuses.CodeNames(), u"StatusId"_s },
+                                 { u"设备分类"_s, {}, u"CataCode"_s },
+                                 { u"使用部门"_s, {}, u"UseDeptCode"_s } };
+    catas.CodeNames(dimensions[1].Pairs);
+    depts.CodeNames(dimensions[2].Pairs);
+    return dimensions;
+}
+
+QList<TField *> TAssetStatusCountSet::ValueFields(const TDataSet *ledger)
+{
+    QList<TField *> fields;
+    for (int i = 0; i < ledger->FieldCount(); ++i) {
+        TField *f = ledger->Field(i);
+        if (f->Visible() && (IsIntType(f->DataType()) || f->DataType() == TFieldType::Float))
+            fields << f;
+    }
+    return fields;
+}
 
 void TAssetStatusCountSet::SetSourceSet(TAssetSet *set)
 {

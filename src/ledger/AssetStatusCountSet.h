@@ -8,6 +8,16 @@
 
 class TAssetSet;
 
+// A row or column dimension of the cross table: its name, its headings and
+// the ledger field that holds a heading's code.
+struct TStatDimension
+{
+    QString Name;
+    RStats Pairs;
+    QString KeyField;
+};
+using TStatDimensions = QList<TStatDimension>;
+
 // The cross table of the equipment statistics: one row per row heading (a
 // department, category or status), one count, sum and text column per column
 // heading, with the columns "此外" and "合计", a row "此外" and a row "合计".
@@ -44,6 +54,13 @@ public:
     TField *CountField(int index) const;
     TField *SumField(int index) const;
     TField *TextField(int index) const;
+
+    // "设备状态" (every status by Id, in table order), "设备分类" and "使用部门"
+    // (every category and department by code, in tree order), read now.
+    static TStatDimensions LoadDimensions();
+    // The fields that can be summed: the ledger's visible integer and float
+    // fields, in field order.
+    static QList<TField *> ValueFields(const TDataSet *ledger);
 
     // The code that marks the rows "此外" and "合计".
     static QString OthersCode() { return QStringLiteral("null"); }

@@ -117,6 +117,29 @@ TEST_P(StatisticsTest, ParentRowsIncludeTheirSubTreeWhileTheBoxIsSet)
     EXPECT_EQ(table.CountField(0)->AsInteger(), 2);
 }
 
+TEST_P(StatisticsTest, DimensionsAndValueFieldsComeFromTheTables)
+{
+    db->ExecSql(u"insert into equicatas(Id, Code, Name) values (1, '01', '机床'), (2, '0101', '车床类')"_s);
+    const TStatDimensions dimensions = TAssetStatusCountSet::LoadDimensions();
+    ASSERT_EQ(dimensions.size(), 3);
+    QStringList read;
+    for (const TStatDimension &d : dimensions) {
+        QStringList pairs;
+        for (const RStat &p : d.Pairs)
+            pairs << p.Code + u'=' + p.Name;
+        read << d.Name + u':' + d.KeyField + u':' + pairs.first() + u',' + pairs.last() + u':'
+                + QString::number(pairs.size());
+    }
+    EXPECT_EQ(read,
+              (QStringList { u"设备状态:StatusId:1=在用,7=报废:7"_s, u"设备分类:CataCode:01=机床,0101=车床类:2"_s,
+                             u"使用部门:UseDeptCode:01=一车间,02=二车间:4"_s }));
+    TAssetSet ledger;
+    QStringList labels;
+    for (const TField *f : TAssetStatusCountSet::ValueFields(ledger.DataSet()))
+        labels << f->DisplayLabel();
+    EXPECT_EQ(labels, (QStringList { u"ID"_s, u"耐用年限"_s, u"设备原值"_s }));
+}
+
 TEST_P(StatisticsTest, GroupsCountInTheOrderTheirValuesFirstOccur)
 {
     TAssetSet ledger;
