@@ -91,13 +91,27 @@ struct TSplitReport
     bool split = false;
 };
 
+// The next "<tr" tag from a position, or -1. A plain search: a regular
+// expression checks the whole text again at every call.
+qsizetype rowStart(const QString &text, qsizetype from)
+{
+    while (true) {
+        from = text.indexOf(u"<tr"_s, from, Qt::CaseInsensitive);
+        if (from < 0 || from + 3 >= text.size())
+            return -1;
+        const QChar next = text.at(from + 3);
+        if (next == u'>' || next.isSpace())
+            return from;
+        from += 3;
+    }
+}
+
 TSplitReport splitLargestTable(const QString &html)
 {
     TSplitReport out;
     static const QRegularExpression tableRe(u"(<table\\b[^>]*>)(.*?)(</table\\s*>)"_s,
                                             QRegularExpression::CaseInsensitiveOption
                                                 | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression rowStart(u"<tr\\b"_s, QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sectionTag(u"</?(thead|tbody|tfoot)\\b[^>]*>"_s,
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression headCell(u"<th\\b"_s, QRegularExpression::CaseInsensitiveOption);
@@ -125,12 +139,12 @@ TSplitReport splitLargestTable(const QString &html)
     const qsizetype headEnd = inner.indexOf(u"</thead"_s, 0, Qt::CaseInsensitive);
     QString lead;
     QStringList rows;
-    qsizetype pos = inner.indexOf(rowStart);
+    qsizetype pos = rowStart(inner, 0);
     lead = inner.left(pos < 0 ? inner.size() : pos);
     lead.remove(sectionTag);
     int headerCount = 0;
     while (pos >= 0) {
-        const qsizetype next = inner.indexOf(rowStart, pos + 3);
+        const qsizetype next = rowStart(inner, pos + 3);
         QString row = inner.mid(pos, next < 0 ? -1 : next - pos);
         if (headEnd >= 0 && pos < headEnd)
             ++headerCount;
