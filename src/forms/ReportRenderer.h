@@ -17,9 +17,9 @@ class QPrinter;
 //   <meta name="orientation" content="landscape"> portrait by default
 //   <meta name="margins" content="15">           millimetres: one value, or top,right,bottom,left
 //   <meta name="header" content="text">          a line at the top of every page
-// Every page ends with "第 N 页 共 M 页". Rows of a table's <thead> (or its
-// leading rows of <th> cells) repeat at the top of every page the table runs
-// over.
+// Every page ends with "第 N 页 共 M 页". Rows of a table's <thead> repeat at
+// the top of every page the table runs over (for the long list that is cut
+// into pieces, leading rows of <th> cells count as its header too).
 //
 // A long list is laid out a few hundred rows at a time: one text document
 // holding a whole ledger lays out far too slowly. The largest table of the

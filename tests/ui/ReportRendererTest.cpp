@@ -1,12 +1,14 @@
 #include "forms/ReportRenderer.h"
 
 #include "data/DataSet.h"
+#include "data/Errors.h"
 #include "proj/Company.h"
 #include "proj/ReportTemplate.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -142,6 +144,27 @@ TEST_F(ReportRendererTest, PiecesFillTheirPagesAsTheWholeListDoes)
     const QStringList pieces = pdfText(pdf(html, u"pieces.pdf"_s));
     ASSERT_GT(whole.size(), 10);
     EXPECT_EQ(pieces, whole);
+}
+
+TEST_F(ReportRendererTest, APrinterGetsThePagesOfThePdfAndAnUnwritableFileIsRefused)
+{
+    fill(70);
+    const QString html = expand(listTemplate);
+    const QStringList expected = pdfText(pdf(html));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(u"printer.pdf"_s));
+    TReportRenderer r(html);
+    r.Print(&printer);
+    EXPECT_EQ(r.PageCount(), 2);
+    EXPECT_EQ(pdfText(dir.filePath(u"printer.pdf"_s)), expected);
+
+    try {
+        TReportRenderer(html).PrintToPdf(dir.filePath(u"no/such/folder/out.pdf"_s));
+        ADD_FAILURE() << "wrote to a missing folder";
+    } catch (const EZqError &e) {
+        EXPECT_EQ(e.Message(), u"无法输出报表：打印机或文件不可用。"_s);
+    }
 }
 
 TEST_F(ReportRendererTest, AListWithoutRowsRendersOnePage)
