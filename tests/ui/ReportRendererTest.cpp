@@ -7,10 +7,12 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -37,7 +39,7 @@ int pdfPages(const QString &file)
 QStringList pdfText(const QString &file)
 {
     static const QRegularExpression space(u"\\s+"_s);
-    QStringList pages = runTool(u"pdftotext"_s, { file, u"-"_s }).split(u'\f');
+    QStringList pages = runTool(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s }).split(u'\f');
     if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
         pages.pop_back();
     for (QString &page : pages)
@@ -165,6 +167,38 @@ TEST_F(ReportRendererTest, APrinterGetsThePagesOfThePdfAndAnUnwritableFileIsRefu
     } catch (const EZqError &e) {
         EXPECT_EQ(e.Message(), u"无法输出报表：打印机或文件不可用。"_s);
     }
+}
+
+TEST_F(ReportRendererTest, HostileValuesArePrintedAsWritten)
+{
+    QFile file(QStringLiteral(CHENGHENG_TESTDATA "/hostile-texts.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList texts;
+    // the lines of printable ASCII: the text extraction of the check does
+    // not give invisible, combining and rare characters back as written
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+        if (!line.startsWith('#') && !line.trimmed().isEmpty() && ascii)
+            texts << QString::fromLatin1(line);
+    }
+    ASSERT_GT(texts.size(), 20);
+    texts << u"</td></tr></table><h1>标题</h1>"_s << u"<img src=\"qr:x\">"_s << u"&amp;&lt;"_s;
+    for (const QString &t : texts) {
+        list.Append();
+        code->SetAsString(u"EQ-%1"_s.arg(list.RecordCount() + 1));
+        name->SetAsString(t);
+        list.Post();
+    }
+    const QString all = pdfText(pdf(expand(listTemplate))).join(QString());
+    static const QRegularExpression space(u"\\s+"_s);
+    qsizetype at = 0;
+    for (const QString &t : texts) {
+        const qsizetype next = all.indexOf(QString(t).remove(space), at);
+        EXPECT_GE(next, at) << t.toStdString();
+        if (next >= at)
+            at = next + 1;
+    }
+    EXPECT_TRUE(all.contains(u"合计%1台"_s.arg(texts.size())));
 }
 
 TEST_F(ReportRendererTest, AListWithoutRowsRendersOnePage)
