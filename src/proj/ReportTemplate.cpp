@@ -1,0 +1,244 @@
+#include "ReportTemplate.h"
+
+#include "Company.h"
+#include "data/DataSet.h"
+#include "data/DateUtils.h"
+#include "data/Errors.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUrl>
+#include <kainjow/mustache.hpp>
+
+using namespace Qt::StringLiterals;
+namespace mu = kainjow::mustache;
+
+namespace {
+
+std::string utf8(const QString &s)
+{
+    const QByteArray b = s.toUtf8();
+    return std::string(b.constData(), std::size_t(b.size()));
+}
+
+QString fromUtf8(const std::string &s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool isNumeric(TFieldType t)
+{
+    return t == TFieldType::Integer || t == TFieldType::LargeInt || t == TFieldType::Float;
+}
+
+// The fields a template may show: those the grids show, without a concealed
+// value (a masked column is shown through its display copy).
+std::vector<const TField *> shownFields(const TDataSet &ds)
+{
+    std::vector<const TField *> fields;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TField *f = ds.Field(i);
+        if (f->Visible() && !f->Concealed() && f->DataType() != TFieldType::Blob)
+            fields.push_back(f);
+    }
+    return fields;
+}
+
+mu::data dataSetData(const TDataSet &ds)
+{
+    mu::data set;
+    mu::data rows { mu::data::type::list };
+    const std::vector<const TField *> fields = shownFields(ds);
+    const int count = ds.Active() ? ds.RecordCount() : 0;
+    std::vector<double> sums(fields.size(), 0.0);
+    std::vector<qint64> intSums(fields.size(), 0);
+    for (int r = 0; r < count; ++r) {
+        const qint64 row = ds.PhysicalRow(r);
+        mu::data item;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const TField *f = fields[i];
+            const std::string text = utf8(TReportTemplate::EscapeHtml(ds.RowText(row, f->Index())));
+            if (r == 0)
+                set.set(utf8(f->FieldName()), text);
+            item.set(utf8(f->FieldName()), text);
+            if (f->DataType() == TFieldType::Float)
+                sums[i] += ds.RowValue(row, f->Index()).toDouble();
+            else if (IsIntType(f->DataType()))
+                intSums[i] += ds.RowValue(row, f->Index()).toLongLong();
+        }
+        rows.push_back(item);
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const TField *f = fields[i];
+        if (!isNumeric(f->DataType()))
+            continue;
+        const QString total
+            = f->DataType() == TFieldType::Float ? f->FormatValue(QVariant(sums[i])) : QString::number(intSums[i]);
+        set.set(utf8(u"sum_"_s + f->FieldName()), utf8(TReportTemplate::EscapeHtml(total)));
+    }
+    set.set("rows", rows);
+    set.set("count", std::to_string(count));
+    return set;
+}
+
+mu::data codeSection(const QString &scheme)
+{
+    return mu::lambda2 { [scheme](const std::string &text, const mu::renderer &render) {
+        const QString shown = fromUtf8(render(text, false));
+        return utf8(u"<img src=\""_s + TReportTemplate::CodeReference(scheme, TReportTemplate::UnescapeHtml(shown))
+                    + u"\">"_s);
+    } };
+}
+
+} // namespace
+
+TReportTemplate::TReportTemplate() = default;
+TReportTemplate::~TReportTemplate() = default;
+
+void TReportTemplate::AddVariable(const QString &name, const QString &value)
+{
+    if (name.isEmpty())
+        return;
+    const QString stored = value.isEmpty() ? u" "_s : value;
+    for (auto &v : m_variables) {
+        if (v.first == name) {
+            v.second = stored;
+            return;
+        }
+    }
+    m_variables.emplace_back(name, stored);
+}
+
+void TReportTemplate::AddStandardVariables(const TCompany &company, const QString &operatorName, const QDateTime &now)
+{
+    AddVariable(u"u_Company"_s, company.CompanyName);
+    AddVariable(u"u_Tel"_s, company.Tel);
+    AddVariable(u"u_Fax"_s, company.Fax);
+    AddVariable(u"u_Address"_s, company.Address);
+    AddVariable(u"u_Zip"_s, company.Zip);
+    AddVariable(u"u_Operator"_s, operatorName);
+    AddVariable(u"u_Date"_s, now.date().toString(ZqDate::ShortDateFormat));
+    AddVariable(u"u_Time"_s, now.time().toString(ZqDate::TimeFormat));
+}
+
+QString TReportTemplate::Variable(const QString &name) const
+{
+    for (const auto &v : m_variables)
+        if (v.first == name)
+            return v.second;
+    return QString();
+}
+
+void TReportTemplate::AddDataSet(const QString &name, const TDataSet *dataSet)
+{
+    if (name.isEmpty() || !dataSet)
+        return;
+    m_dataSets.emplace_back(name, dataSet);
+}
+
+void TReportTemplate::AddDataSets(const QList<const TDataSet *> &dataSets)
+{
+    for (qsizetype i = 0; i < dataSets.size(); ++i)
+        AddDataSet(u"d%1"_s.arg(i), dataSets[i]);
+}
+
+void TReportTemplate::ClearDataSets()
+{
+    m_dataSets.clear();
+}
+
+int TReportTemplate::Show1(const QString &fieldName, int number) const
+{
+    return m_displaySettings.value(fieldName + QString::number(number), 1);
+}
+
+QString TReportTemplate::Expand(const QString &templateText) const
+{
+    if (templateText.trimmed().isEmpty())
+        throw EZqError(u"报表模板是空的，请先设计模板再打印。"_s);
+
+    mu::mustache tmpl { utf8(templateText) };
+    if (!tmpl.is_valid())
+        throw EZqError(u"报表模板有误: %1"_s.arg(fromUtf8(tmpl.error_message())));
+    // Values are escaped when they are put in; the engine adds nothing.
+    tmpl.set_custom_escape([](const std::string &s) { return s; });
+
+    mu::data root;
+    mu::data user;
+    for (const auto &v : m_variables) {
+        const std::string value = utf8(EscapeHtml(v.second));
+        root.set(utf8(v.first), value);
+        user.set(utf8(v.first), value);
+    }
+    root.set("u", user);
+    for (const auto &ds : m_dataSets)
+        root.set(utf8(ds.first), dataSetData(*ds.second));
+    root.set("barcode", codeSection(u"code128"_s));
+    root.set("qrcode", codeSection(u"qr"_s));
+    root.set("Show1", mu::lambda { [this](const std::string &text) {
+                 static const QRegularExpression call(u"^\\s*(.*?)[\\s,]*(-?\\d+)\\s*$"_s);
+                 const QRegularExpressionMatch m = call.match(fromUtf8(text));
+                 if (!m.hasMatch())
+                     return std::string("1");
+                 return std::to_string(Show1(m.captured(1), m.captured(2).toInt()));
+             } });
+
+    const std::string out = tmpl.render(root);
+    if (!tmpl.is_valid())
+        throw EZqError(u"报表模板有误: %1"_s.arg(fromUtf8(tmpl.error_message())));
+    return fromUtf8(out);
+}
+
+QString TReportTemplate::EscapeHtml(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += u"&amp;"_s;
+            break;
+        case u'<':
+            out += u"&lt;"_s;
+            break;
+        case u'>':
+            out += u"&gt;"_s;
+            break;
+        case u'"':
+            out += u"&quot;"_s;
+            break;
+        case u'\'':
+            out += u"&#39;"_s;
+            break;
+        case u'{':
+            out += u"&#123;"_s;
+            break;
+        case u'}':
+            out += u"&#125;"_s;
+            break;
+        case 0:
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString TReportTemplate::UnescapeHtml(const QString &text)
+{
+    QString out = text;
+    out.replace(u"&lt;"_s, u"<"_s)
+        .replace(u"&gt;"_s, u">"_s)
+        .replace(u"&quot;"_s, u"\""_s)
+        .replace(u"&#39;"_s, u"'"_s)
+        .replace(u"&#123;"_s, u"{"_s)
+        .replace(u"&#125;"_s, u"}"_s)
+        .replace(u"&amp;"_s, u"&"_s);
+    return out;
+}
+
+QString TReportTemplate::CodeReference(const QString &scheme, const QString &text)
+{
+    return scheme + u':' + QString::fromLatin1(QUrl::toPercentEncoding(text.trimmed()));
+}
