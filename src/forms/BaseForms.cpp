@@ -342,6 +342,19 @@ TAInfoDlgFrm::TAInfoDlgFrm(QWidget *parent)
     ConnectCommand(HelpBtn1, &QPushButton::clicked, this, [this] { ShowHelp(); });
 }
 
+QHBoxLayout *NewOkCancelRow(QWidget *parent, QPushButton *&ok, QPushButton *&cancel)
+{
+    auto *row = new QHBoxLayout();
+    row->addStretch(1);
+    ok = new QPushButton(u"确定"_s, parent);
+    ok->setObjectName(u"btnOk1"_s);
+    cancel = new QPushButton(u"取消"_s, parent);
+    cancel->setObjectName(u"btnCancel1"_s);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
 TWinFrm::TWinFrm(QWidget *parent)
     : TaFrm(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {

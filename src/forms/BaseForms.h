@@ -17,6 +17,10 @@ void SetZqMainForm(QWidget *form);
 void ShowHelpTopic(const QString &topic);
 QString HelpTopicOf(const QWidget *window);
 
+// A row with "确定" (btnOk1) and "取消" (btnCancel1) on the right, for windows
+// that lay out their own buttons.
+QHBoxLayout *NewOkCancelRow(QWidget *parent, QPushButton *&ok, QPushButton *&cancel);
+
 // Root of the system's windows: placement when shown, F1 help, and resizing
 // of borderless windows by the bands along their edges.
 class TaFrm : public QDialog

@@ -122,15 +122,7 @@ TChangeOpenFrm::TChangeOpenFrm(const TSpec &spec, QWidget *parent)
     Grid1->setObjectName(u"Grid1"_s);
     layout->addWidget(gridPanel, 1);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    btnOk1 = new QPushButton(u"确定"_s, this);
-    btnOk1->setObjectName(u"btnOk1"_s);
-    btnCancel1 = new QPushButton(u"取消"_s, this);
-    btnCancel1->setObjectName(u"btnCancel1"_s);
-    buttons->addWidget(btnOk1);
-    buttons->addWidget(btnCancel1);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, btnOk1, btnCancel1));
 
     ConnectCommand(btnFind1, &QPushButton::clicked, this, &TChangeOpenFrm::FindAction);
     ConnectCommand(btnReset1, &QPushButton::clicked, this, &TChangeOpenFrm::ResetAction);

@@ -81,21 +81,8 @@ TChangeListFrm::TChangeListFrm(TChangeKind kind, const QString &caption, std::un
 
     pnlFilter1 = new QWidget(this);
     pnlFilter1->setObjectName(u"pnlFilter1"_s);
-    auto *filterLayout = new QHBoxLayout(pnlFilter1);
-    filterLayout->setContentsMargins(8, 2, 8, 2);
-    FilterGrid = new QGridLayout();
-    FilterGrid->setHorizontalSpacing(6);
-    filterLayout->addLayout(FilterGrid);
-    auto *findButtons = new QVBoxLayout();
-    btnFind1 = new QPushButton(u"查找"_s, pnlFilter1);
-    btnFind1->setObjectName(u"btnFind1"_s);
-    btnReset1 = new QPushButton(u"重置"_s, pnlFilter1);
-    btnReset1->setObjectName(u"btnReset1"_s);
-    findButtons->addWidget(btnFind1);
-    findButtons->addWidget(btnReset1);
-    findButtons->addStretch(1);
-    filterLayout->addLayout(findButtons);
-    filterLayout->addStretch(1);
+    m_filter = std::make_unique<TFilterLayout>(pnlFilter1, u"查找"_s, btnFind1, btnReset1);
+    FilterGrid = m_filter->Grid;
     layout->addWidget(pnlFilter1);
 
     pnlLabels1 = new QWidget(this);
@@ -140,10 +127,7 @@ void TChangeListFrm::AddQuickLabel(const QString &name, const QString &caption,
 
 void TChangeListFrm::AddFilter(const QString &label, QWidget *box, int row, int column, int span)
 {
-    auto *l = new QLabel(label, pnlFilter1);
-    l->setBuddy(box);
-    FilterGrid->addWidget(l, row, column, Qt::AlignRight | Qt::AlignVCenter);
-    FilterGrid->addWidget(box, row, column + 1, 1, span);
+    m_filter->Add(label, box, row, column, span);
 }
 
 QWidget *TChangeListFrm::WithButton(QWidget *box, QPushButton *button)

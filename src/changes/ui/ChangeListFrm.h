@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolBar;
+class TFilterLayout;
 class TGridcx;
 class TzqDateTimePicker;
 class TzqEdit;
@@ -103,6 +104,7 @@ private:
 
     TChangeKind m_kind;
     std::unique_ptr<TChangeSet> m_set;
+    std::unique_ptr<TFilterLayout> m_filter;
     QHBoxLayout *m_labelsLayout;
     QList<TQuickLabel> m_labels;
 };

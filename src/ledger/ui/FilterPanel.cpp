@@ -7,11 +7,14 @@
 #include "proj/PickListSet.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +64,34 @@ QWidget *WithButton(QWidget *parent, QWidget *box, QPushButton *button)
     l->addWidget(box, 1);
     l->addWidget(button);
     return w;
+}
+
+TFilterLayout::TFilterLayout(QWidget *panel, const QString &findText, QPushButton *&find, QPushButton *&reset)
+    : m_panel(panel)
+{
+    auto *outer = new QHBoxLayout(panel);
+    outer->setContentsMargins(8, 2, 8, 2);
+    Grid = new QGridLayout();
+    Grid->setHorizontalSpacing(6);
+    outer->addLayout(Grid);
+    auto *buttons = new QVBoxLayout();
+    find = new QPushButton(findText, panel);
+    find->setObjectName(u"btnFind1"_s);
+    reset = new QPushButton(u"重置"_s, panel);
+    reset->setObjectName(u"btnReset1"_s);
+    buttons->addWidget(find);
+    buttons->addWidget(reset);
+    buttons->addStretch(1);
+    outer->addLayout(buttons);
+    outer->addStretch(1);
+}
+
+void TFilterLayout::Add(const QString &label, QWidget *box, int row, int column, int span)
+{
+    auto *l = new QLabel(label, m_panel);
+    l->setBuddy(box);
+    Grid->addWidget(l, row, column, Qt::AlignRight | Qt::AlignVCenter);
+    Grid->addWidget(box, row, column + 1, 1, span);
 }
 
 TFilterPanelKeys::TFilterPanelKeys(QWidget *panel, std::function<void()> find, std::function<void()> reset)

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAction;
+class QGridLayout;
 class QEvent;
 class QMenuBar;
 class QPushButton;
@@ -23,6 +24,21 @@ TzqDateTimePicker *NewFilterDateBox(QWidget *parent, const QString &name);
 TzqComboBox *NewPickListBox(QWidget *parent, const QString &name, int slot);
 // A box followed by its "..." button, in a widget of their own.
 QWidget *WithButton(QWidget *parent, QWidget *box, QPushButton *button);
+
+// The layout of a filter panel: labelled boxes in a grid on the left, the
+// find and reset buttons (btnFind1, btnReset1) stacked beside it.
+class TFilterLayout
+{
+public:
+    TFilterLayout(QWidget *panel, const QString &findText, QPushButton *&find, QPushButton *&reset);
+    // A label and its box at a place of the grid.
+    void Add(const QString &label, QWidget *box, int row, int column, int span = 1);
+
+    QGridLayout *Grid;
+
+private:
+    QWidget *m_panel;
+};
 
 // While the focus is in the panel, Enter finds and Escape resets, each run as
 // a command of the panel's window. Watches the boxes present when it is made;

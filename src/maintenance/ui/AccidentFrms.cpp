@@ -110,15 +110,7 @@ TAccidentOpenFrm::TAccidentOpenFrm(QWidget *parent)
     Grid1->setObjectName(u"Grid1"_s);
     layout->addWidget(gridPanel, 1);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    btnOk1 = new QPushButton(u"确定"_s, this);
-    btnOk1->setObjectName(u"btnOk1"_s);
-    btnCancel1 = new QPushButton(u"取消"_s, this);
-    btnCancel1->setObjectName(u"btnCancel1"_s);
-    buttons->addWidget(btnOk1);
-    buttons->addWidget(btnCancel1);
-    layout->addLayout(buttons);
+    layout->addLayout(NewOkCancelRow(this, btnOk1, btnCancel1));
 
     ConnectCommand(btnFind1, &QPushButton::clicked, this, &TAccidentOpenFrm::FindAction);
     ConnectCommand(btnOk1, &QPushButton::clicked, this, &TAccidentOpenFrm::OkAction);
@@ -576,17 +568,9 @@ void TAccidentListFrm::buildFilter()
 {
     FindPanel1 = new QWidget(this);
     FindPanel1->setObjectName(u"FindPanel1"_s);
-    auto *outer = new QHBoxLayout(FindPanel1);
-    outer->setContentsMargins(8, 2, 8, 2);
-    auto *grid = new QGridLayout();
-    grid->setHorizontalSpacing(6);
-    outer->addLayout(grid);
-    const auto add = [this, grid](const QString &label, QWidget *box, int row, int column) {
-        auto *l = new QLabel(label, FindPanel1);
-        l->setBuddy(box);
-        grid->addWidget(l, row, column, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(box, row, column + 1);
-    };
+    TFilterLayout filter(FindPanel1, u"查询"_s, btnFind1, btnReset1);
+    const auto add
+        = [&filter](const QString &label, QWidget *box, int row, int column) { filter.Add(label, box, row, column); };
 
     edtAccDate1 = NewFilterDateBox(FindPanel1, u"edtAccDate1"_s);
     edtAccDate2 = NewFilterDateBox(FindPanel1, u"edtAccDate2"_s);
@@ -621,17 +605,6 @@ void TAccidentListFrm::buildFilter()
     add(u"使用部门"_s, WithButton(FindPanel1, edtUseDept1, btnUseDept1), 2, 4);
     add(u"关键字"_s, edtKeyword1, 3, 0);
     add(u"是否维修"_s, edtIsRepaired1, 3, 2);
-
-    auto *buttons = new QVBoxLayout();
-    btnFind1 = new QPushButton(u"查询"_s, FindPanel1);
-    btnFind1->setObjectName(u"btnFind1"_s);
-    btnReset1 = new QPushButton(u"重置"_s, FindPanel1);
-    btnReset1->setObjectName(u"btnReset1"_s);
-    buttons->addWidget(btnFind1);
-    buttons->addWidget(btnReset1);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-    outer->addStretch(1);
 
     ConnectCommand(btnEquiCata1, &QPushButton::clicked, this, [this] { edtEquiCata1->PickCataAction(); });
     ConnectCommand(btnUseDept1, &QPushButton::clicked, this, [this] { edtUseDept1->PickDeptAction(); });

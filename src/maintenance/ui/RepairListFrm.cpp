@@ -105,17 +105,9 @@ void TRepairListFrm::buildFilter()
 {
     FindPanel1 = new QWidget(this);
     FindPanel1->setObjectName(u"FindPanel1"_s);
-    auto *outer = new QHBoxLayout(FindPanel1);
-    outer->setContentsMargins(8, 2, 8, 2);
-    auto *grid = new QGridLayout();
-    grid->setHorizontalSpacing(6);
-    outer->addLayout(grid);
-    const auto add = [this, grid](const QString &label, QWidget *box, int row, int column) {
-        auto *l = new QLabel(label, FindPanel1);
-        l->setBuddy(box);
-        grid->addWidget(l, row, column, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(box, row, column + 1);
-    };
+    TFilterLayout filter(FindPanel1, u"查询"_s, btnFind1, btnReset1);
+    const auto add
+        = [&filter](const QString &label, QWidget *box, int row, int column) { filter.Add(label, box, row, column); };
 
     edtRepairSource1 = new QComboBox(FindPanel1);
     edtRepairSource1->setObjectName(u"edtRepairSource1"_s);
@@ -156,17 +148,6 @@ void TRepairListFrm::buildFilter()
     add(u"报修人"_s, edtRepairHandman1, 3, 0);
     add(u"批准人"_s, edtRepairSanctionman1, 3, 2);
     add(u"维修厂商"_s, edtRepairFactory1, 3, 4);
-
-    auto *buttons = new QVBoxLayout();
-    btnFind1 = new QPushButton(u"查询"_s, FindPanel1);
-    btnFind1->setObjectName(u"btnFind1"_s);
-    btnReset1 = new QPushButton(u"重置"_s, FindPanel1);
-    btnReset1->setObjectName(u"btnReset1"_s);
-    buttons->addWidget(btnFind1);
-    buttons->addWidget(btnReset1);
-    buttons->addStretch(1);
-    outer->addLayout(buttons);
-    outer->addStretch(1);
 
     ConnectCommand(btnAssetCode1, &QPushButton::clicked, this, [this] {
         TAssetData asset;
