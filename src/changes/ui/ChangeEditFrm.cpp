@@ -80,16 +80,16 @@ QString StampText(const QVariant &value)
 // ---------------------------------------------------------------------------
 // The open dialog
 
-TChangeOpenFrm::TChangeOpenFrm(const TSpec &spec, QWidget *parent)
+TChangeOpenFrm::TChangeOpenFrm(const TSetup &setup, QWidget *parent)
     : TaFrm(parent)
-    , m_spec(spec)
+    , m_setup(setup)
 {
-    if (spec.MakeSet) {
-        std::unique_ptr<TChangeSet> set = spec.MakeSet();
+    if (setup.MakeSet) {
+        std::unique_ptr<TChangeSet> set = setup.MakeSet();
         m_set = set.get();
         m_query = std::move(set);
     } else
-        m_query = spec.MakeQuerySet();
+        m_query = setup.MakeQuerySet();
     setWindowTitle(u"打开..."_s);
     setModal(true);
     resize(660, 500);
@@ -102,11 +102,11 @@ TChangeOpenFrm::TChangeOpenFrm(const TSpec &spec, QWidget *parent)
         p->SetChecked(false);
         return p;
     };
-    bar->addWidget(new QLabel(spec.Label1, this));
-    lkpDate1 = picker(spec.Picker1);
+    bar->addWidget(new QLabel(setup.Label1, this));
+    lkpDate1 = picker(setup.Picker1);
     bar->addWidget(lkpDate1);
-    bar->addWidget(new QLabel(spec.Label2, this));
-    lkpDate2 = picker(spec.Picker2);
+    bar->addWidget(new QLabel(setup.Label2, this));
+    lkpDate2 = picker(setup.Picker2);
     bar->addWidget(lkpDate2);
     btnFind1 = new QPushButton(u"查找"_s, this);
     btnFind1->setObjectName(u"btnFind1"_s);
@@ -118,7 +118,7 @@ TChangeOpenFrm::TChangeOpenFrm(const TSpec &spec, QWidget *parent)
     layout->addLayout(bar);
 
     auto *gridPanel = new QWidget(this);
-    Grid1 = new TGridcx(gridPanel, spec.LayoutKey, m_query->DataSet());
+    Grid1 = new TGridcx(gridPanel, setup.LayoutKey, m_query->DataSet());
     Grid1->setObjectName(u"Grid1"_s);
     layout->addWidget(gridPanel, 1);
 
@@ -144,12 +144,12 @@ void TChangeOpenFrm::ShowHelp(const QString &topic)
 void TChangeOpenFrm::openRange(const QVariant &from, const QVariant &to)
 {
     if (!m_set) {
-        m_spec.OpenQueryRange(m_query.get(), from, to);
+        m_setup.OpenQueryRange(m_query.get(), from, to);
         return;
     }
     m_set->Filter()->Clear();
     if (!from.isNull() || !to.isNull())
-        m_spec.SetRange(m_set->Filter(), from, to);
+        m_setup.SetRange(m_set->Filter(), from, to);
     m_set->Open();
 }
 
@@ -473,7 +473,7 @@ bool TChangeEditFrm::CheckAction()
 
 void TChangeEditFrm::OpenAction()
 {
-    TChangeOpenFrm dialog(OpenSpec(), this);
+    TChangeOpenFrm dialog(OpenSetup(), this);
     dialog.setObjectName(objectName().replace(u"EditFrm"_s, u"OpenFrm"_s));
     dialog.OnPick = [this](int id) { return LoadRequest(id); };
     ExecModal(&dialog);

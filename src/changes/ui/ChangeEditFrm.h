@@ -62,7 +62,7 @@ class TChangeOpenFrm : public TaFrm
 
 public:
     // What the dialog of a kind shows and how it filters.
-    struct TSpec
+    struct TSetup
     {
         std::function<std::unique_ptr<TChangeSet>()> MakeSet;
         int LayoutKey = 0;
@@ -79,7 +79,7 @@ public:
         std::function<void(TQuerySet *, const QVariant &from, const QVariant &to)> OpenQueryRange;
     };
 
-    explicit TChangeOpenFrm(const TSpec &spec, QWidget *parent = nullptr);
+    explicit TChangeOpenFrm(const TSetup &setup, QWidget *parent = nullptr);
     ~TChangeOpenFrm() override;
 
     std::function<bool(int id)> OnPick;
@@ -105,7 +105,7 @@ public:
 private:
     void openRange(const QVariant &from, const QVariant &to);
 
-    TSpec m_spec;
+    TSetup m_setup;
     std::unique_ptr<TQuerySet> m_query;
     TChangeSet *m_set = nullptr; // m_query as a change set
 };
@@ -219,7 +219,7 @@ protected:
     // Whether the record shown may be changed here: a record that may not
     // keeps its boxes disabled and cannot be deleted (approval stays).
     virtual bool RecordEditable() const { return true; }
-    virtual TChangeOpenFrm::TSpec OpenSpec() const = 0;
+    virtual TChangeOpenFrm::TSetup OpenSetup() const = 0;
 
     void closeEvent(QCloseEvent *event) override;
 

@@ -151,21 +151,21 @@ bool TDiscardEditFrm::CheckRecord()
     return true;
 }
 
-TChangeOpenFrm::TSpec TDiscardEditFrm::OpenSpec() const
+TChangeOpenFrm::TSetup TDiscardEditFrm::OpenSetup() const
 {
-    TChangeOpenFrm::TSpec spec;
-    spec.MakeSet = [] { return std::unique_ptr<TChangeSet>(new TDiscardSet()); };
-    spec.LayoutKey = 257;
-    spec.Label1 = u"日期"_s;
-    spec.Label2 = u"截止"_s;
-    spec.Picker1 = u"lkpDisDate1"_s;
-    spec.Picker2 = u"lkpDisDate2"_s;
-    spec.SetRange = [](TChangeWhere *where, const QVariant &from, const QVariant &to) {
+    TChangeOpenFrm::TSetup setup;
+    setup.MakeSet = [] { return std::unique_ptr<TChangeSet>(new TDiscardSet()); };
+    setup.LayoutKey = 257;
+    setup.Label1 = u"日期"_s;
+    setup.Label2 = u"截止"_s;
+    setup.Picker1 = u"lkpDisDate1"_s;
+    setup.Picker2 = u"lkpDisDate2"_s;
+    setup.SetRange = [](TChangeWhere *where, const QVariant &from, const QVariant &to) {
         auto *w = static_cast<TDiscardWhere *>(where);
         w->DisDate1Fld->SetValue(DayStart(from));
         w->DisDate2Fld->SetValue(DayEnd(to));
     };
-    return spec;
+    return setup;
 }
 
 // ---------------------------------------------------------------------------

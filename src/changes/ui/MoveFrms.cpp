@@ -187,21 +187,21 @@ bool TMoveEditFrm::CheckRecord()
     return true;
 }
 
-TChangeOpenFrm::TSpec TMoveEditFrm::OpenSpec() const
+TChangeOpenFrm::TSetup TMoveEditFrm::OpenSetup() const
 {
-    TChangeOpenFrm::TSpec spec;
-    spec.MakeSet = [] { return std::unique_ptr<TChangeSet>(new TMoveSet()); };
-    spec.LayoutKey = 255;
-    spec.Label1 = u"调拨日期"_s;
-    spec.Label2 = u"截止日期"_s;
-    spec.Picker1 = u"lkpMovedate1"_s;
-    spec.Picker2 = u"lkpMovedate2"_s;
-    spec.SetRange = [](TChangeWhere *where, const QVariant &from, const QVariant &to) {
+    TChangeOpenFrm::TSetup setup;
+    setup.MakeSet = [] { return std::unique_ptr<TChangeSet>(new TMoveSet()); };
+    setup.LayoutKey = 255;
+    setup.Label1 = u"调拨日期"_s;
+    setup.Label2 = u"截止日期"_s;
+    setup.Picker1 = u"lkpMovedate1"_s;
+    setup.Picker2 = u"lkpMovedate2"_s;
+    setup.SetRange = [](TChangeWhere *where, const QVariant &from, const QVariant &to) {
         auto *w = static_cast<TMoveWhere *>(where);
         w->MoveDate1Fld->SetValue(DayStart(from));
         w->MoveDate2Fld->SetValue(DayEnd(to));
     };
-    return spec;
+    return setup;
 }
 
 // ---------------------------------------------------------------------------

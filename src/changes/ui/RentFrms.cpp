@@ -222,21 +222,21 @@ bool TRentEditFrm::DeleteRecord()
     return TRent::Delete(Data());
 }
 
-TChangeOpenFrm::TSpec TRentEditFrm::OpenSpec() const
+TChangeOpenFrm::TSetup TRentEditFrm::OpenSetup() const
 {
-    TChangeOpenFrm::TSpec spec;
-    spec.MakeSet = [] { return std::unique_ptr<TChangeSet>(new TRentSet()); };
-    spec.LayoutKey = 173;
-    spec.Label1 = u"日期"_s;
-    spec.Label2 = u"截止"_s;
-    spec.Picker1 = u"lkpRentdate1"_s;
-    spec.Picker2 = u"lkpRentdate2"_s;
-    spec.SetRange = [](TChangeWhere *where, const QVariant &from, const QVariant &to) {
+    TChangeOpenFrm::TSetup setup;
+    setup.MakeSet = [] { return std::unique_ptr<TChangeSet>(new TRentSet()); };
+    setup.LayoutKey = 173;
+    setup.Label1 = u"日期"_s;
+    setup.Label2 = u"截止"_s;
+    setup.Picker1 = u"lkpRentdate1"_s;
+    setup.Picker2 = u"lkpRentdate2"_s;
+    setup.SetRange = [](TChangeWhere *where, const QVariant &from, const QVariant &to) {
         auto *w = static_cast<TRentWhere *>(where);
         w->RentDate1Fld->SetValue(DayStart(from));
         w->RentDate2Fld->SetValue(DayEnd(to));
     };
-    return spec;
+    return setup;
 }
 
 // ---------------------------------------------------------------------------

@@ -52,7 +52,7 @@ protected:
     bool SeekRecord(int &id, int direction) override { return TRent::Seek(id, direction); }
     int RecordId() const override { return m_data.Id; }
     int RecordAssetId() const override { return m_data.AssetId; }
-    TChangeOpenFrm::TSpec OpenSpec() const override;
+    TChangeOpenFrm::TSetup OpenSetup() const override;
 
 private:
     void showRecord(const TRentData &d);

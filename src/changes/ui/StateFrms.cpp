@@ -146,21 +146,21 @@ bool TStateEditFrm::CheckRecord()
     return true;
 }
 
-TChangeOpenFrm::TSpec TStateEditFrm::OpenSpec() const
+TChangeOpenFrm::TSetup TStateEditFrm::OpenSetup() const
 {
-    TChangeOpenFrm::TSpec spec;
-    spec.MakeSet = [] { return std::unique_ptr<TChangeSet>(new TStateSet()); };
-    spec.LayoutKey = 256;
-    spec.Label1 = u"日期"_s;
-    spec.Label2 = u"截止"_s;
-    spec.Picker1 = u"lkpBizdate1"_s;
-    spec.Picker2 = u"lkpBizdate2"_s;
-    spec.SetRange = [](TChangeWhere *where, const QVariant &from, const QVariant &to) {
+    TChangeOpenFrm::TSetup setup;
+    setup.MakeSet = [] { return std::unique_ptr<TChangeSet>(new TStateSet()); };
+    setup.LayoutKey = 256;
+    setup.Label1 = u"日期"_s;
+    setup.Label2 = u"截止"_s;
+    setup.Picker1 = u"lkpBizdate1"_s;
+    setup.Picker2 = u"lkpBizdate2"_s;
+    setup.SetRange = [](TChangeWhere *where, const QVariant &from, const QVariant &to) {
         auto *w = static_cast<TStateWhere *>(where);
         w->ChgDate1Fld->SetValue(DayStart(from));
         w->ChgDate2Fld->SetValue(DayEnd(to));
     };
-    return spec;
+    return setup;
 }
 
 // ---------------------------------------------------------------------------

@@ -42,7 +42,7 @@ protected:
     int RecordId() const override { return m_data.Id; }
     int RecordAssetId() const override { return m_data.AssetId; }
     bool RecordApproved() const override { return !m_data.CheckTime.isNull(); }
-    TChangeOpenFrm::TSpec OpenSpec() const override;
+    TChangeOpenFrm::TSetup OpenSetup() const override;
 
 private:
     void showRecord(const TStateData &d);

@@ -321,23 +321,23 @@ bool TRepairEditFrm::CheckRecord()
     return true;
 }
 
-TChangeOpenFrm::TSpec TRepairEditFrm::OpenSpec() const
+TChangeOpenFrm::TSetup TRepairEditFrm::OpenSetup() const
 {
-    TChangeOpenFrm::TSpec spec;
-    spec.MakeQuerySet = [] { return std::unique_ptr<TQuerySet>(new TRepairSet()); };
-    spec.LayoutKey = 258;
-    spec.Label1 = u"维修日期"_s;
-    spec.Label2 = u"截止"_s;
-    spec.Picker1 = u"lkpRepairDate1"_s;
-    spec.Picker2 = u"lkpRepairDate2"_s;
-    spec.OpenQueryRange = [](TQuerySet *set, const QVariant &from, const QVariant &to) {
+    TChangeOpenFrm::TSetup setup;
+    setup.MakeQuerySet = [] { return std::unique_ptr<TQuerySet>(new TRepairSet()); };
+    setup.LayoutKey = 258;
+    setup.Label1 = u"维修日期"_s;
+    setup.Label2 = u"截止"_s;
+    setup.Picker1 = u"lkpRepairDate1"_s;
+    setup.Picker2 = u"lkpRepairDate2"_s;
+    setup.OpenQueryRange = [](TQuerySet *set, const QVariant &from, const QVariant &to) {
         auto *s = static_cast<TRepairSet *>(set);
         s->Where->Clear();
         s->Where->RepairDate1Fld->SetValue(DayStart(from));
         s->Where->RepairDate2Fld->SetValue(DayEnd(to));
         s->Open();
     };
-    return spec;
+    return setup;
 }
 
 // ---------------------------------------------------------------------------

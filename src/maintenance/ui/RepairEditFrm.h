@@ -69,7 +69,7 @@ protected:
     int RecordAssetId() const override { return m_data.AssetId; }
     bool RecordApproved() const override { return !m_data.CheckTime.isNull(); }
     bool RecordEditable() const override;
-    TChangeOpenFrm::TSpec OpenSpec() const override;
+    TChangeOpenFrm::TSetup OpenSetup() const override;
 
 private:
     void showOrder(const TRepairData &d);
