@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/RecordSet.h"
+
+#include <QString>
+
+// The report templates of a group, ordered by title, for the print dialog
+// and the print menus.
+class TRepSet : public TRecordSet
+{
+public:
+    explicit TRepSet(TDatabase *db = nullptr);
+
+    TField *IdField;
+    TField *TitleField;
+
+    void Open(int groupId);
+};
+
+// One stored template row.
+struct TReportRow
+{
+    int Id = 0;
+    int GroupId = 0;
+    QString Title;
+    // The template as text: the UTF-8 of Fr3File; empty until first saved.
+    QString Text;
+};
+
+// Writes and reads the rows of table report. A template is an HTML document
+// with mustache tags, stored as UTF-8 text in the blob Fr3File.
+namespace TReportStore {
+
+// The row with the key; false when there is none. A stored template that is
+// not UTF-8 text (a file of another program) raises EZqError.
+bool Load(int id, TReportRow &row, TDatabase *db = nullptr);
+// The row's template text for printing: EZqError with a message for the
+// operator when the row is gone or its template is empty.
+TReportRow LoadForPrinting(int id, TDatabase *db = nullptr);
+// The ids of the templates of a group with this title.
+QList<int> FindByTitle(int groupId, const QString &title, TDatabase *db = nullptr);
+
+// A new row of the group with an empty template; answers its key.
+int AddReport(const QString &title, int groupId, TDatabase *db = nullptr);
+void DeleteReport(int id, TDatabase *db = nullptr);
+void RenameReport(int id, const QString &title, TDatabase *db = nullptr);
+// Saves a template opened from row id: its row when it still belongs to the
+// group, otherwise a new row with the group and title (a deleted template
+// whose key was given to another meanwhile is never overwritten). Answers
+// the key written.
+int SaveTemplate(int id, int groupId, const QString &title, const QString &text, TDatabase *db = nullptr);
+
+// Titles longer than the column are refused with a message.
+constexpr int TitleLength = 50;
+
+} // namespace TReportStore
