@@ -113,12 +113,17 @@ TProjRep::TProjRep()
     Template().AddStandardVariables(GCompany ? *GCompany : TCompany(), operatorName, QDateTime::currentDateTime());
 }
 
+std::function<bool(TProjRep &, int)> TProjRep::DialogHook;
+std::function<void(TProjRep &, int)> TProjRep::DirectHook;
+
 bool TProjRep::PrintDialog(QWidget *parent, const QList<const TDataSet *> &dataSets, int groupId)
 {
     if (CurrentOperator)
         CurrentOperator->CheckRight(Rights::Print);
     TProjRep rep;
     rep.AddDataSets(dataSets);
+    if (DialogHook)
+        return DialogHook(rep, groupId);
     TReporterFrm dialog(parent);
     dialog.SetCanDesign(!CurrentOperator || CurrentOperator->HasRight(Rights::PrintDesign));
     dialog.SetReper(&rep);
@@ -133,6 +138,8 @@ void TProjRep::PrintDirect(QWidget *parent, const QList<const TDataSet *> &dataS
         CurrentOperator->CheckRight(Rights::Print);
     TProjRep rep;
     rep.AddDataSets(dataSets);
+    if (DirectHook)
+        return DirectHook(rep, reportId);
     rep.Preview(reportId, parent);
 }
 

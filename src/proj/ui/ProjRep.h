@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 class TDataSet;
@@ -74,4 +75,9 @@ public:
     static bool PrintDialog(QWidget *parent, const QList<const TDataSet *> &dataSets, int groupId);
     // Previews one template without the dialog; right 打印 first.
     static void PrintDirect(QWidget *parent, const QList<const TDataSet *> &dataSets, int reportId);
+
+    // For tests: when set, PrintDialog and PrintDirect call these after the
+    // rights check, with the job made, instead of showing a window.
+    static std::function<bool(TProjRep &rep, int groupId)> DialogHook;
+    static std::function<void(TProjRep &rep, int reportId)> DirectHook;
 };
