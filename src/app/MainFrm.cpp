@@ -17,6 +17,7 @@
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetFindFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "ledger/ui/AssetStatFrm.h"
 #include "ledger/ui/CodeRightEditorFrm.h"
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
@@ -185,7 +186,9 @@ void TmaintyFrm::createMenus()
     ExportAction1 = EditMenu->addAction(u"导出"_s);
     ExportAction1->setObjectName(u"ExportAction1"_s);
     ExportAction1->setToolTip(u"导出设备记录数据"_s); // the exports are in the output menu
-    CountAction1 = later(EditMenu, u"CountAction1"_s, u"统计"_s);
+    CountAction1 = command(u"CountAction1"_s, u"统计"_s, [this] { ShowAssetStatistics(Grid->EquipmentSet(), this); });
+    CountAction1->setToolTip(u"统计当前设备记录信息"_s);
+    EditMenu->addAction(CountAction1);
     EditMenu->addSeparator();
     DeleteAction1 = command(u"DeleteAction1"_s, u"删除"_s, [this] { deleteEquipment(); });
     DeleteAction1->setToolTip(u"删除当前选中的设备记录"_s);
@@ -205,6 +208,8 @@ void TmaintyFrm::createMenus()
     addMenu->AddAction(ImportAction1);
     connect(Button1, &QPushButton::clicked, this, [this, addMenu] { addMenu->PopupUnder(Button1); });
     Button1->setEnabled(true);
+    connect(Button2, &QPushButton::clicked, CountAction1, &QAction::trigger);
+    Button2->setEnabled(true);
     RefreshAction1 = command(u"RefreshAction1"_s, u"刷新"_s, [this] {
         TAssetSet *set = Grid->EquipmentSet();
         if (set->Active())
