@@ -134,8 +134,8 @@ void TChartFrm::Draw()
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         chart->addSeries(series);
         auto *categories = new QBarCategoryAxis();
-        // one group of bars: the legend names them
-        categories->append(chart->title());
+        // one group of bars, its title hidden: the legend names the bars
+        categories->append(u" "_s);
         categories->setGridLineVisible(false);
         categories->setLabelsVisible(false);
         chart->addAxis(categories, Qt::AlignBottom);
