@@ -25,6 +25,7 @@
 #include "maintenance/ui/AccidentFrms.h"
 #include "maintenance/ui/RepairListFrm.h"
 #include "proj/Operator.h"
+#include "proj/ReportStore.h"
 #include "proj/ZqProj.h"
 #include "proj/ui/AboutFrm.h"
 #include "proj/ui/CompanyInfoFrm.h"
@@ -34,6 +35,7 @@
 #include "proj/ui/OperatorsFrm.h"
 #include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
+#include "proj/ui/ProjRep.h"
 
 #include <QAction>
 #include <QApplication>
@@ -217,10 +219,9 @@ void TmaintyFrm::createMenus()
     });
     RefreshAction1->setToolTip(u"重新读取设备记录"_s);
 
+    // filled with the print menu's items by RebuildPrintMenu
     OutputMenu = menuBar()->addMenu(u"输出(&U)"_s);
     OutputMenu->setObjectName(u"OutputMenu"_s);
-    OutputMenu->addAction(Grid->ActionExport2Excel);
-    OutputMenu->addAction(Grid->ActionExport2Html);
 
     ViewMenu = menuBar()->addMenu(u"视图(&V)"_s);
     ViewMenu->setObjectName(u"ViewMenu"_s);
@@ -304,7 +305,7 @@ void TmaintyFrm::createMenus()
     QAction *det = ToolBar1->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), u"详情"_s);
     connect(det, &QAction::triggered, this, [this] { pnlBottom1->setVisible(!pnlBottom1->isVisible()); });
     ToolBar1->addSeparator();
-    // the lists; printing arrives with the report templates
+    // the lists
     QAction *moves = ToolBar1->addAction(style()->standardIcon(QStyle::SP_ArrowRight), u"调拨"_s);
     moves->setObjectName(u"MoveListButton1"_s);
     connect(moves, &QAction::triggered, MoveListAction1, &QAction::trigger);
@@ -332,7 +333,17 @@ void TmaintyFrm::createMenus()
     reportButton->setPopupMode(QToolButton::InstantPopup);
     reportButton->setMenu(reports);
     ToolBar1->addWidget(reportButton);
-    ToolBar1->addAction(style()->standardIcon(QStyle::SP_DriveFDIcon), u"打印"_s)->setEnabled(false);
+    // "打印" drops down the ledger's templates and exports
+    PrintMenu1 = new QMenu(this);
+    PrintMenu1->setObjectName(u"PrintMenu1"_s);
+    PrintButton1 = new QToolButton(ToolBar1);
+    PrintButton1->setObjectName(u"PrintButton1"_s);
+    PrintButton1->setText(u"打印"_s);
+    PrintButton1->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    PrintButton1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    PrintButton1->setPopupMode(QToolButton::InstantPopup);
+    PrintButton1->setMenu(PrintMenu1);
+    ToolBar1->addWidget(PrintButton1);
     ToolBar1->addSeparator();
     QAction *quit = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), u"  退出  "_s);
     ConnectCommand(quit, &QAction::triggered, this, [this] { close(); });
@@ -344,6 +355,72 @@ void TmaintyFrm::createMenus()
     Grid->PopupMenuZq->AddAction(OpenAction1, 0);
     Grid->PopupMenuZq->AddSeparator();
     Grid->PopupMenuZq->AddAction(DeleteAction1);
+
+    RebuildPrintMenu();
+}
+
+void TmaintyFrm::RebuildPrintMenu()
+{
+    // the items of the last build go once the command that rebuilds has
+    // returned (it may be one of them); the grid's exports stay the grid's
+    for (QMenu *menu : { PrintMenu1, OutputMenu }) {
+        for (QAction *a : menu->actions()) {
+            menu->removeAction(a);
+            if (a->parent() == menu)
+                a->deleteLater();
+        }
+    }
+    const auto hint = [](QAction *a, const QString &text) {
+        a->setToolTip(text);
+        a->setStatusTip(text);
+    };
+    PrintDesignAction1 = new QAction(u"打印设计..."_s, PrintMenu1);
+    PrintDesignAction1->setObjectName(u"PrintDesignAction1"_s);
+    hint(PrintDesignAction1, u"选择报表样式打印设备台账,或设计报表样式"_s);
+    ConnectCommand(PrintDesignAction1, &QAction::triggered, this, [this] { printDesign(); });
+    PrintMenu1->addAction(PrintDesignAction1);
+    PrintMenu1->addSeparator();
+    TRepSet reports;
+    reports.Open(LedgerPrintGroup);
+    TDataSet *ds = reports.DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const int id = reports.IdField->AsInteger();
+        auto *item = new QAction(reports.TitleField->AsString(), PrintMenu1);
+        item->setData(id);
+        hint(item, u"用报表样式“%1”打印设备台账"_s.arg(item->text()));
+        ConnectCommand(item, &QAction::triggered, this, [this, id] { printDirect(id); });
+        PrintMenu1->addAction(item);
+    }
+    PrintMenu1->addSeparator();
+    PrintMenu1->addAction(Grid->ActionExport2Excel);
+    PrintMenu1->addAction(Grid->ActionExport2Html);
+
+    // "输出(&U)": copies of the same items running the same commands
+    for (QAction *a : PrintMenu1->actions()) {
+        if (a->isSeparator()) {
+            OutputMenu->addSeparator();
+            continue;
+        }
+        auto *copy = new QAction(a->text(), OutputMenu);
+        copy->setData(a->data());
+        hint(copy, a->statusTip());
+        connect(copy, &QAction::triggered, a, &QAction::trigger);
+        OutputMenu->addAction(copy);
+    }
+}
+
+void TmaintyFrm::printDesign()
+{
+    TProjRep::PrintDialog(this, { Grid->EquipmentSet()->DataSet() }, LedgerPrintGroup);
+    RebuildPrintMenu();
+}
+
+void TmaintyFrm::printDirect(int reportId)
+{
+    TDataSet *ledger = Grid->EquipmentSet()->DataSet();
+    // the ledger's views stay quiet meanwhile and return to the row in focus
+    TControlsGuard quiet(*ledger, TControlsGuard::RestoreCursor);
+    TProjRep::PrintDirect(this, { ledger }, reportId);
 }
 
 void TmaintyFrm::createCentre()

@@ -47,6 +47,9 @@ public:
     QMenu *DocsMenu;
     QMenu *HelpMenu;
     QToolBar *ToolBar1;
+    QToolButton *PrintButton1; // "打印", dropping down PrintMenu1
+    QMenu *PrintMenu1;
+    QAction *PrintDesignAction1 = nullptr; // "打印设计...", made by each build
     QAction *CompanyAction1;
     QAction *OperatorsAction1;
     QAction *ReloginAction1;
@@ -105,6 +108,13 @@ public:
     void Relogin();
     void UpdateStatus();
     void ShowHelp(const QString &topic = QString());
+    // The print menu: "打印设计..." (the print dialog of the ledger's
+    // templates), one item per template of the ledger running it at once on
+    // the ledger's rows, and the grid's exports to Excel and HTML; "输出(&U)"
+    // gets copies of the same items.
+    void RebuildPrintMenu();
+    // The template group of the ledger.
+    static constexpr int LedgerPrintGroup = 1;
     // The detail set of a tab (0 transfers, 1 repairs, 2 status changes,
     // 3 discards), created on first use.
     TQuerySet *DetailSet(int tab);
@@ -125,6 +135,8 @@ private:
     void treeNodeSelected(QTreeWidget *tree);
     void detailTabAction();
     void deleteEquipment();
+    void printDesign();
+    void printDirect(int reportId);
     void detailAdd(int tab);
     void detailOpen(int tab);
     // A change record was saved, deleted, approved or revoked somewhere.

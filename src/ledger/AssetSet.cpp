@@ -404,6 +404,11 @@ bool TAsset::CanDelete()
     return CurrentOperator->CheckRight(Rights::AssetDelete);
 }
 
+bool TAsset::CanPrint()
+{
+    return CurrentOperator->CheckRight(Rights::AssetPrint);
+}
+
 bool TAsset::CanCustomize()
 {
     return CurrentOperator->HasRight(Rights::ExtCustomize);

@@ -164,5 +164,7 @@ public:
     // With abort a refusal abandons the command, without it only answers.
     static bool CanEdit(bool abort);
     static bool CanDelete();
+    // Right 159: printing the card of one piece of equipment.
+    static bool CanPrint();
     static bool CanCustomize();
 };

@@ -74,6 +74,11 @@ int Usage(QTextStream &out)
            u"                             按该操作员(默认 sa)看到的设备台账列导出设备台账\n"
            u"  export --table 数据表 --format txt|csv|html|xlsx --out 文件\n"
            u"                             导出本系统一个数据表的全部行和列\n"
+           u"  print --group 组 --template 标题|--template-id 编号 --pdf 文件 [--ledger | --table 数据表]\n"
+           u"        [--operator 登陆名]\n"
+           u"                             用该组的一个报表样式打印到 PDF 文件: --ledger 打印该操作员(默认 sa)\n"
+           u"                             看到的全部设备台账, --table 打印一个数据表的全部行(列表组还带一个空的\n"
+           u"                             查询条件);标题重名时用 --template-id\n"
            u"  config --provider postgresql|sqlite [--server 主机] [--port 端口] [--database 数据库]\n"
            u"         [--user 登陆名] [--password-stdin] [--file 数据库文件]\n"
            u"                             写入数据文件夹的连接设置 cfg.ini (密码从标准输入读取);\n"
@@ -117,6 +122,18 @@ bool ConnectOurs(Context &ctx, TDatabase &db)
         db.Close();
         return false;
     }
+    return true;
+}
+
+bool ActAs(Context &ctx, const QString &loginId)
+{
+    TOperator op;
+    if (!op.LoadOperator(loginId)) {
+        *ctx.err << u"没有登陆名为 %1 的操作员。\n"_s.arg(loginId);
+        return false;
+    }
+    *CurrentOperator = op;
+    SetupCurrentCodeRight(op);
     return true;
 }
 
@@ -363,14 +380,9 @@ int Export(Context &ctx)
     if (!ConnectOurs(ctx, *GDatabase))
         return 1;
     try {
-        TOperator op;
-        if (!op.LoadOperator(login)) {
-            *ctx.err << u"没有登陆名为 %1 的操作员。\n"_s.arg(login);
-            return 1;
-        }
         // the ledger as that operator sees it: his restrictions and masks
-        *CurrentOperator = op;
-        SetupCurrentCodeRight(op);
+        if (!ActAs(ctx, login))
+            return 1;
         TAssetSet set;
         set.Open();
         TDataSet *ds = set.DataSet();
@@ -384,7 +396,8 @@ int Export(Context &ctx)
         for (int f : TLayoutStore::VisibleFields(*ds, layout))
             columns.append({ ds->Field(f)->DisplayLabel(), f });
         Export::WriteDataSet(*ds, columns, formats.value(format), out);
-        *ctx.out << u"已导出 %1 台设备到 %2 (操作员 %3)。\n"_s.arg(ds->RecordCount()).arg(out, op.LoginId);
+        *ctx.out
+            << u"已导出 %1 台设备到 %2 (操作员 %3)。\n"_s.arg(ds->RecordCount()).arg(out, CurrentOperator->LoginId);
     } catch (const EZqError &e) {
         *ctx.err << u"导出失败:\n"_s << e.Message() << u"\n"_s;
         return 1;

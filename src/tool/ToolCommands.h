@@ -25,6 +25,7 @@ int DemoData(Context &ctx);
 int Operator(Context &ctx);
 int Export(Context &ctx);
 int Config(Context &ctx);
+int Print(Context &ctx);
 int Usage(QTextStream &out);
 
 // Removes "--name VALUE" (or "--name=VALUE") from the arguments; answers the
@@ -46,5 +47,9 @@ void OpenDataFolder(Context &ctx);
 // Connects to the chosen database and makes sure it is one of the system's;
 // otherwise says which database was refused, in one line, and answers false.
 bool ConnectOurs(Context &ctx, TDatabase &db);
+// Makes the operator with the login the logged-in one, so that what follows
+// sees what he may see (his masks and limits); says so and answers false
+// when there is none.
+bool ActAs(Context &ctx, const QString &loginId);
 
 } // namespace Tool

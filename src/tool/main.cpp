@@ -8,7 +8,9 @@
 #include "proj/ZqProj.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -63,7 +65,7 @@ int run(QStringList args, QTextStream &out, QTextStream &err)
     using Command = int (*)(Tool::Context &);
     const QList<std::pair<QString, Command>> commands {
         { u"init-db"_s, Tool::InitDb }, { u"demo-data"_s, Tool::DemoData }, { u"operator"_s, Tool::Operator },
-        { u"export"_s, Tool::Export },  { u"config"_s, Tool::Config },
+        { u"export"_s, Tool::Export },  { u"config"_s, Tool::Config },      { u"print"_s, Tool::Print },
     };
     const auto found
         = std::find_if(commands.cbegin(), commands.cend(), [&command](const auto &c) { return c.first == command; });
@@ -82,11 +84,31 @@ int run(QStringList args, QTextStream &out, QTextStream &err)
     }
 }
 
+// The command, after the options that choose the database.
+QString commandOf(QStringList args)
+{
+    for (const QString &option : { u"--home"_s, u"--sqlite"_s, u"--connection"_s })
+        Tool::TakeGivenOption(args, option);
+    return args.value(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // printing lays out text with fonts and needs the graphical application
+    // object, on the platform that needs no display; the other commands stay
+    // without it
+    std::unique_ptr<QCoreApplication> app;
+    if (commandOf(args) == u"print") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(u"chengheng"_s);
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -153,7 +153,7 @@ TEST_P(AccidentWindows, AReportIsFilledFromItsItemAndNumberedAtItsFirstSave)
     EXPECT_TRUE(e->edtAccMoney1->text().isEmpty());
     EXPECT_EQ(e->lblCode1->text(), u"NO."_s);
     EXPECT_FALSE(e->actRepair1->isEnabled()) << "no repair order of an accident can be saved yet";
-    EXPECT_FALSE(e->actPrint1->isEnabled()) << "printing waits for the report templates";
+    EXPECT_FALSE(e->actPrint1->isEnabled()) << "nothing saved to print yet";
 
     e->edtAccMoney1->setText(u"1250.5"_s);
     e->Memo2->setPlainText(u"调查"_s);
@@ -396,7 +396,7 @@ TEST_P(AccidentWindows, TheListFiltersLiterallyAndResetEmptiesTheBoxes)
     EXPECT_TRUE(list->edtAccDate2->AsDate().isNull());
     EXPECT_EQ(list->edtUseDept1->Tag(), 0);
     EXPECT_EQ(list->edtIsRepaired1->currentText(), u"不限"_s);
-    EXPECT_FALSE(list->PrintAction1->isEnabled());
+    EXPECT_TRUE(list->PrintAction1->isEnabled());
     EXPECT_FALSE(list->StatAction1->isEnabled());
 }
 

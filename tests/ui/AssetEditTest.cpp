@@ -225,7 +225,7 @@ TEST_P(AssetEdit, CommandsFollowTheMode)
         { &TAssetEditFrm::btnOk1, false, false, true },     { &TAssetEditFrm::btnCancel1, false, false, true },
         { &TAssetEditFrm::btnUseDept1, false, true, true }, { &TAssetEditFrm::btnCata1, false, true, true },
         { &TAssetEditFrm::btnStatus1, true, true, true },   { &TAssetEditFrm::btnKinds1, true, true, true },
-        { &TAssetEditFrm::btnExit1, true, true, true },     { &TAssetEditFrm::btnPrint1, false, false, false },
+        { &TAssetEditFrm::btnExit1, true, true, true },     { &TAssetEditFrm::btnPrint1, false, true, false },
         { &TAssetEditFrm::btnPhoto1, false, false, false }, { &TAssetEditFrm::btnCustom1, false, false, false },
         { &TAssetEditFrm::btnCode1, false, false, false },
     };

@@ -360,7 +360,7 @@ TEST_P(MoveWindows, FilterBoxesNarrowTheListLiterallyAndResetEmptiesThem)
     EXPECT_TRUE(list->edtMoveDate2->AsDate().isNull());
     list->FindAction();
     EXPECT_EQ(list->Set()->RecordCount(), 2) << "approved ones too once the filter is empty";
-    EXPECT_FALSE(list->actPrint1->isEnabled()) << "printing waits for the report templates";
+    EXPECT_TRUE(list->actPrint1->isEnabled());
 }
 
 // The main window: the details pane's buttons, double click and menu, the

@@ -210,8 +210,7 @@ TEST_P(RentWindows, EditorRunsThroughItsModes)
     EXPECT_TRUE(editor->actDelete1->isEnabled());
     EXPECT_TRUE(editor->actNew1->isEnabled());
     EXPECT_FALSE(editor->btnOk1->isEnabled());
-    // printing waits for the report templates
-    EXPECT_FALSE(editor->actPrint1->isEnabled());
+    EXPECT_TRUE(editor->actPrint1->isEnabled());
 
     // every field is watched: a change by hand starts editing, 取消 brings the
     // stored rental back

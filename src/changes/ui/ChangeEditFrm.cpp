@@ -14,6 +14,7 @@
 #include "ledger/CodeRight.h"
 #include "ledger/ui/AssetPickFrm.h"
 #include "proj/Operator.h"
+#include "proj/ui/ProjRep.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,20 +41,21 @@ TChangeNotifier *TChangeNotifier::Instance()
     return &notifier;
 }
 
-bool ChangePrintingReady()
+TPrintGroups PrintGroups(TChangeKind kind)
 {
-    // the report templates of the requests are not installed yet
-    return false;
-}
-
-bool CheckPrintingReady()
-{
-    // the templates are printed once the report templates exist
-    if (!ChangePrintingReady()) {
-        ShowInfo(u"报表模板尚未安装,不能打印."_s);
-        return false;
+    switch (kind) {
+    case TChangeKind::Move:
+        return { Rights::MovePrint, 159, 100 };
+    case TChangeKind::State:
+        return { Rights::StatePrint, 160, 161 };
+    case TChangeKind::Discard:
+        return { Rights::DiscardPrint, 162, 163 };
+    case TChangeKind::Rent:
+        return { Rights::RentPrint, 136, 137 };
+    case TChangeKind::Repair:
+        return { Rights::RepairPrint, 102, 101 };
     }
-    return true;
+    return {};
 }
 
 bool MayCloseEdited(QWidget *window, const std::function<bool()> &save)
@@ -368,7 +370,7 @@ void TChangeEditFrm::setMode(int mode)
     const bool editable = RecordEditable();
     actDelete1->setEnabled(saved && editable);
     const bool printable = m_kind == TChangeKind::Rent ? saved : saved || approved;
-    actPrint1->setEnabled(printable && ChangePrintingReady());
+    actPrint1->setEnabled(printable);
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
     if (btnCheck1) {
@@ -492,7 +494,14 @@ void TChangeEditFrm::step(bool forward)
 
 void TChangeEditFrm::PrintAction()
 {
-    CheckPrintingReady();
+    const int id = RecordId();
+    if (id <= 0)
+        return;
+    const TPrintGroups groups = PrintGroups(m_kind);
+    if (CurrentOperator)
+        CurrentOperator->CheckRight(groups.Right);
+    const std::unique_ptr<TQuerySet> record = OpenRecordSet(id);
+    TProjRep::PrintDialog(this, { record->DataSet() }, groups.Record);
 }
 
 void TChangeEditFrm::closeEvent(QCloseEvent *event)

@@ -40,12 +40,26 @@ signals:
     void changed(TChangeKind kind, int id, int assetId);
 };
 
-// Whether the print commands can print: they stay disabled until report
-// templates are installed.
-bool ChangePrintingReady();
-// The print command of an editor or list: says so while printing is not
-// ready; answers whether it may print.
-bool CheckPrintingReady();
+// What each kind prints: the right to print one record, the template group
+// of one record and that of the list.
+struct TPrintGroups
+{
+    int Right;
+    int Record;
+    int List;
+};
+TPrintGroups PrintGroups(TChangeKind kind);
+
+// A set of its own holding only the record with the key, read as an editor
+// reads a single record: the operator's masks, no limits on rows.
+template<class TSet> std::unique_ptr<TQuerySet> OpenSingleRecord(int id)
+{
+    auto set = std::make_unique<TSet>();
+    set->SetCodeRight(set->CodeRight().MasksOnly());
+    set->Where->IdFld->SetAsInteger(id);
+    set->Open();
+    return set;
+}
 
 // Closing an editor whose edits are not saved: asks "数据已经修改,是否需要
 // 保存?"; "是" saves as a command of the window (a failed save keeps the
@@ -174,6 +188,8 @@ public:
     void OpenAction();
     void PriorAction() { step(false); }
     void NextAction() { step(true); }
+    // The kind's right to print, then the print dialog for the record as
+    // stored, in a set of its own.
     void PrintAction();
 
 protected:
@@ -220,6 +236,8 @@ protected:
     // keeps its boxes disabled and cannot be deleted (approval stays).
     virtual bool RecordEditable() const { return true; }
     virtual TChangeOpenFrm::TSetup OpenSetup() const = 0;
+    // The record with the key in a set of the kind's own, for printing it.
+    virtual std::unique_ptr<TQuerySet> OpenRecordSet(int id) const = 0;
 
     void closeEvent(QCloseEvent *event) override;
 

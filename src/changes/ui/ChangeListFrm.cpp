@@ -8,6 +8,7 @@
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
 #include "ledger/ui/FilterPanel.h"
+#include "proj/ui/ProjRep.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -74,7 +75,6 @@ TChangeListFrm::TChangeListFrm(TChangeKind kind, const QString &caption, std::un
     actOpen1 = action(u"actOpen1"_s, openText, QStyle::SP_DialogOpenButton);
     ToolBar1->addSeparator();
     actPrint1 = action(u"actPrint1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
-    actPrint1->setEnabled(ChangePrintingReady());
     ToolBar1->addSeparator();
     actExit1 = action(u"actExit1"_s, u"退出"_s, QStyle::SP_DialogCloseButton);
     layout->addWidget(ToolBar1);
@@ -259,7 +259,8 @@ void TChangeListFrm::OpenAction()
 
 void TChangeListFrm::PrintAction()
 {
-    CheckPrintingReady();
+    // the rows in view and the criteria they were read with
+    TProjRep::PrintDialog(this, { m_set->DataSet(), m_set->Filter()->DataSet() }, PrintGroups(m_kind).List);
 }
 
 void TChangeListFrm::Reload()

@@ -51,6 +51,8 @@ public:
     void ResetAction();
     void NewAction();
     void OpenAction();
+    // The print dialog for the kind's list templates with the list's rows
+    // and its filter (no right of the kind).
     void PrintAction();
 
     // Reads the list again with the same filter, staying on the same row,

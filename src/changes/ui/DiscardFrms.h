@@ -46,6 +46,7 @@ protected:
     int RecordAssetId() const override { return m_data.AssetId; }
     bool RecordApproved() const override { return !m_data.CheckTime.isNull(); }
     TChangeOpenFrm::TSetup OpenSetup() const override;
+    std::unique_ptr<TQuerySet> OpenRecordSet(int id) const override { return OpenSingleRecord<TDiscardSet>(id); }
 
 private:
     void showRecord(const TDiscardData &d);

@@ -51,6 +51,7 @@ protected:
     int RecordAssetId() const override { return m_data.AssetId; }
     bool RecordApproved() const override { return !m_data.CheckTime.isNull(); }
     TChangeOpenFrm::TSetup OpenSetup() const override;
+    std::unique_ptr<TQuerySet> OpenRecordSet(int id) const override { return OpenSingleRecord<TMoveSet>(id); }
 
 private:
     void showRecord(const TMoveData &d);

@@ -53,6 +53,7 @@ protected:
     int RecordId() const override { return m_data.Id; }
     int RecordAssetId() const override { return m_data.AssetId; }
     TChangeOpenFrm::TSetup OpenSetup() const override;
+    std::unique_ptr<TQuerySet> OpenRecordSet(int id) const override { return OpenSingleRecord<TRentSet>(id); }
 
 private:
     void showRecord(const TRentData &d);

@@ -43,6 +43,7 @@ protected:
     int RecordAssetId() const override { return m_data.AssetId; }
     bool RecordApproved() const override { return !m_data.CheckTime.isNull(); }
     TChangeOpenFrm::TSetup OpenSetup() const override;
+    std::unique_ptr<TQuerySet> OpenRecordSet(int id) const override { return OpenSingleRecord<TStateSet>(id); }
 
 private:
     void showRecord(const TStateData &d);

@@ -435,6 +435,7 @@ void TAssetEditFrm::connectCommands()
             SpecialEditor(this, Data());
     });
     bind(btnDelete1, [this] { Delete(); });
+    bind(btnPrint1, [this] { Print(); });
     bind(btnOk1, [this] { Save(); });
     bind(btnCancel1, [this] { Cancel(); });
     bind(btnPrior1, [this] { Prior(); });
@@ -477,7 +478,7 @@ void TAssetEditFrm::setMode(int mode)
     btnDelete1->setEnabled(shown);
     btnPrior1->setEnabled(shown);
     btnNext1->setEnabled(shown);
-    btnPrint1->setEnabled(false); // printed cards come with the report templates
+    btnPrint1->setEnabled(shown);
     btnSpecial1->setEnabled(shown && bool(SpecialEditor));
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);

@@ -207,6 +207,9 @@ public:
     void Prior() { step(false); }
     void Next() { step(true); }
     bool Delete();
+    // Right 159, then the print dialog for the card of the record shown, read
+    // again in a set of its own.
+    void Print();
     void EditStatusesAction();
     void PickKindsAction();
 

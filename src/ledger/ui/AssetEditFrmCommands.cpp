@@ -6,12 +6,20 @@
 #include "data/Prompter.h"
 #include "grids/ZqDateTimePicker.h"
 #include "proj/Operator.h"
+#include "proj/ui/ProjRep.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QTime>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The template group of the equipment card.
+constexpr int CardPrintGroup = 141;
+
+} // namespace
 
 std::function<void(QWidget *, const std::function<void(const TAssetData &)> &)> TAssetEditFrm::AssetOpener;
 std::function<void(QWidget *, const TAssetData &)> TAssetEditFrm::SpecialEditor;
@@ -98,6 +106,18 @@ void TAssetEditFrm::step(bool next)
     if (found && id > 0 && LoadRecord(id))
         return;
     ShowEmpty();
+}
+
+void TAssetEditFrm::Print()
+{
+    if (m_mode != 1 || m_id <= 0)
+        return;
+    TAsset::CanPrint();
+    TAssetSet card;
+    card.Where->Clear();
+    card.Where->AstIdFld->SetAsInteger(m_id);
+    card.Open();
+    TProjRep::PrintDialog(this, { card.DataSet() }, CardPrintGroup);
 }
 
 bool TAssetEditFrm::Delete()

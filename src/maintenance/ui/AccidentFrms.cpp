@@ -16,6 +16,7 @@
 #include "ledger/ui/AssetPickFrm.h"
 #include "ledger/ui/FilterPanel.h"
 #include "proj/PickListSet.h"
+#include "proj/ui/ProjRep.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,6 +36,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The template groups of one accident report and of the list.
+constexpr int AccidentPrintGroup = 135;
+constexpr int AccidentListPrintGroup = 116;
 
 TzqEdit *edit(QWidget *parent, const QString &name, bool readOnly = false)
 {
@@ -387,7 +392,7 @@ void TAccidentEditorFrm::setMode(int mode)
     actOpen1->setEnabled(!editing);
     for (QAction *a : { actDelete1, actPrior1, actNext1 })
         a->setEnabled(saved);
-    actPrint1->setEnabled(saved && ChangePrintingReady());
+    actPrint1->setEnabled(saved);
     actRepair1->setEnabled(saved);
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
@@ -498,7 +503,11 @@ void TAccidentEditorFrm::step(bool forward)
 
 void TAccidentEditorFrm::PrintAction()
 {
-    CheckPrintingReady();
+    if (m_data.Id <= 0)
+        return;
+    TAccident::CanPrint();
+    const std::unique_ptr<TQuerySet> record = OpenSingleRecord<TAccidentSet>(m_data.Id);
+    TProjRep::PrintDialog(this, { record->DataSet() }, AccidentPrintGroup);
 }
 
 void TAccidentEditorFrm::closeEvent(QCloseEvent *event)
@@ -529,8 +538,6 @@ TAccidentListFrm::TAccidentListFrm(QWidget *parent)
     NewAction1 = toolAction(ToolBar1, u"NewAction1"_s, u"登记"_s, QStyle::SP_FileIcon);
     EditAction1 = toolAction(ToolBar1, u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
     PrintAction1 = toolAction(ToolBar1, u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
-    // printing waits for the report templates
-    PrintAction1->setEnabled(false);
     StatAction1 = toolAction(ToolBar1, u"StatAction1"_s, u"统计"_s, QStyle::SP_FileDialogContentsView);
     // the accident statistics arrive with the statistics windows
     StatAction1->setEnabled(false);
@@ -551,6 +558,7 @@ TAccidentListFrm::TAccidentListFrm(QWidget *parent)
     connect(CloseAction1, &QAction::triggered, this, &QWidget::close);
     ConnectCommand(NewAction1, &QAction::triggered, this, &TAccidentListFrm::NewAction);
     ConnectCommand(EditAction1, &QAction::triggered, this, &TAccidentListFrm::OpenAction);
+    ConnectCommand(PrintAction1, &QAction::triggered, this, &TAccidentListFrm::PrintAction);
     ConnectCommand(Grid1, &TzqGridcx::dblClicked, this, &TAccidentListFrm::OpenAction);
     ConnectCommand(btnFind1, &QPushButton::clicked, this, &TAccidentListFrm::FindAction);
     ConnectCommand(btnReset1, &QPushButton::clicked, this, &TAccidentListFrm::ResetAction);
@@ -659,6 +667,14 @@ void TAccidentListFrm::FindAction()
     if (edtIsRepaired1->currentIndex() > 0)
         w->IsRepairedFld->SetAsBoolean(edtIsRepaired1->currentIndex() == 1);
     m_set->Open();
+}
+
+void TAccidentListFrm::PrintAction()
+{
+    TAccident::CanPrint();
+    if (!Grid1->CheckDataSet())
+        return;
+    TProjRep::PrintDialog(this, { m_set->DataSet(), m_set->Where->DataSet() }, AccidentListPrintGroup);
 }
 
 void TAccidentListFrm::Reload()

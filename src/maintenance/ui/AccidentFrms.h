@@ -145,6 +145,7 @@ public:
     void OpenAction();
     void PriorAction() { step(false); }
     void NextAction() { step(true); }
+    // Right 155, then the print dialog for the report as stored.
     void PrintAction();
 
 protected:
@@ -211,6 +212,9 @@ public:
     void ResetAction();
     void NewAction();
     void OpenAction();
+    // Right 155, then the print dialog for the list templates with the
+    // list's rows and its filter; without an open list the grid's message.
+    void PrintAction();
 
     // Reads the list again with the same filter, staying on the same row.
     void Reload();

@@ -70,6 +70,7 @@ protected:
     bool RecordApproved() const override { return !m_data.CheckTime.isNull(); }
     bool RecordEditable() const override;
     TChangeOpenFrm::TSetup OpenSetup() const override;
+    std::unique_ptr<TQuerySet> OpenRecordSet(int id) const override { return OpenSingleRecord<TRepairSet>(id); }
 
 private:
     void showOrder(const TRepairData &d);

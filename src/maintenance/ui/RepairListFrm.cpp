@@ -12,6 +12,7 @@
 #include "ledger/ui/AssetPickFrm.h"
 #include "ledger/ui/FilterPanel.h"
 #include "proj/PickListSet.h"
+#include "proj/ui/ProjRep.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -50,8 +51,6 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
     };
     EditAction1 = action(u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
     PrintAction1 = action(u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
-    // printing waits for the report templates
-    PrintAction1->setEnabled(false);
     StatAction1 = action(u"StatAction1"_s, u"统计"_s, QStyle::SP_FileDialogContentsView);
     // the repair statistics arrive with the statistics windows
     StatAction1->setEnabled(false);
@@ -85,6 +84,7 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
     connect(CloseAction1, &QAction::triggered, this, &QWidget::close);
     ConnectCommand(RowHideAction1, &QAction::triggered, this, &TRepairListFrm::HideRowAction);
     ConnectCommand(EditAction1, &QAction::triggered, this, &TRepairListFrm::EditAction);
+    ConnectCommand(PrintAction1, &QAction::triggered, this, &TRepairListFrm::PrintAction);
     ConnectCommand(Grid1, &TzqGridcx::dblClicked, this, &TRepairListFrm::EditAction);
     connect(TChangeNotifier::Instance(), &TChangeNotifier::changed, this, [this](TChangeKind kind) {
         if (kind == TChangeKind::Repair)
@@ -215,6 +215,13 @@ void TRepairListFrm::EditAction()
     if (!m_set->Active() || m_set->DataSet()->IsEmpty())
         return;
     OpenRepair(m_set->IdFld->AsInteger(), m_set.get(), this);
+}
+
+void TRepairListFrm::PrintAction()
+{
+    if (!Grid1->CheckDataSet())
+        return;
+    TProjRep::PrintDialog(this, { m_set->DataSet(), m_set->Where->DataSet() }, PrintGroups(TChangeKind::Repair).List);
 }
 
 void TRepairListFrm::Reload()

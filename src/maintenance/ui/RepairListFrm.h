@@ -67,6 +67,9 @@ public:
     // Opens the order of the current row in the editor, which steps through
     // this list.
     void EditAction();
+    // The print dialog for the list templates with the list's rows and its
+    // filter; without an open list the grid's message.
+    void PrintAction();
 
     // Reads the list again with the same filter, staying on the same row.
     void Reload();
