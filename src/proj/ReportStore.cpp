@@ -28,15 +28,22 @@ TDatabase *database(TDatabase *db)
     return db ? db : GDatabase;
 }
 
-QString templateText(const QByteArray &bytes)
+const QString NotUtf8 = u"这个报表样式不是本系统的模板(不是 UTF-8 文本),请在\"设计\"中重新编写或从文件打开一个模板。"_s;
+
+// Reads the row; the stored bytes go to bytes.
+bool loadRow(int id, TReportRow &row, QByteArray &bytes, TDatabase *db)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw EZqError(u"这个报表样式不是本系统的模板(不是 UTF-8 文本),请在\"设计\"中重新编写或从文件打开一个模板。"_s);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    TRecordSet set(database(db));
+    set.OpenSql(u"select Id,GrpId,Title,Fr3File from report where Id=:Id"_s, { Param(u"Id"_s, id) });
+    if (set.RecordCount() == 0)
+        return false;
+    TDataSet *ds = set.DataSet();
+    row.Id = ds->Field(0)->AsInteger();
+    row.GroupId = ds->Field(1)->AsInteger();
+    row.Title = ds->Field(2)->AsString();
+    row.Text.clear();
+    bytes = ds->Field(3)->AsBytes();
+    return true;
 }
 
 void checkTitle(const QString &title)
@@ -49,17 +56,40 @@ void checkTitle(const QString &title)
 
 } // namespace
 
+std::optional<QString> TemplateText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
 bool Load(int id, TReportRow &row, TDatabase *db)
 {
-    TRecordSet set(database(db));
-    set.OpenSql(u"select Id,GrpId,Title,Fr3File from report where Id=:Id"_s, { Param(u"Id"_s, id) });
-    if (set.RecordCount() == 0)
+    QByteArray bytes;
+    if (!loadRow(id, row, bytes, db))
         return false;
-    TDataSet *ds = set.DataSet();
-    row.Id = ds->Field(0)->AsInteger();
-    row.GroupId = ds->Field(1)->AsInteger();
-    row.Title = ds->Field(2)->AsString();
-    row.Text = templateText(ds->Field(3)->AsBytes());
+    const std::optional<QString> text = TemplateText(bytes);
+    if (!text)
+        throw EZqError(NotUtf8);
+    row.Text = *text;
+    return true;
+}
+
+bool LoadForDesign(int id, TReportRow &row, QString &problem, TDatabase *db)
+{
+    problem.clear();
+    QByteArray bytes;
+    if (!loadRow(id, row, bytes, db))
+        return false;
+    const std::optional<QString> text = TemplateText(bytes);
+    if (text)
+        row.Text = *text;
+    else
+        problem = NotUtf8;
     return true;
 }
 

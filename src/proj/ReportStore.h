@@ -3,6 +3,7 @@
 #include "data/RecordSet.h"
 
 #include <QString>
+#include <optional>
 
 // The report templates of a group, ordered by title, for the print dialog
 // and the print menus.
@@ -31,9 +32,17 @@ struct TReportRow
 // with mustache tags, stored as UTF-8 text in the blob Fr3File.
 namespace TReportStore {
 
+// The template text of stored or file bytes: UTF-8 without a byte order
+// mark; nothing when the bytes are not UTF-8 text (a file of another program).
+std::optional<QString> TemplateText(const QByteArray &bytes);
+
 // The row with the key; false when there is none. A stored template that is
 // not UTF-8 text (a file of another program) raises EZqError.
 bool Load(int id, TReportRow &row, TDatabase *db = nullptr);
+// The row for the designer: a stored template that is not UTF-8 text leaves
+// the text empty and puts the message for the operator into problem, so the
+// template can be written anew.
+bool LoadForDesign(int id, TReportRow &row, QString &problem, TDatabase *db = nullptr);
 // The row's template text for printing: EZqError with a message for the
 // operator when the row is gone or its template is empty.
 TReportRow LoadForPrinting(int id, TDatabase *db = nullptr);

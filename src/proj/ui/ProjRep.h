@@ -5,9 +5,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
+class QDateTime;
 class QWidget;
+class TCompany;
 class TDataSet;
 
 // One print job: the data sets and variables a template is filled from, and
@@ -22,7 +25,9 @@ public:
     TRep(const TRep &) = delete;
     TRep &operator=(const TRep &) = delete;
 
-    void AddVariable(const QString &name, const QString &value) { m_template.AddVariable(name, value); }
+    void AddVariable(const QString &name, const QString &value);
+    // The names of the variables added, in order.
+    const QStringList &VariableNames() const { return m_variableNames; }
     // The data set is read when a preview or the designer runs; it must live
     // until then.
     void AddDataSet(const QString &name, const TDataSet *dataSet);
@@ -47,15 +52,29 @@ public:
     // Load, then the preview window (modal). A missing or empty template is
     // an EZqError with a message for the operator.
     virtual void Preview(int id, QWidget *parent = nullptr);
+    // The preview of a template text under a title (the designer's preview).
+    void PreviewText(const QString &templateText, const QString &title, QWidget *parent = nullptr);
     // Load, then the designer (modal); answers whether a template was saved.
+    // Tag is afterwards the row the designer saved to (a template deleted
+    // meanwhile is saved as a new row).
     virtual bool Design(int id, QWidget *parent = nullptr);
 
     static int AddReport(const QString &title, int groupId) { return TReportStore::AddReport(title, groupId); }
     static void DeleteReport(int id) { TReportStore::DeleteReport(id); }
     static void RenameReport(int id, const QString &title) { TReportStore::RenameReport(id, title); }
 
+    // A job whose largest data set has more rows than this asks before the
+    // preview whether to write a PDF file instead: the preview lays out and
+    // keeps every page in memory before it shows the first one (a ledger of
+    // 10,000 rows: some 290 pages, over ten seconds and 200 MB).
+    static constexpr int LargePreviewRows = 5000;
+
+protected:
+    void AddStandardVariables(const TCompany &company, const QString &operatorName, const QDateTime &now);
+
 private:
     TReportTemplate m_template;
+    QStringList m_variableNames;
     QList<std::pair<QString, const TDataSet *>> m_dataSets;
     TReportRow m_row;
 };

@@ -178,7 +178,8 @@ void TReporterFrm::DesignClick()
         return;
     if (m_rep->Design(id, this))
         m_designed = true;
-    reload(id);
+    // a template deleted meanwhile was saved as a new row
+    reload(m_rep->Tag() > 0 ? m_rep->Tag() : id);
 }
 
 QPoint TReporterFrm::PlaceNear(const QRect &screen, const QSize &window, const QPoint &cursor)
