@@ -1,5 +1,7 @@
 -- Initial rows of a new database. Run after schema.sql.
 
+-- Version 1. Every later version is a step of the program that it takes when
+-- it creates a database (see README.md), each recorded in a row of its own.
 insert into schema_version (Version) values (1);
 
 -- Option rows 0 to 68. Rows 25 to 68 hold the captions of the spare columns

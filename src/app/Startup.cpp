@@ -39,13 +39,23 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Connects GDatabase. A database of another application is closed again with
-// one clear message, before anything reads from it.
+// one clear message, before anything reads from it; one made by an older
+// program is brought up to date first, and one this program cannot bring up
+// to date is closed with the reason.
 bool connectOurs(const QString &conn)
 {
     if (!GDatabase->Connect(conn))
         return false;
-    if (TSchema::IsOurs(*GDatabase))
-        return true;
+    if (TSchema::IsOurs(*GDatabase)) {
+        try {
+            TSchema::Upgrade(*GDatabase);
+            return true;
+        } catch (const EZqError &e) {
+            GDatabase->Close();
+            ShowInfo(u"无法使用该数据库:\r\n"_s + e.Message());
+            return false;
+        }
+    }
     const QString catalog = GDatabase->ConnectionValue(u"Initial Catalog"_s);
     const QString where = GDatabase->IsSqlServer() && !catalog.isEmpty()
         ? u"%1/%2"_s.arg(GDatabase->DataSource(), catalog)

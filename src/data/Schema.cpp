@@ -2,29 +2,89 @@
 
 #include "Database.h"
 #include "Errors.h"
+#include "NewKeys.h"
 #include "RecordSet.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
 static void initSchemaResources()
 {
     Q_INIT_RESOURCE(schema);
+    Q_INIT_RESOURCE(reports);
 }
 
 namespace {
 
-QString readResource(const QString &path)
+QByteArray readResourceBytes(const QString &path)
 {
     initSchemaResources();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EZqError(u"无法读取 %1"_s.arg(path));
-    return QString::fromUtf8(f.readAll());
+    return f.readAll();
+}
+
+QString readResource(const QString &path)
+{
+    return QString::fromUtf8(readResourceBytes(path));
+}
+
+// Step 2: the shipped report templates, each added unless the database has a
+// template of the same group and title (the users' own templates stay as they
+// are, and nothing is added twice).
+void installShippedReports(TDatabase &db)
+{
+    const QList<TSchema::TShippedReport> reports = TSchema::ShippedReports();
+    TNewKeys keys(&db, u"report"_s);
+    TRecordSet existing(&db);
+    for (const TSchema::TShippedReport &r : reports) {
+        const TDBParameters key { Param(u"GrpId"_s, r.Group), Param(u"Title"_s, r.Title) };
+        existing.OpenSql(u"select count(*) from report where GrpId=:GrpId and Title=:Title"_s, key);
+        if (existing.DataSet()->Field(0)->AsInteger() > 0)
+            continue;
+        db.ExecSql(u"insert into report (Id, GrpId, Title, Fr3File) values (:Id, :GrpId, :Title, :Fr3File)"_s,
+                   TDBParameters { Param(u"Id"_s, keys.Next()) } + key, { BlobParam(u"Fr3File"_s, r.Text) });
+    }
+    keys.Commit();
+}
+
+// The steps after version 1, in order; the last one is the current version.
+struct TStep
+{
+    int Version;
+    void (*Run)(TDatabase &db);
+};
+constexpr TStep Steps[] = {
+    { 2, installShippedReports },
+};
+static_assert(std::size(Steps) > 0 && Steps[std::size(Steps) - 1].Version == TSchema::CurrentVersion);
+
+// Takes the steps above version FROM, recording each, inside the caller's
+// transaction.
+void runSteps(TDatabase &db, int from)
+{
+    for (const TStep &step : Steps) {
+        if (step.Version <= from)
+            continue;
+        step.Run(db);
+        db.ExecSql(u"insert into schema_version (Version) values (:Version)"_s, { Param(u"Version"_s, step.Version) });
+    }
+}
+
+// A version this program cannot bring up to date raises the reason.
+void checkUpgradable(int version)
+{
+    if (version < 1)
+        throw EZqError(u"数据库中没有版本记录,无法升级。"_s);
+    if (version > TSchema::CurrentVersion)
+        throw EZqError(u"数据库的版本 (%1) 比本程序 (版本 %2) 新,请使用新版本的程序打开它。"_s.arg(version).arg(
+            TSchema::CurrentVersion));
 }
 
 // The tables of the schema script and their columns, read once.
@@ -173,7 +233,52 @@ void TSchema::Create(TDatabase &db)
         db.ExecCommand(db.Dialect().RenderSchema(s));
     for (const QString &s : rows)
         db.ExecCommand(s);
+    // the scripts make version 1
+    runSteps(db, 1);
     t.Commit();
+}
+
+bool TSchema::Upgrade(TDatabase &db)
+{
+    int version = Version(db);
+    checkUpgradable(version);
+    if (version == CurrentVersion)
+        return false;
+    TTransaction t(&db);
+    // SQLite: the transaction holds the write lock already. The server: a
+    // second workstation waits here until the first has committed its steps.
+    if (db.Dialect().IsPostgres())
+        db.ExecSql(u"lock table schema_version in exclusive mode"_s);
+    version = Version(db);
+    checkUpgradable(version);
+    if (version == CurrentVersion)
+        return false;
+    runSteps(db, version);
+    t.Commit();
+    return true;
+}
+
+QList<TSchema::TShippedReport> TSchema::ShippedReports()
+{
+    const QString folder = u":/db/reports/"_s;
+    QList<TShippedReport> reports;
+    const QStringList lines = readResource(folder + u"index.txt"_s).split(u'\n');
+    for (const QString &raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList parts = line.split(u'\t');
+        bool ok = false;
+        TShippedReport r;
+        if (parts.size() == 3)
+            r.Group = parts[0].trimmed().toInt(&ok);
+        if (!ok || parts[1].trimmed().isEmpty() || parts[2].trimmed().isEmpty())
+            throw EZqError(u"报表模板清单有误: %1"_s.arg(line));
+        r.Title = parts[1].trimmed();
+        r.Text = readResourceBytes(folder + parts[2].trimmed());
+        reports << r;
+    }
+    return reports;
 }
 
 int TSchema::Version(TDatabase &db)

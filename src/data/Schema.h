@@ -1,16 +1,31 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class TDatabase;
 
 // Creates the system's tables and initial rows in an empty database, from the
-// one portable script compiled into the program, rendered for the engine.
+// one portable script compiled into the program, rendered for the engine, and
+// brings a database made by an older program up to date.
+//
+// Versions: the scripts make version 1; every later version is a numbered
+// step that changes the tables or their rows. A database records every step
+// it has taken as a row of schema_version, and its version is the largest.
 class TSchema
 {
 public:
-    static constexpr int CurrentVersion = 1;
+    static constexpr int CurrentVersion = 2;
+
+    // A report template shipped with the program.
+    struct TShippedReport
+    {
+        int Group = 0;
+        QString Title;
+        QByteArray Text; // UTF-8 HTML, as the report table keeps it
+    };
 
     // Splits a script into statements at semicolons outside literals and
     // comments.
@@ -23,11 +38,23 @@ public:
     // True when every table of the system is there: a database of another
     // application is told apart before any statement fails on it.
     static bool IsOurs(TDatabase &db);
-    // Creates everything in one transaction; throws (and changes nothing) when
-    // the database already has tables or a statement fails.
+    // Creates everything in one transaction, at CurrentVersion; throws (and
+    // changes nothing) when the database already has tables or a statement
+    // fails.
     static void Create(TDatabase &db);
-    // The version row, 0 when there is none.
+    // The largest version row, 0 when there is none.
     static int Version(TDatabase &db);
+    // Takes, in one transaction, every step above the database's version and
+    // records each; answers whether it changed anything. The version is read
+    // again under the write lock, so a database another workstation upgrades
+    // at the same moment takes every step once. Throws EZqError (changing
+    // nothing) for a database newer than this program or without a version,
+    // and when a step fails.
+    static bool Upgrade(TDatabase &db);
+
+    // The report templates shipped with the program, in the order of their
+    // list. Step 2 adds those whose group and title the database lacks.
+    static QList<TShippedReport> ShippedReports();
 
     // The system's tables, spelt as the schema script creates them.
     static const QStringList &TableNames();

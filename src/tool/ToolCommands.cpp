@@ -111,6 +111,21 @@ QString describe(const TDatabase &db)
     return QFileInfo(db.DataSource()).absoluteFilePath();
 }
 
+// Brings a database made by an older program up to date; one this program
+// cannot bring up to date is closed with the reason.
+bool upgrade(Context &ctx, TDatabase &db)
+{
+    try {
+        if (TSchema::Upgrade(db))
+            *ctx.err << u"已将数据库 %1 升级到版本 %2。\n"_s.arg(describe(db)).arg(TSchema::Version(db));
+        return true;
+    } catch (const EZqError &e) {
+        *ctx.err << u"无法使用数据库 %1: %2\n"_s.arg(describe(db), e.Message());
+        db.Close();
+        return false;
+    }
+}
+
 } // namespace
 
 bool ConnectOurs(Context &ctx, TDatabase &db)
@@ -122,7 +137,7 @@ bool ConnectOurs(Context &ctx, TDatabase &db)
         db.Close();
         return false;
     }
-    return true;
+    return upgrade(ctx, db);
 }
 
 bool ActAs(Context &ctx, const QString &loginId)
@@ -191,6 +206,8 @@ int DemoData(Context &ctx)
             *ctx.out << u"已创建数据表。\n"_s;
         } else if (!TSchema::IsOurs(db)) {
             *ctx.err << u"不是本系统的数据库: %1\n"_s.arg(describe(db));
+            return 1;
+        } else if (!upgrade(ctx, db)) {
             return 1;
         }
         // sample data beside real data would mix with it: only a new database takes it

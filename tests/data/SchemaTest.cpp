@@ -2,9 +2,13 @@
 
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "support/KeyRace.h"
 #include "support/TestDb.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 TEST(Schema, StatementsSplitOutsideLiteralsAndComments)
 {
@@ -74,6 +78,185 @@ TEST_P(SchemaTest, KnowsItsTablesAndColumnsAsTheDatabaseHoldsThem)
     for (const QString &unknown : { u"equipments; drop table x"_s, u"equipments "_s, u"[equipments]"_s, QString() })
         EXPECT_TRUE(TSchema::TableName(unknown).isEmpty()) << unknown.toStdString();
     EXPECT_TRUE(TSchema::Columns(u"nosuchtable"_s).isEmpty());
+}
+
+namespace {
+
+// Every print command's group with the titles of the templates a new database
+// has for it.
+struct GroupTemplates
+{
+    int group;
+    QStringList titles;
+};
+
+const QList<GroupTemplates> &shippedGroups()
+{
+    static const QList<GroupTemplates> groups {
+        { 1, { u"设备台账"_s, u"设备标签"_s } },
+        { 100, { u"设备调拨清单"_s } },
+        { 101, { u"设备维修清单"_s } },
+        { 102, { u"设备维修单"_s } },
+        { 105, { u"设备统计表"_s } },
+        { 116, { u"设备事故清单"_s } },
+        { 122, { u"事故统计表"_s } },
+        { 132, { u"设备状况统计表"_s } },
+        { 135, { u"设备事故报告"_s } },
+        { 136, { u"设备租赁单"_s } },
+        { 137, { u"设备租赁清单"_s } },
+        { 141, { u"设备卡片"_s, u"设备标签"_s } },
+        { 159, { u"设备调拨单"_s } },
+        { 160, { u"设备状态变更单"_s } },
+        { 161, { u"设备状态变更清单"_s } },
+        { 162, { u"设备报废单"_s } },
+        { 163, { u"设备报废清单"_s } },
+    };
+    return groups;
+}
+
+// The templates of a database as "group/title" with their text.
+QMap<QString, QByteArray> reportRows(TDatabase &db)
+{
+    TRecordSet set(&db);
+    set.OpenSql(u"select GrpId, Title, Fr3File from report order by Id"_s);
+    QMap<QString, QByteArray> rows;
+    TDataSet *ds = set.DataSet();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString key = u"%1/%2"_s.arg(ds->Field(0)->AsInteger()).arg(ds->Field(1)->AsString());
+        EXPECT_FALSE(rows.contains(key)) << "twice: " << key.toStdString();
+        rows.insert(key, ds->Field(2)->Value().toByteArray());
+    }
+    return rows;
+}
+
+int scalar(TDatabase &db, const QString &sql)
+{
+    TRecordSet set(&db);
+    set.OpenSql(sql);
+    return set.DataSet()->Field(0)->AsInteger();
+}
+
+// A database as an older program left it: version 1, no templates but the
+// users' own.
+void makeVersionOne(TDatabase &db)
+{
+    db.ExecSql(u"delete from report"_s);
+    db.ExecSql(u"delete from schema_version where Version>1"_s);
+}
+
+} // namespace
+
+TEST_P(SchemaTest, ANewDatabaseHasTheTemplatesOfEveryGroup)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    EXPECT_EQ(TSchema::Version(db), 2);
+
+    const QMap<QString, QByteArray> rows = reportRows(db);
+    qsizetype expected = 0;
+    for (const GroupTemplates &g : shippedGroups()) {
+        for (const QString &title : g.titles) {
+            const QString key = u"%1/%2"_s.arg(g.group).arg(title);
+            SCOPED_TRACE(key.toStdString());
+            ASSERT_TRUE(rows.contains(key));
+            const QString text = QString::fromUtf8(rows.value(key));
+            EXPECT_TRUE(text.contains(u"{{u_Company}}"_s));
+            EXPECT_TRUE(text.contains(u"<meta name=\"page-size\" content=\"A4\">"_s));
+            ++expected;
+        }
+    }
+    EXPECT_EQ(rows.size(), expected);
+    // the rows hold the shipped text as it is, under the keys 1 to n
+    const QList<TSchema::TShippedReport> shipped = TSchema::ShippedReports();
+    EXPECT_EQ(shipped.size(), expected);
+    for (const TSchema::TShippedReport &r : shipped)
+        EXPECT_EQ(rows.value(u"%1/%2"_s.arg(r.Group).arg(r.Title)), r.Text) << r.Title.toStdString();
+    EXPECT_EQ(scalar(db, u"select min(Id) from report"_s), 1);
+    EXPECT_EQ(scalar(db, u"select max(Id) from report"_s), expected);
+}
+
+TEST_P(SchemaTest, UpgradeAddsTheTemplatesOnceAndLeavesTheUsersOwn)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    makeVersionOne(db);
+    // a template of the user's under a shipped title, and one of another title
+    db.ExecSql(u"insert into report (Id, GrpId, Title, Fr3File) values (7, 1, '设备台账', :Text)"_s, {},
+               { BlobParam(u"Text"_s, QByteArray("mine")) });
+    db.ExecSql(u"insert into report (Id, GrpId, Title) values (9, 141, '我的卡片')"_s);
+    ASSERT_EQ(TSchema::Version(db), 1);
+
+    EXPECT_TRUE(TSchema::Upgrade(db));
+    EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
+    const QMap<QString, QByteArray> rows = reportRows(db);
+    EXPECT_EQ(rows.size(), TSchema::ShippedReports().size() + 1);
+    EXPECT_EQ(rows.value(u"1/设备台账"_s), QByteArray("mine"));
+    EXPECT_TRUE(rows.contains(u"141/我的卡片"_s));
+    EXPECT_TRUE(rows.contains(u"141/设备卡片"_s));
+    // new keys follow the largest one
+    EXPECT_EQ(scalar(db, u"select min(Id) from report where Id<>7 and Id<>9"_s), 10);
+
+    // a second run finds nothing to do
+    EXPECT_FALSE(TSchema::Upgrade(db));
+    EXPECT_EQ(reportRows(db), rows);
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 2);
+}
+
+TEST_P(SchemaTest, UpgradeRefusesADatabaseItCannotKnowAndChangesNothing)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    const struct
+    {
+        const char *what;
+        QString change;
+        QString message;
+    } cases[] = {
+        { "newer", u"insert into schema_version (Version) values (3)"_s, u"比本程序 (版本 2) 新"_s },
+        { "no version", u"delete from schema_version"_s, u"没有版本记录"_s },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        makeVersionOne(db);
+        db.ExecSql(c.change);
+        const int versions = scalar(db, u"select count(*) from schema_version"_s);
+        try {
+            TSchema::Upgrade(db);
+            ADD_FAILURE() << "no error";
+        } catch (const EZqError &e) {
+            EXPECT_TRUE(e.Message().contains(c.message)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(scalar(db, u"select count(*) from report"_s), 0);
+        EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), versions);
+        db.ExecSql(u"delete from schema_version"_s);
+        db.ExecSql(u"insert into schema_version (Version) values (1)"_s);
+    }
+}
+
+TEST_P(SchemaTest, TwoWorkstationsUpgradingAtOnceAddTheTemplatesOnce)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    makeVersionOne(db);
+    // the other workstation starts its upgrade while this one is adding the
+    // templates (it has read the largest key) and has not committed yet
+    bool theirs = true;
+    KeyRace race(
+        db, t.ConnectionString(), u"report"_s, [&theirs](TDatabase &other) { theirs = TSchema::Upgrade(other); },
+        500ms);
+    const bool mine = TSchema::Upgrade(db);
+    const QString theirError = race.Finish();
+    EXPECT_TRUE(race.Started());
+    EXPECT_FALSE(race.OtherFirst());
+    EXPECT_TRUE(theirError.isEmpty()) << theirError.toStdString();
+    EXPECT_TRUE(mine);
+    EXPECT_FALSE(theirs);
+    EXPECT_EQ(reportRows(db).size(), TSchema::ShippedReports().size());
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaTest, testing::ValuesIn(TestEngines()), EngineName);

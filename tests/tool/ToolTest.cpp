@@ -377,6 +377,49 @@ TEST_P(ToolTest, ADatabaseOfAnotherApplicationIsNamedInOneLine)
     EXPECT_EQ(t.Db().Tables(), QStringList { u"invoices"_s });
 }
 
+TEST_P(ToolTest, AnOlderDatabaseIsBroughtUpToDateAndANewerOneRefused)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    const QStringList conn { u"--connection"_s, t.ConnectionString() };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"out.csv"_s);
+    const auto reports = [&db] {
+        TRecordSet set(&db);
+        set.OpenSql(u"select count(*) from report"_s);
+        return set.DataSet()->Field(0)->AsInteger();
+    };
+    const int shipped = reports();
+    ASSERT_GT(shipped, 0);
+    const QStringList commands[] = {
+        { u"export"_s, u"--table"_s, u"options"_s, u"--format"_s, u"csv"_s, u"--out"_s, file },
+        { u"demo-data"_s, u"--equipment"_s, u"5"_s },
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(u' ').toStdString());
+        // as an older program left it
+        db.ExecSql(u"delete from report"_s);
+        db.ExecSql(u"delete from schema_version where Version>1"_s);
+        Result r = runTool(conn + command, dir.path());
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(u"升级到版本 2"_s)) << r.err.toStdString();
+        EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
+        EXPECT_EQ(reports(), shipped);
+
+        // a database of a newer program is left as it is
+        db.ExecSql(u"insert into schema_version (Version) values (:Version)"_s,
+                   { Param(u"Version"_s, TSchema::CurrentVersion + 1) });
+        QFile::remove(file);
+        r = runTool(conn + command, dir.path());
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(u"新,请使用新版本的程序"_s)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+        db.ExecSql(u"delete from schema_version where Version>:Version"_s,
+                   { Param(u"Version"_s, TSchema::CurrentVersion) });
+    }
+}
+
 TEST_P(ToolTest, DemoDataGoesOnlyIntoANewDatabase)
 {
     ScriptedPrompter prompter;

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 #include "data/ConnectionString.h"
+#include "data/Schema.h"
 
 #include <QLabel>
 
@@ -454,6 +455,42 @@ TEST_F(ConnectionDialog, ADatabaseOfAnotherApplicationIsNamedThenTheDialogComes)
         EXPECT_EQ(prompter->LastText(), u"\r\n不是本系统的数据库: %1\t"_s.arg(path));
         EXPECT_FALSE(own->Connected());
     }
+}
+
+TEST_F(ConnectionDialog, AnOlderDatabaseIsBroughtUpToDateAndANewerOneRefused)
+{
+    const QString path = ZqPaths::DefaultDatabasePath();
+    {
+        // as an older program left it
+        TDatabase made;
+        ASSERT_TRUE(made.Connect(TConnectionString::SQLiteFile(path), true));
+        TSchema::Create(made);
+        made.ExecSql(u"delete from report"_s);
+        made.ExecSql(u"delete from schema_version where Version>1"_s);
+    }
+    EXPECT_TRUE(ConnectDatabase()); // any window fails the test
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+    EXPECT_EQ(TSchema::Version(*own), TSchema::CurrentVersion);
+    TRecordSet reports(own.get());
+    reports.OpenSql(u"select count(*) from report"_s);
+    EXPECT_EQ(reports.DataSet()->Field(0)->AsInteger(), TSchema::ShippedReports().size());
+
+    own->ExecSql(u"insert into schema_version (Version) values (:Version)"_s,
+                 { Param(u"Version"_s, TSchema::CurrentVersion + 1) });
+    own->Close();
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TDBConfigFrm>(d);
+        EXPECT_EQ(prompter->Entries().size(), 1); // the reason comes first
+        Find<QPushButton>(f, u"Button2"_s)->click();
+        return f->result();
+    });
+    EXPECT_FALSE(ConnectDatabase());
+    EXPECT_EQ(modal.calls, 1);
+    ASSERT_EQ(prompter->Entries().size(), 1) << Shown(prompter->Texts());
+    EXPECT_TRUE(prompter->LastText().startsWith(
+        u"\r\n无法使用该数据库:\r\n数据库的版本 (%1)"_s.arg(TSchema::CurrentVersion + 1)))
+        << Shown(prompter->Texts());
+    EXPECT_FALSE(own->Connected());
 }
 
 TEST_F(ConnectionDialog, DefaultConnectionDisablesTheFileControls)
