@@ -22,8 +22,10 @@
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
+#include "maintenance/ui/AccidentCountFrm.h"
 #include "maintenance/ui/AccidentFrms.h"
 #include "maintenance/ui/RepairListFrm.h"
+#include "maintenance/ui/RepairStatFrm.h"
 #include "proj/Operator.h"
 #include "proj/ReportStore.h"
 #include "proj/ZqProj.h"
@@ -255,11 +257,10 @@ void TmaintyFrm::createMenus()
     RepairListAction1 = command(u"RepairListAction1"_s, u"设备维修台账"_s, [] { ShowRepairList(); });
     ViewMenu->addAction(RepairListAction1);
     AccidentListAction1 = command(u"AccidentListAction1"_s, u"事故台账"_s, [] { ShowAccidentList(); });
-    later(ViewMenu, u"RepairStatAction1"_s, u"维修统计"_s);
+    ViewMenu->addAction(command(u"RepairStatAction1"_s, u"维修统计"_s, [] { ShowRepairStat(); }));
     ViewMenu->addSeparator();
     ViewMenu->addAction(AccidentListAction1);
-    // the accident statistics arrive with the statistics windows
-    later(ViewMenu, u"AccidentCountAction1"_s, u"事故统计"_s);
+    ViewMenu->addAction(command(u"AccidentCountAction1"_s, u"事故统计"_s, [] { ShowAccidentCount(); }));
 
     ToolsMenu = menuBar()->addMenu(u"工具(&T)"_s);
     ToolsMenu->setObjectName(u"ToolsMenu"_s);

@@ -510,6 +510,13 @@ void TzqGridcx::AddFooterSum(TField *field)
     refreshFooter();
 }
 
+void TzqGridcx::ClearFooterSums()
+{
+    m_footerFields.clear();
+    m_footerCache.clear();
+    m_footer->hide();
+}
+
 QString TzqGridcx::FooterText(int column) const
 {
     TDataSet *ds = DataSet();

@@ -88,6 +88,8 @@ public:
     }
 
     void AddFooterSum(TField *field);
+    // No sums any more: before the data set's fields are declared anew.
+    void ClearFooterSums();
     QString FooterText(int column) const;
     void SetPlainTextColumn(TField *field, bool focusable);
     // Keeps only rows in which a text field contains the text, also the rows

@@ -397,7 +397,7 @@ TEST_P(AccidentWindows, TheListFiltersLiterallyAndResetEmptiesTheBoxes)
     EXPECT_EQ(list->edtUseDept1->Tag(), 0);
     EXPECT_EQ(list->edtIsRepaired1->currentText(), u"不限"_s);
     EXPECT_TRUE(list->PrintAction1->isEnabled());
-    EXPECT_FALSE(list->StatAction1->isEnabled());
+    EXPECT_TRUE(list->StatAction1->isEnabled());
 }
 
 TEST_P(AccidentWindows, EnterFindsAndEscapeResetsInTheFilterPanelAndTheCheckItemsHide)

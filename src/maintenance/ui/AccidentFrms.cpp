@@ -1,5 +1,6 @@
 #include "AccidentFrms.h"
 
+#include "AccidentCountFrm.h"
 #include "RepairEditFrm.h"
 #include "changes/ui/ChangeEditFrm.h"
 #include "data/Prompter.h"
@@ -539,8 +540,6 @@ TAccidentListFrm::TAccidentListFrm(QWidget *parent)
     EditAction1 = toolAction(ToolBar1, u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
     PrintAction1 = toolAction(ToolBar1, u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
     StatAction1 = toolAction(ToolBar1, u"StatAction1"_s, u"统计"_s, QStyle::SP_FileDialogContentsView);
-    // the accident statistics arrive with the statistics windows
-    StatAction1->setEnabled(false);
     ToolBar1->addSeparator();
     CloseAction1 = toolAction(ToolBar1, u"CloseAction1"_s, u"返回"_s, QStyle::SP_DialogCloseButton);
     layout->addWidget(ToolBar1);
@@ -557,6 +556,7 @@ TAccidentListFrm::TAccidentListFrm(QWidget *parent)
     connect(FindPanelAction1, &QAction::toggled, FindPanel1, &QWidget::setVisible);
     connect(CloseAction1, &QAction::triggered, this, &QWidget::close);
     ConnectCommand(NewAction1, &QAction::triggered, this, &TAccidentListFrm::NewAction);
+    ConnectCommand(StatAction1, &QAction::triggered, this, [this] { ShowAccidentCount(this); });
     ConnectCommand(EditAction1, &QAction::triggered, this, &TAccidentListFrm::OpenAction);
     ConnectCommand(PrintAction1, &QAction::triggered, this, &TAccidentListFrm::PrintAction);
     ConnectCommand(Grid1, &TzqGridcx::dblClicked, this, &TAccidentListFrm::OpenAction);

@@ -1,6 +1,7 @@
 #include "RepairListFrm.h"
 
 #include "RepairEditFrm.h"
+#include "RepairStatFrm.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "grids/Gridcx.h"
@@ -52,8 +53,6 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
     EditAction1 = action(u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
     PrintAction1 = action(u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
     StatAction1 = action(u"StatAction1"_s, u"统计"_s, QStyle::SP_FileDialogContentsView);
-    // the repair statistics arrive with the statistics windows
-    StatAction1->setEnabled(false);
     ToolBar1->addSeparator();
     CloseAction1 = action(u"CloseAction1"_s, u"返回"_s, QStyle::SP_DialogCloseButton);
     layout->addWidget(ToolBar1);
@@ -82,6 +81,7 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
     connect(ToolBarAction1, &QAction::toggled, ToolBar1, &QWidget::setVisible);
     connect(FindPanelAction1, &QAction::toggled, FindPanel1, &QWidget::setVisible);
     connect(CloseAction1, &QAction::triggered, this, &QWidget::close);
+    ConnectCommand(StatAction1, &QAction::triggered, this, [] { ShowRepairStat(); });
     ConnectCommand(RowHideAction1, &QAction::triggered, this, &TRepairListFrm::HideRowAction);
     ConnectCommand(EditAction1, &QAction::triggered, this, &TRepairListFrm::EditAction);
     ConnectCommand(PrintAction1, &QAction::triggered, this, &TRepairListFrm::PrintAction);
