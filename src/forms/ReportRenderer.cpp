@@ -22,6 +22,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 int rowsPerPiece = 300;
+// Table cells of laid-out pieces held between counting the pages and painting
+// them; somewhat under a kilobyte each.
+qint64 cellsKept = 400000;
 
 // A document that makes the code images itself and loads nothing else.
 class TReportDocument : public QTextDocument
@@ -106,27 +109,79 @@ qsizetype rowStart(const QString &text, qsizetype from)
     }
 }
 
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// The next "<table" tag from a position and the end of its opening tag, or
+// -1. Plain searches: a regular expression running over a whole ledger's
+// text gives up on its size.
+qsizetype tableStart(const QString &text, qsizetype from, qsizetype *openEnd)
+{
+    while (true) {
+        from = text.indexOf(u"<table"_s, from, Qt::CaseInsensitive);
+        if (from < 0 || from + 6 >= text.size())
+            return -1;
+        if (!isWordChar(text.at(from + 6))) {
+            const qsizetype close = text.indexOf(u'>', from + 6);
+            if (close < 0)
+                return -1;
+            *openEnd = close + 1;
+            return from;
+        }
+        from += 6;
+    }
+}
+
+// The next "</table>" from a position and the end of the tag, or -1.
+qsizetype tableEnd(const QString &text, qsizetype from, qsizetype *closeEnd)
+{
+    while (true) {
+        from = text.indexOf(u"</table"_s, from, Qt::CaseInsensitive);
+        if (from < 0)
+            return -1;
+        qsizetype at = from + 7;
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+        if (at < text.size() && text.at(at) == u'>') {
+            *closeEnd = at + 1;
+            return from;
+        }
+        from += 7;
+    }
+}
+
 TSplitReport splitLargestTable(const QString &html)
 {
     TSplitReport out;
-    static const QRegularExpression tableRe(u"(<table\\b[^>]*>)(.*?)(</table\\s*>)"_s,
-                                            QRegularExpression::CaseInsensitiveOption
-                                                | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression sectionTag(u"</?(thead|tbody|tfoot)\\b[^>]*>"_s,
                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression headCell(u"<th\\b"_s, QRegularExpression::CaseInsensitiveOption);
 
-    QRegularExpressionMatch best;
+    // Each table from its opening tag to the first closing tag after it;
+    // one with another table inside is laid out whole.
     qsizetype bestRows = 0;
-    for (auto it = tableRe.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QStringView inner = m.capturedView(2);
+    qsizetype bestInner = -1;
+    qsizetype bestClose = -1;
+    qsizetype pos = 0;
+    while (true) {
+        qsizetype innerStart = 0;
+        if (tableStart(html, pos, &innerStart) < 0)
+            break;
+        qsizetype closeEnd = 0;
+        const qsizetype close = tableEnd(html, innerStart, &closeEnd);
+        if (close < 0)
+            break;
+        const QStringView inner = QStringView(html).mid(innerStart, close - innerStart);
+        pos = closeEnd;
         if (inner.contains(u"<table"_s, Qt::CaseInsensitive))
-            continue; // tables inside tables are laid out whole
+            continue;
         const qsizetype n = inner.count(u"<tr"_s, Qt::CaseInsensitive);
         if (n > bestRows) {
             bestRows = n;
-            best = m;
+            bestInner = innerStart;
+            bestClose = close;
         }
     }
     if (bestRows <= rowsPerPiece) {
@@ -134,12 +189,12 @@ TSplitReport splitLargestTable(const QString &html)
         return out;
     }
 
-    const QString inner = best.captured(2);
+    const QString inner = html.mid(bestInner, bestClose - bestInner);
     // Rows of a <thead> are header rows; without one, the leading rows of <th>.
     const qsizetype headEnd = inner.indexOf(u"</thead"_s, 0, Qt::CaseInsensitive);
     QString lead;
     QStringList rows;
-    qsizetype pos = rowStart(inner, 0);
+    pos = rowStart(inner, 0);
     lead = inner.left(pos < 0 ? inner.size() : pos);
     lead.remove(sectionTag);
     int headerCount = 0;
@@ -156,10 +211,10 @@ TSplitReport splitLargestTable(const QString &html)
         while (headerCount < rows.size() && rows[headerCount].contains(headCell))
             ++headerCount;
 
-    out.before = html.left(best.capturedStart(2)) + lead;
+    out.before = html.left(bestInner) + lead;
     out.headerRows = rows.mid(0, headerCount).join(QString());
     out.rows = rows.mid(headerCount);
-    out.after = html.mid(best.capturedStart(3));
+    out.after = html.mid(bestClose);
     out.split = true;
     return out;
 }
@@ -175,10 +230,16 @@ QTextTable *largestTable(QTextFrame *frame, QTextTable *best = nullptr)
     return best;
 }
 
-// One laid-out piece of the report and how many of its pages are printed.
+// One piece of the report: the rows [start, end) of its largest table (the
+// first piece with what comes before the table, the last with what comes
+// after it), how many of its pages are printed, and its laid-out document
+// while it is held.
 struct TPiece
 {
     std::unique_ptr<QTextDocument> doc;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool first = true;
     int pages = 0;
 };
 
@@ -193,6 +254,11 @@ TReportRenderer::TReportRenderer(const QString &html)
 void TReportRenderer::SetRowsPerPiece(int rows)
 {
     rowsPerPiece = qMax(2, rows);
+}
+
+void TReportRenderer::SetCellsKept(qint64 cells)
+{
+    cellsKept = qMax<qint64>(0, cells);
 }
 
 int TReportRenderer::Paint(QPagedPaintDevice *device)
@@ -223,8 +289,37 @@ int TReportRenderer::Paint(QPagedPaintDevice *device)
         return doc;
     };
 
+    // Counting the pages lays out every piece; the pieces are kept for
+    // painting as long as they hold few cells, the others are laid out again
+    // then, one at a time, so that a long list does not hold every page.
     std::vector<TPiece> pieces;
+    qint64 keptCells = 0;
+    const auto keepOrDrop = [&](TPiece &p) {
+        const QTextTable *table = largestTable(p.doc->rootFrame());
+        const qint64 cells = table ? qint64(table->rows()) * table->columns() : 0;
+        if (keptCells + cells > cellsKept)
+            p.doc.reset();
+        else
+            keptCells += cells;
+    };
     const TSplitReport split = splitLargestTable(m_html);
+    const auto pieceHtml = [&split](const TPiece &p) {
+        const qsizetype n = split.rows.size();
+        QString html = split.before;
+        if (!p.first) {
+            // later pieces repeat the head and the table's opening, not what came before it
+            static const QRegularExpression bodyOpen(u"<body\\b[^>]*>"_s, QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = bodyOpen.match(split.before);
+            html = split.before.left(m.hasMatch() ? m.capturedEnd() : 0)
+                + split.before.mid(split.before.lastIndexOf(u"<table"_s, -1, Qt::CaseInsensitive));
+        }
+        html += u"<thead>"_s + split.headerRows + u"</thead><tbody>"_s;
+        for (qsizetype i = p.start; i < p.end; ++i)
+            html += split.rows[i];
+        html += u"</tbody>"_s;
+        html += p.end == n ? split.after : u"</table>"_s;
+        return html;
+    };
     if (!split.split) {
         TPiece p;
         p.doc = makeDoc(m_html);
@@ -236,26 +331,13 @@ int TReportRenderer::Paint(QPagedPaintDevice *device)
         qsizetype size = rowsPerPiece;
         bool first = true;
         while (true) {
-            const qsizetype end = qMin(n, start + size);
-            QString html = split.before;
-            if (!first) {
-                // later pieces repeat the head and the table's opening, not what came before it
-                static const QRegularExpression bodyOpen(u"<body\\b[^>]*>"_s,
-                                                         QRegularExpression::CaseInsensitiveOption);
-                const QRegularExpressionMatch m = bodyOpen.match(split.before);
-                html = split.before.left(m.hasMatch() ? m.capturedEnd() : 0)
-                    + split.before.mid(split.before.lastIndexOf(u"<table"_s, -1, Qt::CaseInsensitive));
-            }
-            html += u"<thead>"_s + split.headerRows + u"</thead><tbody>"_s;
-            for (qsizetype i = start; i < end; ++i)
-                html += split.rows[i];
-            html += u"</tbody>"_s;
-            html += end == n ? split.after : u"</table>"_s;
-
             TPiece p;
-            p.doc = makeDoc(html);
+            p.start = start;
+            p.end = qMin(n, start + size);
+            p.first = first;
+            p.doc = makeDoc(pieceHtml(p));
             p.pages = p.doc->pageCount();
-            if (end < n) {
+            if (p.end < n) {
                 // The rows that begin on the last page start the next piece, so
                 // that page is filled there. A piece that does not reach a
                 // second page is laid out again with more rows.
@@ -276,14 +358,17 @@ int TReportRenderer::Paint(QPagedPaintDevice *device)
                     size *= 2;
                     continue;
                 }
+                // the piece is laid out with all its rows when it is painted,
+                // and the rows of its last page are not painted from it
                 p.pages -= 1;
                 start += carried;
             } else {
-                start = end;
+                start = p.end;
             }
             first = false;
+            keepOrDrop(p);
             pieces.push_back(std::move(p));
-            if (end == n)
+            if (start >= n)
                 break;
         }
     }
@@ -293,7 +378,9 @@ int TReportRenderer::Paint(QPagedPaintDevice *device)
         total += p.pages;
 
     int number = 0;
-    for (const TPiece &p : pieces) {
+    for (TPiece &p : pieces) {
+        if (!p.doc)
+            p.doc = makeDoc(pieceHtml(p));
         for (int page = 0; page < p.pages; ++page) {
             if (number > 0)
                 device->newPage();
@@ -315,6 +402,7 @@ int TReportRenderer::Paint(QPagedPaintDevice *device)
             p.doc->documentLayout()->draw(&painter, ctx);
             painter.restore();
         }
+        p.doc.reset();
     }
     m_pageCount = total;
     return total;

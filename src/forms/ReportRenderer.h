@@ -24,7 +24,9 @@ class QPrinter;
 // A long list is laid out a few hundred rows at a time: one text document
 // holding a whole ledger lays out far too slowly. The largest table of the
 // report is cut into pieces; the rows that begin on a piece's last page move
-// to the next piece, so pages stay full.
+// to the next piece, so pages stay full. The pages are counted first (every
+// page shows the total); only a bounded number of laid-out pieces is held
+// until they are painted, the others are laid out again when their turn comes.
 //
 // Images are only the codes of the template's code sections ("code128:…",
 // "qr:…"), made here with Zint; no file and no network resource is read.
@@ -51,6 +53,9 @@ public:
 
     // Rows of the largest table per laid-out piece; tests make it small.
     static void SetRowsPerPiece(int rows);
+    // Table cells of laid-out pieces held from counting the pages to painting
+    // them; the other pieces are laid out a second time. Tests make it small.
+    static void SetCellsKept(qint64 cells);
 
 private:
     QString m_html;

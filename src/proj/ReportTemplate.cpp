@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <kainjow/mustache.hpp>
 
@@ -44,39 +45,108 @@ std::vector<const TField *> shownFields(const TDataSet &ds)
     return fields;
 }
 
-mu::data dataSetData(const TDataSet &ds)
+// The engine's setters copy what they are given; these move it in, so that
+// the rows of a long list are held once.
+void moveInto(mu::data &object, const std::string &name, mu::data &&value)
+{
+    object.set(name, mu::data(false));
+    *const_cast<mu::data *>(object.get(name)) = std::move(value);
+}
+
+void moveBack(mu::data &list, mu::data &&value)
+{
+    const_cast<mu::list &>(list.list_value()).push_back(std::move(value));
+}
+
+// The names a template's tags use, each part of a dotted name on its own.
+// Rows carry only the fields named here: a ledger's every column for every
+// row would hold far more memory than the report prints.
+struct TUsedNames
+{
+    QSet<QString> names;
+    bool all = false; // the template changes its tag delimiters
+
+    explicit TUsedNames(const QString &templateText)
+    {
+        if (templateText.contains(u"{{="_s)) {
+            all = true;
+            return;
+        }
+        static const QRegularExpression tag(u"\\{\\{(.*?)\\}\\}"_s, QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression separator(u"[\\s.#^/&{}!>]+"_s);
+        for (auto it = tag.globalMatch(templateText); it.hasNext();)
+            for (const QString &part : it.next().captured(1).split(separator, Qt::SkipEmptyParts))
+                names.insert(part);
+    }
+    bool Uses(const QString &name) const { return all || names.contains(name); }
+};
+
+mu::data dataSetData(const TDataSet &ds, const TUsedNames &used)
 {
     mu::data set;
     mu::data rows { mu::data::type::list };
+    mu::data fieldList { mu::data::type::list };
     const std::vector<const TField *> fields = shownFields(ds);
+    std::vector<std::string> names;
+    std::vector<std::string> shownNames;
+    std::vector<bool> named;
+    std::vector<bool> summed;
+    for (const TField *f : fields) {
+        names.push_back(utf8(f->FieldName()));
+        shownNames.push_back(utf8(TReportTemplate::EscapeHtml(f->FieldName())));
+        named.push_back(used.Uses(f->FieldName()));
+        summed.push_back(isNumeric(f->DataType()) && used.Uses(u"sum_"_s + f->FieldName()));
+        mu::data item;
+        item.set("name", shownNames.back());
+        item.set("label", utf8(TReportTemplate::EscapeHtml(f->DisplayLabel())));
+        item.set("numeric", isNumeric(f->DataType()));
+        fieldList.push_back(item);
+    }
+    const bool withCells = used.Uses(u"cells"_s);
     const int count = ds.Active() ? ds.RecordCount() : 0;
     std::vector<double> sums(fields.size(), 0.0);
     std::vector<qint64> intSums(fields.size(), 0);
     for (int r = 0; r < count; ++r) {
         const qint64 row = ds.PhysicalRow(r);
         mu::data item;
+        mu::data cells { mu::data::type::list };
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const TField *f = fields[i];
-            const std::string text = utf8(TReportTemplate::EscapeHtml(ds.RowText(row, f->Index())));
-            if (r == 0)
-                set.set(utf8(f->FieldName()), text);
-            item.set(utf8(f->FieldName()), text);
+            if (named[i] || withCells || r == 0) {
+                const std::string text = utf8(TReportTemplate::EscapeHtml(ds.RowText(row, f->Index())));
+                if (r == 0)
+                    set.set(names[i], text);
+                if (named[i])
+                    item.set(names[i], text);
+                if (withCells) {
+                    mu::data cell;
+                    cell.set("value", text);
+                    cell.set("name", shownNames[i]);
+                    cell.set("numeric", isNumeric(f->DataType()));
+                    moveBack(cells, std::move(cell));
+                }
+            }
+            if (!summed[i])
+                continue;
             if (f->DataType() == TFieldType::Float)
                 sums[i] += ds.RowValue(row, f->Index()).toDouble();
             else if (IsIntType(f->DataType()))
                 intSums[i] += ds.RowValue(row, f->Index()).toLongLong();
         }
-        rows.push_back(item);
+        if (withCells)
+            moveInto(item, "cells", std::move(cells));
+        moveBack(rows, std::move(item));
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const TField *f = fields[i];
-        if (!isNumeric(f->DataType()))
+        if (!summed[i])
             continue;
         const QString total
             = f->DataType() == TFieldType::Float ? f->FormatValue(QVariant(sums[i])) : QString::number(intSums[i]);
         set.set(utf8(u"sum_"_s + f->FieldName()), utf8(TReportTemplate::EscapeHtml(total)));
     }
-    set.set("rows", rows);
+    moveInto(set, "rows", std::move(rows));
+    set.set("fields", fieldList);
     set.set("count", std::to_string(count));
     return set;
 }
@@ -163,6 +233,7 @@ QString TReportTemplate::Expand(const QString &templateText) const
     // Values are escaped when they are put in; the engine adds nothing.
     tmpl.set_custom_escape([](const std::string &s) { return s; });
 
+    const TUsedNames used(templateText);
     mu::data root;
     mu::data user;
     for (const auto &v : m_variables) {
@@ -172,7 +243,7 @@ QString TReportTemplate::Expand(const QString &templateText) const
     }
     root.set("u", user);
     for (const auto &ds : m_dataSets)
-        root.set(utf8(ds.first), dataSetData(*ds.second));
+        moveInto(root, utf8(ds.first), dataSetData(*ds.second, used));
     root.set("barcode", codeSection(u"code128"_s));
     root.set("qrcode", codeSection(u"qr"_s));
     root.set("Show1", mu::lambda { [this](const std::string &text) {

@@ -22,6 +22,11 @@ class QDateTime;
 //   the number of rows, {{d0.sum_FieldName}} the total of a numeric field,
 //   and {{d0.FieldName}} the value of the first row (for one-row sets such as
 //   a single record or the criteria of a list);
+// - for a data set whose columns are not known in advance, {{#d0.fields}}…
+//   {{/d0.fields}} repeats for every shown field with {{name}}, {{label}} (its
+//   display label) and {{numeric}}; inside a row, {{#cells}}…{{/cells}}
+//   repeats for the row's shown values in the same order with {{value}},
+//   {{name}} and {{numeric}} (true for numbers, e.g. to align them right);
 // - {{#Show1}}FieldName,1{{/Show1}}: the display setting stored under the
 //   field name followed by the number, 1 when there is none;
 // - {{#barcode}}…{{/barcode}} and {{#qrcode}}…{{/qrcode}}: the expanded text

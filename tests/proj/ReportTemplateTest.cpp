@@ -175,6 +175,42 @@ TEST_F(ReportTemplateTest, CodeSectionsBecomeImageReferencesOfTheirText)
     EXPECT_EQ(TReportTemplate::CodeReference(u"qr"_s, u"A B"_s), u"qr:A%20B"_s);
 }
 
+TEST_F(ReportTemplateTest, FieldsAndCellsListTheShownColumnsOfASet)
+{
+    qty->SetDisplayLabel(u"数量<件>"_s);
+    TDataSet empty;
+    empty.AddField(TFieldType::WideString, u"Code"_s, 30, true, u"编号"_s);
+    empty.AddField(TFieldType::Float, u"Value"_s, 0, true, u"金额"_s);
+    empty.CreateDataSet();
+    rep.AddDataSet(u"d2"_s, &empty);
+    const struct
+    {
+        QString text;
+        QString expected;
+    } cases[] = {
+        // hidden and concealed fields are not listed; labels are escaped
+        { u"{{#d0.fields}}[{{name}}|{{label}}]{{/d0.fields}}"_s,
+          u"[Code|设备编号][Qty|数量&lt;件&gt;][Value|原值][BuyDate|购置日期][PartNo1|型号规格]"_s },
+        { u"{{#d0.fields}}{{#numeric}}{{name}} {{/numeric}}{{/d0.fields}}"_s, u"Qty Value "_s },
+        { u"{{#d0.rows}}<tr>{{#cells}}<td>{{value}}</td>{{/cells}}</tr>{{/d0.rows}}"_s,
+          u"<tr><td>A-01</td><td>2</td><td>100.50</td><td>2021-03-01</td><td>***</td></tr>"
+          "<tr><td>B-02</td><td>3</td><td>50.25</td><td>2020-01-05 08:30:00</td><td>***</td></tr>"_s },
+        { u"{{#d0.rows}}{{Code}}:{{#cells}}{{name}}{{#numeric}}#{{/numeric}};{{/cells}}|{{/d0.rows}}"_s,
+          u"A-01:Code;Qty#;Value#;BuyDate;PartNo1;|B-02:Code;Qty#;Value#;BuyDate;PartNo1;|"_s },
+        // outer names stay reachable inside a cell
+        { u"{{#d1.rows}}{{#cells}}{{u_Company}}/{{value}}{{/cells}}{{/d1.rows}}"_s, u"澄衡重工/机修车间"_s },
+        { u"{{#d1.fields}}{{label}}{{/d1.fields}}: {{#d1.rows}}{{#cells}}{{value}}{{/cells}}{{/d1.rows}}"_s,
+          u"部门: 机修车间"_s },
+        // a set without rows still lists its fields
+        { u"{{#d2.fields}}<th>{{label}}</th>{{/d2.fields}}{{#d2.rows}}<tr>{{#cells}}x{{/cells}}</tr>{{/d2.rows}}"_s,
+          u"<th>编号</th><th>金额</th>"_s },
+        // a template that changes its delimiters still sees every field
+        { u"{{=<% %>=}}<%#d0.rows%><%Code%>,<%Qty%>;<%/d0.rows%><%d0.sum_Qty%>"_s, u"A-01,2;B-02,3;5"_s },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rep.Expand(c.text), c.expected) << c.text.toStdString();
+}
+
 TEST_F(ReportTemplateTest, Show1AnswersTheStoredSettingElseOne)
 {
     EXPECT_EQ(rep.Expand(u"{{#Show1}}Code,1{{/Show1}}{{#Show1}}Qty 2{{/Show1}}"_s), u"11"_s);

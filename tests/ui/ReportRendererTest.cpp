@@ -60,7 +60,11 @@ protected:
         list.CreateDataSet();
         company.CompanyName = u"澄衡重工"_s;
     }
-    void TearDown() override { TReportRenderer::SetRowsPerPiece(300); }
+    void TearDown() override
+    {
+        TReportRenderer::SetRowsPerPiece(300);
+        TReportRenderer::SetCellsKept(400000);
+    }
 
     void fill(int rows)
     {
@@ -146,6 +150,11 @@ TEST_F(ReportRendererTest, PiecesFillTheirPagesAsTheWholeListDoes)
     const QStringList pieces = pdfText(pdf(html, u"pieces.pdf"_s));
     ASSERT_GT(whole.size(), 10);
     EXPECT_EQ(pieces, whole);
+    // pieces laid out a second time for painting give the same pages
+    TReportRenderer::SetCellsKept(400);
+    EXPECT_EQ(pdfText(pdf(html, u"again.pdf"_s)), whole);
+    TReportRenderer::SetCellsKept(0);
+    EXPECT_EQ(pdfText(pdf(html, u"all-again.pdf"_s)), whole);
 }
 
 TEST_F(ReportRendererTest, APrinterGetsThePagesOfThePdfAndAnUnwritableFileIsRefused)
