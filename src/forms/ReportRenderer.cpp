@@ -1,9 +1,11 @@
 #include "ReportRenderer.h"
 
 #include "data/Errors.h"
+#include "data/SafeFiles.h"
 #include "proj/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -410,10 +412,33 @@ int TReportRenderer::Paint(QPagedPaintDevice *device)
 
 void TReportRenderer::PrintToPdf(const QString &fileName)
 {
-    QPdfWriter writer(fileName);
-    writer.setCreator(u"澄衡设备管理系统"_s);
-    writer.setResolution(300);
-    Paint(&writer);
+    // written beside the name and renamed over it when complete: a link in
+    // the file's place is replaced, never followed, and a failed export
+    // leaves no half-written file under the name
+    const QString unavailable = u"无法输出报表：打印机或文件不可用。"_s;
+    std::unique_ptr<SafeFiles::TReplacement> out;
+    try {
+        out = std::make_unique<SafeFiles::TReplacement>(fileName, SafeFiles::TReplacement::TAccess::AsUmask);
+    } catch (const EZqError &) {
+        throw EZqError(unavailable);
+    }
+    QFile file;
+    if (!file.open(out->Handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        throw EZqError(unavailable);
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(u"澄衡设备管理系统"_s);
+        writer.setResolution(300);
+        Paint(&writer);
+    }
+    const bool written = file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
+    try {
+        if (!written || !out->Commit())
+            throw EZqError(unavailable);
+    } catch (const EZqError &) {
+        throw EZqError(unavailable);
+    }
 }
 
 void TReportRenderer::Print(QPrinter *printer)

@@ -114,7 +114,10 @@ mu::data dataSetData(const TDataSet &ds, const TUsedNames &used)
             const TField *f = fields[i];
             if (named[i] || withCells || r == 0) {
                 const std::string text = utf8(TReportTemplate::EscapeHtml(ds.RowText(row, f->Index())));
-                if (r == 0)
+                // an empty value of the first row is left out, so that a
+                // section on it ({{#d1.Name}}…{{/d1.Name}}) shows only when
+                // the value is there
+                if (r == 0 && !text.empty())
                     set.set(names[i], text);
                 if (named[i])
                     item.set(names[i], text);

@@ -21,7 +21,9 @@ class QDateTime;
 //   repeats for every row with the fields by name ({{Code}}), {{d0.count}} is
 //   the number of rows, {{d0.sum_FieldName}} the total of a numeric field,
 //   and {{d0.FieldName}} the value of the first row (for one-row sets such as
-//   a single record or the criteria of a list);
+//   a single record or the criteria of a list); an empty first-row value is
+//   left out, so {{#d1.FieldName}}…{{/d1.FieldName}} shows only a criterion
+//   that is filled ({{^d1.FieldName}} the opposite);
 // - for a data set whose columns are not known in advance, {{#d0.fields}}…
 //   {{/d0.fields}} repeats for every shown field with {{name}}, {{label}} (its
 //   display label) and {{numeric}}; inside a row, {{#cells}}…{{/cells}}

@@ -113,6 +113,26 @@ TEST_F(ReportTemplateTest, AListWithoutRowsRenders)
               u"<table></table>无记录 0 0 [] 0"_s);
 }
 
+TEST_F(ReportTemplateTest, ASectionOnACriterionShowsOnlyWhenItIsFilled)
+{
+    TDataSet filter;
+    filter.AddField(TFieldType::WideString, u"DeptName"_s, 30, true);
+    filter.AddField(TFieldType::DateTime, u"Date1"_s, 0, true);
+    filter.AddField(TFieldType::WideString, u"Keyword"_s, 30, true);
+    filter.CreateDataSet();
+    filter.Append();
+    filter.FieldByName(u"DeptName"_s)->SetAsString(u"机修车间"_s);
+    filter.FieldByName(u"Keyword"_s)->SetAsString(QString());
+    filter.Post();
+    TReportTemplate r;
+    r.AddDataSet(u"d1"_s, &filter);
+    const QString text = u"{{#d1.DeptName}}部门:{{d1.DeptName}};{{/d1.DeptName}}"
+                         "{{#d1.Date1}}日期:{{d1.Date1}};{{/d1.Date1}}"
+                         "{{#d1.Keyword}}关键字:{{d1.Keyword}};{{/d1.Keyword}}"
+                         "{{^d1.Date1}}不限日期{{/d1.Date1}}[{{d1.Keyword}}]"_s;
+    EXPECT_EQ(r.Expand(text), u"部门:机修车间;不限日期[]"_s);
+}
+
 TEST_F(ReportTemplateTest, AnEmptyOrBrokenTemplateIsRefusedWithAMessage)
 {
     const struct

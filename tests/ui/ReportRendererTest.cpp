@@ -6,8 +6,10 @@
 #include "proj/ReportTemplate.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -176,6 +178,27 @@ TEST_F(ReportRendererTest, APrinterGetsThePagesOfThePdfAndAnUnwritableFileIsRefu
     } catch (const EZqError &e) {
         EXPECT_EQ(e.Message(), u"无法输出报表：打印机或文件不可用。"_s);
     }
+}
+
+TEST_F(ReportRendererTest, APdfReplacesALinkAtItsNameAndNeverWritesThroughIt)
+{
+    fill(3);
+    const QString target = dir.filePath(u"elsewhere.txt"_s);
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const QString file = dir.filePath(u"linked.pdf"_s);
+    ASSERT_TRUE(QFile::link(target, file));
+    TReportRenderer(expand(listTemplate)).PrintToPdf(file);
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(pdfPages(file), 1);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    // nothing of the work is left beside it
+    EXPECT_EQ(QDir(dir.path()).entryList({ u".*.tmp"_s }, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 TEST_F(ReportRendererTest, HostileValuesArePrintedAsWritten)
