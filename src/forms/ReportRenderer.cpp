@@ -28,24 +28,6 @@ int rowsPerPiece = 300;
 // them; somewhat under a kilobyte each.
 qint64 cellsKept = 400000;
 
-// A document that makes the code images itself and loads nothing else.
-class TReportDocument : public QTextDocument
-{
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int type, const QUrl &name) override
-    {
-        if (type == QTextDocument::ImageResource) {
-            const QImage image = TReportRenderer::CodeImage(name);
-            if (!image.isNull())
-                return image;
-        }
-        return QVariant();
-    }
-};
-
 QString metaContent(const QString &html, const QString &name)
 {
     const QRegularExpression re(u"<meta\\s+name\\s*=\\s*\"%1\"\\s+content\\s*=\\s*\"([^\"]*)\""_s.arg(name),
@@ -444,6 +426,16 @@ void TReportRenderer::PrintToPdf(const QString &fileName)
 void TReportRenderer::Print(QPrinter *printer)
 {
     Paint(printer);
+}
+
+QVariant TReportDocument::loadResource(int type, const QUrl &name)
+{
+    if (type == QTextDocument::ImageResource) {
+        const QImage image = TReportRenderer::CodeImage(name);
+        if (!image.isNull())
+            return image;
+    }
+    return QVariant();
 }
 
 QImage TReportRenderer::CodeImage(const QUrl &reference)

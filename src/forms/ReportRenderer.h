@@ -4,6 +4,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QString>
+#include <QTextDocument>
 #include <QUrl>
 
 class QPagedPaintDevice;
@@ -62,4 +63,16 @@ private:
     QPageLayout m_pageLayout;
     QString m_header;
     int m_pageCount = 0;
+};
+
+// A text document of a report: it makes the code images of the template's
+// code sections itself and loads nothing else, no file and no network
+// resource a template names.
+class TReportDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
 };

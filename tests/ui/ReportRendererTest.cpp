@@ -4,6 +4,7 @@
 #include "data/Errors.h"
 #include "proj/Company.h"
 #include "proj/ReportTemplate.h"
+#include "support/PdfText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,32 +22,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 int pdfPages(const QString &file)
 {
-    static const QRegularExpression pages(u"Pages:\\s+(\\d+)"_s);
-    return pages.match(runTool(u"pdfinfo"_s, { file })).captured(1).toInt();
+    return PdfText::Pages(file);
 }
 
-// The text of every page of a PDF, without white space (the extraction
-// drops the blanks between Chinese and other letters).
 QStringList pdfText(const QString &file)
 {
-    static const QRegularExpression space(u"\\s+"_s);
-    QStringList pages = runTool(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s }).split(u'\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.pop_back();
-    for (QString &page : pages)
-        page.remove(space);
-    return pages;
+    return PdfText::PageTexts(file);
 }
 
 // Renders a list template over a list of equipment to a PDF.
@@ -299,7 +282,7 @@ TEST_F(ReportRendererTest, ACodeSectionMakesAnImageAndNothingElseIsLoaded)
     // one line per image after a title and a rule: the QR code and the bar
     // code, and perhaps the small marks of images that were refused, never
     // the local picture
-    const QStringList lines = runTool(u"pdfimages"_s, { u"-list"_s, file }).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = PdfText::Run(u"pdfimages"_s, { u"-list"_s, file }).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GT(lines.size(), 2);
     QStringList images;
     for (const QString &line : lines.mid(2)) {

@@ -15,6 +15,7 @@
 #include "proj/Company.h"
 #include "proj/DemoData.h"
 #include "proj/ReportTemplate.h"
+#include "support/PdfText.h"
 #include "support/TestDb.h"
 
 #include <QDateTime>
@@ -31,32 +32,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 int pdfPages(const QString &file)
 {
-    static const QRegularExpression pages(u"Pages:\\s+(\\d+)"_s);
-    return pages.match(runTool(u"pdfinfo"_s, { file })).captured(1).toInt();
+    return PdfText::Pages(file);
 }
 
-// The text of every page of a PDF without white space (the extraction puts
-// blanks between Chinese and other letters as it likes).
 QStringList pdfText(const QString &file)
 {
-    static const QRegularExpression space(u"\\s+"_s);
-    QStringList pages = runTool(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s }).split(u'\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.pop_back();
-    for (QString &page : pages)
-        page.remove(space);
-    return pages;
+    return PdfText::PageTexts(file);
 }
 
 QString noSpace(QString text)

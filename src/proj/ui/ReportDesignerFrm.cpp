@@ -165,25 +165,6 @@ private:
     QTextCharFormat m_section;
 };
 
-// The preview's document loads only the code images the renderer makes:
-// no file and no network resource a template names.
-class TPreviewDocument : public QTextDocument
-{
-public:
-    using QTextDocument::QTextDocument;
-
-protected:
-    QVariant loadResource(int type, const QUrl &name) override
-    {
-        if (type == QTextDocument::ImageResource) {
-            const QImage image = TReportRenderer::CodeImage(name);
-            if (!image.isNull())
-                return image;
-        }
-        return QVariant();
-    }
-};
-
 // A file name made of a title: no folder parts, no hidden file.
 QString fileNameOf(const QString &title)
 {
@@ -247,7 +228,7 @@ TReportDesignerFrm::TReportDesignerFrm(TRep &rep, const TReportRow &row, QWidget
 
     Preview1 = new QTextBrowser(this);
     Preview1->setObjectName(u"Preview1"_s);
-    Preview1->setDocument(new TPreviewDocument(Preview1));
+    Preview1->setDocument(new TReportDocument(Preview1));
     Preview1->setOpenLinks(false);
     Preview1->setOpenExternalLinks(false);
 
