@@ -24,8 +24,10 @@ TOptionLabelsFrm::TOptionLabelsFrm(QWidget *parent)
     setObjectName(u"OptionLabelsFrm"_s);
     setWindowTitle(u"标签定义"_s);
 
-    auto *layout = new QHBoxLayout(ClientArea);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *outer = new QVBoxLayout(ClientArea);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new QHBoxLayout();
+    outer->addLayout(layout, 1);
     TreeView1 = new QTreeWidget(ClientArea);
     TreeView1->setObjectName(u"TreeView1"_s);
     TreeView1->setHeaderHidden(true);
@@ -42,11 +44,10 @@ TOptionLabelsFrm::TOptionLabelsFrm(QWidget *parent)
     Edit1->setMaxLength(255);
     right->addWidget(Edit1);
     right->addStretch(1);
+    layout->addLayout(right, 1);
     Label2 = new QLabel(u"以上改动在之后打开的窗口中生效！"_s, ClientArea);
     Label2->setObjectName(u"Label2"_s);
-    Label2->setWordWrap(true);
-    right->addWidget(Label2);
-    layout->addLayout(right, 1);
+    outer->addWidget(Label2);
     resize(420, 360);
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, &TOptionLabelsFrm::nodeSelected);
