@@ -109,6 +109,7 @@ TEST_P(LabelsAndCoding, LabelDialogWritesTheSlotsAndLaterWindowsShowThem)
         SCOPED_TRACE(c.what);
         modal.On([&](QDialog *d, int) -> int {
             auto *f = As<TOptionLabelsFrm>(d);
+            EXPECT_EQ(THelpViewer::PageOf(HelpTopicOf(f)), u":/help/OptionLabels.html"_s);
             EXPECT_EQ(f->TreeView1->topLevelItemCount(), 2);
             QTreeWidgetItem *ledger = f->TreeView1->topLevelItem(0);
             EXPECT_EQ(ledger->text(0), u"设备台账"_s);
@@ -179,6 +180,7 @@ TEST_P(LabelsAndCoding, RuleSettingsKeepChangesLocalUntilOkAndLeaveTakenNumbers)
     modal.On([&](QDialog *d, int) -> int {
         auto *f = As<TCoderFrm>(d);
         EXPECT_EQ(f->windowTitle(), u"编号规则"_s);
+        EXPECT_EQ(THelpViewer::PageOf(HelpTopicOf(f)), u":/help/CoderSettings.html"_s);
         EXPECT_EQ(f->Label1->text(), u"设备的自动编号规则"_s);
         EXPECT_FALSE(f->OkBtn1->isEnabled());
         EXPECT_EQ(f->DBGrid1->LayoutId(), 131);
@@ -269,6 +271,7 @@ TEST_P(LabelsAndCoding, CardCodeButtonGeneratesACodeThatIsNotUsedYet)
         }
         auto *f = As<TCoderFrm>(d);
         EXPECT_EQ(f->windowTitle(), u"自动编号"_s);
+        EXPECT_EQ(THelpViewer::PageOf(HelpTopicOf(f)), u":/help/Coder.html"_s);
         EXPECT_EQ(f->ValueListEditor1->horizontalHeaderItem(0)->text(), u"段"_s);
         EXPECT_EQ(f->ValueListEditor1->horizontalHeaderItem(1)->text(), u"值"_s);
         EXPECT_EQ(f->ValueListEditor1->rowCount(), 2);
