@@ -5,6 +5,7 @@
 #include "ledger/Dept.h"
 #include "proj/Company.h"
 #include "proj/Operator.h"
+#include "proj/OptionLabels.h"
 #include "proj/Options.h"
 
 TMainty *MainFacade = nullptr;
@@ -18,6 +19,7 @@ void TMain::Init()
     LoadCompany(*GCompany);
     if (!GOptions)
         GOptions = new TOptions();
+    LoadOptionLabels(*GOptions);
     if (GDeptSet)
         GDeptSet->Open();
 }

@@ -6,6 +6,7 @@
 #include "data/ControlsGuard.h"
 #include "data/Database.h"
 #include "data/ZqLib.h"
+#include "fields/ui/OptionLabelsFrm.h"
 #include "forms/BaseForms.h"
 #include "forms/Command.h"
 #include "grids/DataSetModel.h"
@@ -153,7 +154,7 @@ void TmaintyFrm::createMenus()
     FileMenu->addAction(OperatorsAction1);
     FileMenu->addAction(command(u"CodeRightAction1"_s, u"设备权限控制设置"_s, [this] { EditCodeRights(this); }));
     FileMenu->addSeparator();
-    later(FileMenu, u"LabelsAction1"_s, u"标签定义"_s);
+    FileMenu->addAction(command(u"LabelsAction1"_s, u"标签定义"_s, [this] { EditOptionLabels(this); }));
     FileMenu->addAction(command(u"PickListsAction1"_s, u"下拉选项"_s, [this] { ShowPickLists(this); }));
     FileMenu->addAction(command(u"DeptsAction1"_s, u"部门设置"_s, [this] {
         if (EditDepts(this))

@@ -1,6 +1,7 @@
 #include "AssetWhere.h"
 
 #include "CodeRight.h"
+#include "proj/OptionLabels.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -68,7 +69,7 @@ TAssetWhere::TAssetWhere()
     FinanceTypeFld = AddFieldDef(T::WideString, u"FinanceType"_s, 50, true, u"财务类别"_s);
     TField **spare[] = { &Str1Fld, &Str2Fld, &Str3Fld, &Str4Fld, &Str5Fld, &Str6Fld };
     for (int i = 0; i < 6; ++i)
-        *spare[i] = AddFieldDef(T::WideString, u"Str%1"_s.arg(i + 1), 50, true, u"字符型%1"_s.arg(i + 1));
+        *spare[i] = AddFieldDef(T::WideString, u"Str%1"_s.arg(i + 1), 50, true, LedgerStrLabel(i + 1));
     KeywordFld = AddFieldDef(T::WideString, u"Keyword"_s, 50, true);
     TezhongIfFld = AddField(T::Boolean, u"TezhongIf"_s, false);
     Open();

@@ -2,6 +2,7 @@
 
 #include "AssetSet.h"
 #include "ledger/CodeRight.h"
+#include "proj/OptionLabels.h"
 
 #include <string>
 #include <string_view>
@@ -66,7 +67,7 @@ void TEqiCountSet::declareFields(bool hideValues)
     for (const auto &s : spare)
         AddField(T::Float, QString::fromUtf16(s.name), true, QString::fromUtf16(s.label));
     for (int i = 1; i <= 9; ++i)
-        AddField(T::Float, u"Float%1"_s.arg(i), true, u"数字型%1"_s.arg(i));
+        AddField(T::Float, u"Float%1"_s.arg(i), true, LedgerFloatLabel(i));
     CreateDataSet();
     m_declaredHidden = hideValues;
 }

@@ -31,6 +31,18 @@ void TOptions::SetText(int position, const QString &text)
     ds->Post();
 }
 
+void TOptions::SaveRows(const QList<int> &positions)
+{
+    TDataSet *ds = DataSet();
+    const int list = ListField->Index();
+    for (int i : positions) {
+        if (i < 0 || i >= ds->RecordCount())
+            continue;
+        Database()->ExecCommand(u"update options set List=:List where [Key]=:Id"_s,
+                                { Param(u"List"_s, ds->CellValue(i, list)), Param(u"Id"_s, i) });
+    }
+}
+
 void TOptions::SaveAll()
 {
     TDataSet *ds = DataSet();

@@ -2,6 +2,8 @@
 
 #include "data/RecordSet.h"
 
+#include <QList>
+
 // Numbered text rows (table options), addressed by their position in key
 // order: captions the user can rename and older pick lists.
 class TOptions : public TRecordSet
@@ -18,6 +20,9 @@ public:
     void SetText(int position, const QString &text);
     // Writes every cached row's text to the row whose key is its position.
     void SaveAll();
+    // Writes the cached texts of these positions only, leaving the other rows
+    // as they are stored (other workstations may have changed them).
+    void SaveRows(const QList<int> &positions);
 };
 
 extern TOptions *GOptions;

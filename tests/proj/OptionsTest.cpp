@@ -63,4 +63,17 @@ TEST_P(OptionsTest, SaveAllWritesEachRowToTheKeyOfItsPosition)
     EXPECT_EQ(options.GetText(-1), QString());
 }
 
+TEST_P(OptionsTest, SaveRowsWritesOnlyThePositionsNamed)
+{
+    TOptions options(db);
+    options.SetText(26, u"出厂批号"_s);
+    options.SetText(27, u"不写"_s);
+    // another workstation changes a row this cache holds too
+    db->ExecSql(u"update options set List=:List where [Key]=10"_s, { Param(u"List"_s, u"别处改的"_s) });
+    options.SaveRows({ 26, 5000, -1 });
+    EXPECT_EQ(Scalar(u"select List from options where [Key]=26"_s).toString(), u"出厂批号"_s);
+    EXPECT_EQ(Scalar(u"select List from options where [Key]=27"_s).toString(), u"字符型3"_s);
+    EXPECT_EQ(Scalar(u"select List from options where [Key]=10"_s).toString(), u"别处改的"_s);
+}
+
 ZQ_INSTANTIATE_ENGINES(OptionsTest);

@@ -227,7 +227,7 @@ TEST_P(AssetEdit, CommandsFollowTheMode)
         { &TAssetEditFrm::btnStatus1, true, true, true },   { &TAssetEditFrm::btnKinds1, true, true, true },
         { &TAssetEditFrm::btnExit1, true, true, true },     { &TAssetEditFrm::btnPrint1, false, true, false },
         { &TAssetEditFrm::btnPhoto1, false, false, false }, { &TAssetEditFrm::btnCustom1, false, false, false },
-        { &TAssetEditFrm::btnCode1, false, false, false },
+        { &TAssetEditFrm::btnCode1, false, true, true },
     };
     auto expectMode = [&](int mode) {
         TAssetEditFrm *c = card.data();

@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 #include "app/MainFrm.h"
 #include "changes/MoveSet.h"
+#include "fields/ui/OptionLabelsFrm.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqEdit.h"
 #include "ledger/AssetSet.h"
@@ -9,9 +10,13 @@
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetFindFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
+#include "proj/Company.h"
 #include "proj/DemoData.h"
+#include "proj/OptionLabels.h"
+#include "proj/Options.h"
 #include "proj/ZqProj.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -297,6 +302,39 @@ protected:
     }
     TmaintyFrm *form = nullptr;
 };
+
+// The start-up loads the renamed labels; the file menu's "标签定义" renames
+// them again for the windows opened afterwards.
+TEST_P(EmptyMainWindow, StartUpLoadsTheLabelsAndTheFileMenuRenamesThem)
+{
+    db->ExecSql(u"update options set List=:List where [Key]=26"_s, { Param(u"List"_s, u"出厂批号"_s) });
+    TOptions *saved = GOptions;
+    GOptions = nullptr;
+    TCompany *savedCompany = GCompany;
+    TCompany company;
+    GCompany = &company;
+    MainFacade->Init();
+    GCompany = savedCompany;
+    EXPECT_EQ(LedgerStrLabel(2), u"出厂批号"_s);
+
+    modal.On([](QDialog *d, int) -> int {
+        auto *f = As<TOptionLabelsFrm>(d);
+        f->TreeView1->setCurrentItem(f->LabelNode(LabelSlot::LedgerStr1 + 2));
+        f->Edit1->selectAll();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"批次"_s);
+        QApplication::sendEvent(f->Edit1, &key);
+        return PressOk(f);
+    });
+    form->findChild<QAction *>(u"LabelsAction1"_s)->trigger();
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_EQ(LedgerStrLabel(3), u"批次"_s);
+    TAssetWhere where;
+    EXPECT_EQ(where.Str3Fld->DisplayLabel(), u"批次"_s);
+
+    delete GOptions;
+    GOptions = saved;
+    ResetOptionLabels();
+}
 
 // The keyword typed before the first query filters the rows that query reads.
 TEST_P(EmptyMainWindow, AKeywordTypedBeforeTheFirstQueryFiltersIt)

@@ -4,6 +4,7 @@
 #include "EquiCataFrm.h"
 #include "data/DateUtils.h"
 #include "data/ZqLib.h"
+#include "fields/ui/CoderFrm.h"
 #include "forms/Command.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqMemo.h"
@@ -441,6 +442,13 @@ void TAssetEditFrm::connectCommands()
     bind(btnPrior1, [this] { Prior(); });
     bind(btnNext1, [this] { Next(); });
     bind(btnExit1, [this] { close(); });
+    bind(btnCode1, [this] {
+        // the generated code goes into the box, which makes the card editing
+        GenerateCode(this, [this](const QString &code) {
+            edtCode1->setText(code);
+            return true;
+        });
+    });
     bind(btnStatus1, [this] { EditStatusesAction(); });
     bind(btnKinds1, [this] { PickKindsAction(); });
     bind(btnUseDept1, [this] { edtUseDept1->PickDeptAction(); });
@@ -495,7 +503,7 @@ void TAssetEditFrm::setMode(int mode)
     edtPartNo1->setEnabled(!none && !m_maskPartNo);
     edtManufactory1->setEnabled(!none && !m_maskManufactory);
     edtOriginalValue1->setEnabled(!none && !m_maskValue);
-    btnCode1->setEnabled(false); // numbering follows the coding rules, set up elsewhere
+    btnCode1->setEnabled(!none);
     lstKinds1->setEnabled(true);
     btnStatus1->setEnabled(true);
     btnKinds1->setEnabled(true);
