@@ -137,7 +137,9 @@ create table fields (
     IsSystem boolean,
     IsPhysic boolean,
     IsVisible boolean,
-    PickId integer
+    PickId integer,
+    Decimals integer, -- decimal places a number editor shows (0 to 12)
+    PickOnly boolean -- the editor takes only entries of the drop-down list
 );
 create index ix_fields_tabid on fields (TabId, FldIndex);
 

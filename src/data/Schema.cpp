@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlRecord>
 #include <algorithm>
 #include <iterator>
 
@@ -54,6 +56,26 @@ void installShippedReports(TDatabase &db)
     keys.Commit();
 }
 
+// Step 3: the decimal places and the pick-only flag of user fields, two
+// columns of fields. A database made by the scripts of this program has them
+// already; the step then only records itself.
+void addFieldEditorColumns(TDatabase &db)
+{
+    const struct
+    {
+        QString Name;
+        QString Type;
+    } columns[] = {
+        { u"Decimals"_s, u"integer"_s },
+        { u"PickOnly"_s, u"boolean"_s },
+    };
+    for (const auto &c : columns) {
+        if (db.Connection().record(u"fields"_s).indexOf(c.Name) >= 0)
+            continue;
+        db.ExecSql(db.Dialect().RenderSchema(u"alter table fields add %1 %2"_s.arg(c.Name, c.Type)));
+    }
+}
+
 // The steps after version 1, in order; the last one is the current version.
 struct TStep
 {
@@ -62,6 +84,7 @@ struct TStep
 };
 constexpr TStep Steps[] = {
     { 2, installShippedReports },
+    { 3, addFieldEditorColumns },
 };
 static_assert(std::size(Steps) > 0 && Steps[std::size(Steps) - 1].Version == TSchema::CurrentVersion);
 

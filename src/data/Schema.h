@@ -17,7 +17,7 @@ class TDatabase;
 class TSchema
 {
 public:
-    static constexpr int CurrentVersion = 2;
+    static constexpr int CurrentVersion = 3;
 
     // A report template shipped with the program.
     struct TShippedReport

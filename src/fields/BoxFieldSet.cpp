@@ -46,15 +46,18 @@ TBoxFieldSet::TBoxFieldSet(TDatabase *db)
     m_posLeft = DeclareField(TFieldType::Integer, u"PosLeft"_s, -1, true);
     m_labelTop = DeclareField(TFieldType::Integer, u"LabelTop"_s, -1, true);
     m_labelLeft = DeclareField(TFieldType::Integer, u"LabelLeft"_s, -1, true);
+    m_decimals = DeclareField(TFieldType::Integer, u"Decimals"_s, -1, false);
+    m_pickOnly = DeclareField(TFieldType::Boolean, u"PickOnly"_s, -1, false);
 }
 
 int TBoxFieldSet::Open(int tableId)
 {
-    return OpenSql(u"select k.FldId, k.Id, k.BoxId, f.FldName, f.FldType, f.FldLabel, f.FldIndex, f.FldNote, "
-                   u"f.IsSystem, f.IsPhysic, f.IsVisible, f.PickId, p.Items as PickItem, k.PosTop, k.PosLeft, "
-                   u"k.LabelTop, k.LabelLeft from boxfields k left join fields f on k.FldId=f.Id "
-                   u"left join pickitems p on f.PickId=p.Id where f.TabId=:TabId order by k.BoxId, k.Id"_s,
-                   { Param(u"TabId"_s, tableId) });
+    return OpenSql(
+        u"select k.FldId, k.Id, k.BoxId, f.FldName, f.FldType, f.FldLabel, f.FldIndex, f.FldNote, "
+        u"f.IsSystem, f.IsPhysic, f.IsVisible, f.PickId, p.Items as PickItem, k.PosTop, k.PosLeft, "
+        u"k.LabelTop, k.LabelLeft, f.Decimals, f.PickOnly from boxfields k left join fields f on k.FldId=f.Id "
+        u"left join pickitems p on f.PickId=p.Id where f.TabId=:TabId order by k.BoxId, k.Id"_s,
+        { Param(u"TabId"_s, tableId) });
 }
 
 void TBoxFieldSet::SelectBox(int boxId, bool allFields)
@@ -93,6 +96,8 @@ RBoxFields TBoxFieldSet::GetFields() const
         e.Field.IsVisible = toBool(value(m_isVisible));
         e.Field.PickId = toInt(value(m_pickId));
         e.Field.PickItem = value(m_pickItem).toString();
+        e.Field.Decimals = toInt(value(m_decimals));
+        e.Field.PickOnly = toBool(value(m_pickOnly));
         e.PosTop = toInt(value(m_posTop));
         e.PosLeft = toInt(value(m_posLeft));
         e.LabelTop = toInt(value(m_labelTop));

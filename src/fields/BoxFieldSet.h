@@ -68,6 +68,8 @@ private:
     TField *m_isVisible = nullptr;
     TField *m_pickId = nullptr;
     TField *m_pickItem = nullptr;
+    TField *m_decimals = nullptr;
+    TField *m_pickOnly = nullptr;
     TField *m_posTop = nullptr;
     TField *m_posLeft = nullptr;
     TField *m_labelTop = nullptr;

@@ -38,6 +38,11 @@ struct RField
     bool IsPhysic = false;
     bool IsVisible = false;
     int PickId = 0; // 0 when the field offers no drop-down list
+    // How its editor works: the decimal places a number shows (0 to
+    // MaxDecimals), and whether only entries of the drop-down list are taken.
+    int Decimals = 0;
+    bool PickOnly = false;
+    static constexpr int MaxDecimals = 12;
     // The entries of the field's drop-down list, one per line, when loaded
     // together with the field.
     QString PickItem;

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QStringView>
 #include <QVariant>
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,8 @@ TFieldSet::TFieldSet(TDatabase *db)
     m_isPhysic = DeclareField(TFieldType::Boolean, u"IsPhysic"_s, -1, false);
     m_isVisible = DeclareField(TFieldType::Boolean, u"IsVisible"_s, -1, false);
     m_pickId = DeclareField(TFieldType::Integer, u"PickId"_s, -1, false);
+    m_decimals = DeclareField(TFieldType::Integer, u"Decimals"_s, -1, false, u"小数位"_s);
+    m_pickOnly = DeclareField(TFieldType::Boolean, u"PickOnly"_s, -1, false, u"只能选择"_s);
 }
 
 int TFieldSet::Open()
@@ -81,6 +84,8 @@ RField TFieldSet::rowData(qint64 row) const
     r.IsPhysic = toBool(value(m_isPhysic));
     r.IsVisible = toBool(value(m_isVisible));
     r.PickId = toInt(value(m_pickId));
+    r.Decimals = toInt(value(m_decimals));
+    r.PickOnly = toBool(value(m_pickOnly));
     return r;
 }
 
@@ -108,6 +113,8 @@ void TFieldSet::SetAsData(const RField &field)
         m_pickId->Clear();
     else
         m_pickId->SetAsInteger(field.PickId);
+    m_decimals->SetAsInteger(field.Decimals);
+    m_pickOnly->SetAsBoolean(field.PickOnly);
 }
 
 void TFieldSet::putIntoSet(const RField &field)
@@ -207,6 +214,7 @@ bool TFieldSet::Save(RField &field)
 {
     TDatabase *db = Database();
     RField data = field;
+    data.Decimals = std::clamp(data.Decimals, 0, RField::MaxDecimals);
     TTransaction transaction(db);
     std::optional<TNewKeys> keys;
     int rows = 0;
@@ -244,17 +252,22 @@ bool TFieldSet::Save(RField &field)
         Param(u"IsPhysic"_s, data.IsPhysic),
         Param(u"IsVisible"_s, data.IsVisible),
         Param(u"PickId"_s, data.PickId < 1 ? QVariant() : QVariant(data.PickId)),
+        Param(u"Decimals"_s, data.Decimals),
+        Param(u"PickOnly"_s, data.PickOnly),
         Param(u"Id"_s, data.Id),
     };
     if (field.Id != 0)
-        rows = db->ExecSql(u"update fields set TabId=:TabId, FldName=:FldName, FldType=:FldType, "
-                           u"FldLabel=:FldLabel, FldIndex=:FldIndex, FldNote=:FldNote, IsSystem=:IsSystem, "
-                           u"IsPhysic=:IsPhysic, IsVisible=:IsVisible, PickId=:PickId where Id=:Id"_s,
-                           params);
+        rows = db->ExecSql(
+            u"update fields set TabId=:TabId, FldName=:FldName, FldType=:FldType, "
+            u"FldLabel=:FldLabel, FldIndex=:FldIndex, FldNote=:FldNote, IsSystem=:IsSystem, "
+            u"IsPhysic=:IsPhysic, IsVisible=:IsVisible, PickId=:PickId, Decimals=:Decimals, PickOnly=:PickOnly "
+            u"where Id=:Id"_s,
+            params);
     else
         rows = db->ExecSql(u"insert into fields(TabId, FldName, FldType, FldLabel, FldIndex, FldNote, IsSystem, "
-                           u"IsPhysic, IsVisible, PickId, Id)values(:TabId, :FldName, :FldType, :FldLabel, "
-                           u":FldIndex, :FldNote, :IsSystem, :IsPhysic, :IsVisible, :PickId, :Id)"_s,
+                           u"IsPhysic, IsVisible, PickId, Decimals, PickOnly, Id)values(:TabId, :FldName, "
+                           u":FldType, :FldLabel, :FldIndex, :FldNote, :IsSystem, :IsPhysic, :IsVisible, :PickId, "
+                           u":Decimals, :PickOnly, :Id)"_s,
                            params);
     if (rows != 1) {
         // nothing half done stays behind (a new column goes with the rollback)

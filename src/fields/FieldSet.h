@@ -100,4 +100,6 @@ private:
     TField *m_isPhysic = nullptr;
     TField *m_isVisible = nullptr;
     TField *m_pickId = nullptr;
+    TField *m_decimals = nullptr;
+    TField *m_pickOnly = nullptr;
 };

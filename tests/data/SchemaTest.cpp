@@ -6,6 +6,8 @@
 #include "support/TestDb.h"
 
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -144,6 +146,11 @@ void makeVersionOne(TDatabase &db)
     db.ExecSql(u"delete from schema_version where Version>1"_s);
 }
 
+bool hasColumn(TDatabase &db, const QString &table, const QString &column)
+{
+    return db.Connection().record(table).indexOf(column) >= 0;
+}
+
 } // namespace
 
 TEST_P(SchemaTest, ANewDatabaseHasTheTemplatesOfEveryGroup)
@@ -151,7 +158,7 @@ TEST_P(SchemaTest, ANewDatabaseHasTheTemplatesOfEveryGroup)
     ScriptedPrompter prompter;
     TestDatabase t(GetParam());
     TDatabase &db = t.Db();
-    EXPECT_EQ(TSchema::Version(db), 2);
+    EXPECT_EQ(TSchema::Version(db), 3);
 
     const QMap<QString, QByteArray> rows = reportRows(db);
     qsizetype expected = 0;
@@ -201,7 +208,7 @@ TEST_P(SchemaTest, UpgradeAddsTheTemplatesOnceAndLeavesTheUsersOwn)
     // a second run finds nothing to do
     EXPECT_FALSE(TSchema::Upgrade(db));
     EXPECT_EQ(reportRows(db), rows);
-    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 2);
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
 }
 
 TEST_P(SchemaTest, UpgradeRefusesADatabaseItCannotKnowAndChangesNothing)
@@ -215,7 +222,7 @@ TEST_P(SchemaTest, UpgradeRefusesADatabaseItCannotKnowAndChangesNothing)
         QString change;
         QString message;
     } cases[] = {
-        { "newer", u"insert into schema_version (Version) values (3)"_s, u"比本程序 (版本 2) 新"_s },
+        { "newer", u"insert into schema_version (Version) values (4)"_s, u"比本程序 (版本 3) 新"_s },
         { "no version", u"delete from schema_version"_s, u"没有版本记录"_s },
     };
     for (const auto &c : cases) {
@@ -256,7 +263,44 @@ TEST_P(SchemaTest, TwoWorkstationsUpgradingAtOnceAddTheTemplatesOnce)
     EXPECT_TRUE(mine);
     EXPECT_FALSE(theirs);
     EXPECT_EQ(reportRows(db).size(), TSchema::ShippedReports().size());
-    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 2);
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
+}
+
+TEST_P(SchemaTest, StepThreeGivesFieldsTheirEditorColumnsOnce)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    const QStringList columns { u"Decimals"_s, u"PickOnly"_s };
+    // a new database has the columns from its script, and the step recorded
+    for (const QString &c : columns)
+        EXPECT_TRUE(hasColumn(db, u"fields"_s, c)) << c.toStdString();
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version where Version=3"_s), 1);
+
+    // a database as a program of version 2 left it, with a user field
+    db.ExecSql(u"delete from schema_version where Version>2"_s);
+    for (const QString &c : columns)
+        db.ExecSql(u"alter table fields drop column %1"_s.arg(c));
+    db.ExecSql(u"insert into fields (Id, TabId, FldName, FldType, FldLabel, FldIndex, IsSystem, IsPhysic, "
+               u"IsVisible) values (4, 1, 'fld4', 0, '功率', 4, :No, :Yes, :Yes)"_s,
+               { Param(u"No"_s, false), Param(u"Yes"_s, true) });
+    ASSERT_EQ(TSchema::Version(db), 2);
+    ASSERT_FALSE(hasColumn(db, u"fields"_s, u"Decimals"_s));
+    const int reports = scalar(db, u"select count(*) from report"_s);
+
+    EXPECT_TRUE(TSchema::Upgrade(db));
+    EXPECT_EQ(TSchema::Version(db), 3);
+    for (const QString &c : columns)
+        EXPECT_TRUE(hasColumn(db, u"fields"_s, c)) << c.toStdString();
+    // the field is still there, and the new columns take values
+    db.ExecSql(u"update fields set Decimals=2, PickOnly=:Yes where Id=4"_s, { Param(u"Yes"_s, true) });
+    EXPECT_EQ(scalar(db, u"select Decimals from fields where FldName='fld4'"_s), 2);
+    // step 2 did not run again
+    EXPECT_EQ(scalar(db, u"select count(*) from report"_s), reports);
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
+
+    EXPECT_FALSE(TSchema::Upgrade(db));
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaTest, testing::ValuesIn(TestEngines()), EngineName);

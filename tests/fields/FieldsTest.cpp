@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -623,6 +624,74 @@ TEST_P(FieldsTest, PickItemsRoundTrip)
     ASSERT_TRUE(TPickItemSet::SaveAll(none));
     EXPECT_TRUE(TPickItemSet::LoadAll().isEmpty());
     EXPECT_FALSE(db->InTransaction());
+}
+
+TEST_P(FieldsTest, DecimalPlacesAndPickOnlyAreStoredWithTheField)
+{
+    const struct
+    {
+        const char *what;
+        int decimals;
+        bool pickOnly;
+        int storedDecimals;
+    } cases[] = {
+        { "none", 0, false, 0 },
+        { "two, pick only", 2, true, 2 },
+        { "the most", RField::MaxDecimals, false, RField::MaxDecimals },
+        { "too many", RField::MaxDecimals + 5, true, RField::MaxDecimals },
+        { "below none", -3, false, 0 },
+    };
+    TEquiFieldSet set(db);
+    set.Open();
+    const int box = 101;
+    RBoxFields inBox;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RField f = UserField(QString::fromUtf8(c.what), FieldTypes::Number);
+        f.Decimals = c.decimals;
+        f.PickOnly = c.pickOnly;
+        ASSERT_TRUE(set.Save(f));
+        EXPECT_EQ(f.Decimals, c.storedDecimals);
+        const TDBParameters id { Param(u"Id"_s, f.Id) };
+        EXPECT_EQ(Count(u"select Decimals from fields where Id=:Id"_s, id), c.storedDecimals);
+        EXPECT_EQ(Scalar(u"select PickOnly from fields where Id=:Id"_s, id).toBool(), c.pickOnly);
+        RBoxField e;
+        e.Field = f;
+        inBox << e;
+
+        // changing the caption keeps them; changing them stores the new values
+        f.FldLabel += u" 改"_s;
+        ASSERT_TRUE(set.Save(f));
+        EXPECT_EQ(Count(u"select Decimals from fields where Id=:Id"_s, id), c.storedDecimals);
+        f.Decimals = 1;
+        f.PickOnly = !c.pickOnly;
+        ASSERT_TRUE(set.Save(f));
+        EXPECT_EQ(Count(u"select Decimals from fields where Id=:Id"_s, id), 1);
+        EXPECT_EQ(Scalar(u"select PickOnly from fields where Id=:Id"_s, id).toBool(), !c.pickOnly);
+        f.Decimals = c.decimals;
+        f.PickOnly = c.pickOnly;
+        ASSERT_TRUE(set.Save(f));
+    }
+
+    // read back by the field set and by the box that holds the fields
+    TEquiFieldSet reread(db);
+    reread.Open();
+    ASSERT_TRUE(TBoxFieldSet::SaveBoxFields(box, inBox));
+    const RBoxFields loaded = TBoxFieldSet::LoadBox(TEquiFieldSet::TableId, box, true);
+    ASSERT_EQ(loaded.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(reread.DataSet()->Locate(u"Id"_s, inBox[i].Field.Id));
+        EXPECT_EQ(reread.AsData().Decimals, c.storedDecimals);
+        EXPECT_EQ(reread.AsData().PickOnly, c.pickOnly);
+        EXPECT_EQ(loaded[i].Field.Decimals, c.storedDecimals);
+        EXPECT_EQ(loaded[i].Field.PickOnly, c.pickOnly);
+    }
+    // the system fields have neither
+    const RField styleId = SystemField(reread, u"StyleId"_s);
+    EXPECT_EQ(styleId.Decimals, 0);
+    EXPECT_FALSE(styleId.PickOnly);
 }
 
 ZQ_INSTANTIATE_ENGINES(FieldsTest);

@@ -403,7 +403,7 @@ TEST_P(ToolTest, AnOlderDatabaseIsBroughtUpToDateAndANewerOneRefused)
         db.ExecSql(u"delete from schema_version where Version>1"_s);
         Result r = runTool(conn + command, dir.path());
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(u"升级到版本 2"_s)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(u"升级到版本 3"_s)) << r.err.toStdString();
         EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
         EXPECT_EQ(reports(), shipped);
 
