@@ -2,6 +2,7 @@
 
 #include "DeptEditFrm.h"
 #include "EquiCataFrm.h"
+#include "EquiEditFrm.h"
 #include "data/DateUtils.h"
 #include "data/ZqLib.h"
 #include "fields/ui/CoderFrm.h"
@@ -435,6 +436,10 @@ void TAssetEditFrm::connectCommands()
         if (SpecialEditor && m_mode == 1)
             SpecialEditor(this, Data());
     });
+    bind(btnCustom1, [this] {
+        if (m_mode == 1)
+            ShowEquiExtension(this, Id());
+    });
     bind(btnDelete1, [this] { Delete(); });
     bind(btnPrint1, [this] { Print(); });
     bind(btnOk1, [this] { Save(); });
@@ -491,8 +496,9 @@ void TAssetEditFrm::setMode(int mode)
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
     // the attachment windows come with their own parts of the ledger
-    for (QPushButton *b : { btnPhoto1, btnDoc1, btnNote1, btnAccessory1, btnCustom1 })
+    for (QPushButton *b : { btnPhoto1, btnDoc1, btnNote1, btnAccessory1 })
         b->setEnabled(false);
+    btnCustom1->setEnabled(shown);
 
     for (QWidget *w : std::initializer_list<QWidget *> {
              edtCode1,    edtEqiName1,    dtpFactoryDate1, edtFactoryCode1,  edtMainCode1,    cbxStatus1,
