@@ -3,7 +3,6 @@
 #include "data/RecordSet.h"
 #include "fields/FieldRecords.h"
 
-#include <QList>
 #include <QString>
 
 // The extension record of one piece of equipment (table equipmentsx): the
@@ -29,36 +28,4 @@ public:
 
 private:
     static TFieldType fieldClass(int typeCode);
-};
-
-// A style of the extension window: its name and its field box.
-struct TEquiStyleData
-{
-    int Id = 0;
-    QString Name;
-    int BoxId = 0;
-};
-using TEquiStyleDatas = QList<TEquiStyleData>;
-
-// The styles (table equistyles).
-class TEquiStyleSet
-{
-public:
-    // Every style, by Id.
-    static TEquiStyleDatas LoadStyles();
-    // A new style with a box of its own that holds the system fields of the
-    // extension, so that a record can be saved with it at once; the record
-    // then carries both ids.
-    static bool AddStyle(TEquiStyleData &style);
-    // True when exactly one row was renamed.
-    static bool RenameStyle(const TEquiStyleData &style);
-    // How many extension records were saved with the style.
-    static int UseCount(int styleId);
-    // The style that records of a deleted style move to: the style with the
-    // smallest Id besides the given one, or 0 when there is none.
-    static int DefaultStyleId(int exceptId);
-    // Deletes the style and its box in one transaction. Records saved with it
-    // move to the default style first; when there is none and records use
-    // it, nothing is deleted and the answer is false.
-    static bool DeleteStyle(const TEquiStyleData &style);
 };

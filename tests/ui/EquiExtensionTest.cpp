@@ -8,7 +8,7 @@
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqEdit.h"
 #include "grids/ZqMemo.h"
-#include "ledger/EquipmentxSet.h"
+#include "ledger/EquiStyleSet.h"
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/EquiEditFrm.h"
 

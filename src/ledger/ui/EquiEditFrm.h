@@ -2,6 +2,7 @@
 
 #include "fields/FieldRecords.h"
 #include "forms/BaseForms.h"
+#include "ledger/EquiStyleSet.h"
 #include "ledger/EquipmentxSet.h"
 
 #include <QList>
