@@ -257,6 +257,14 @@ TEST_P(EquiExtension, NewStyleSavesAtOnceAndNeedsAName)
     EXPECT_EQ(window->cbxStyle1->currentText(), u"数控车床"_s);
     EXPECT_EQ(Scalar(u"select Name from equistyles where Id=:Id"_s, { Param(u"Id"_s, style.Id) }).toString(),
               u"数控车床"_s);
+    // a blank new name is refused like a blank name of a new style
+    prompter->ClearEntries();
+    prompter->QueueInput(u"  "_s);
+    window->btnRename1->click();
+    EXPECT_TRUE(prompter->Texts().contains(u"\r\n必须填写名称\t"_s)) << Shown(prompter->Texts());
+    EXPECT_EQ(window->cbxStyle1->currentText(), u"数控车床"_s);
+    EXPECT_EQ(Scalar(u"select Name from equistyles where Id=:Id"_s, { Param(u"Id"_s, style.Id) }).toString(),
+              u"数控车床"_s);
 }
 
 TEST_P(EquiExtension, DeletingAStyleInUseMovesItsRecords)

@@ -376,17 +376,29 @@ void TEquiEditFrm::save()
         close();
 }
 
+namespace {
+
+// The name typed for a style: empty when the input was cancelled, or blank
+// (which is refused with a message).
+QString askStyleName(const QString &caption, const QString &prompt, const QString &initial = QString())
+{
+    const std::optional<QString> name = GPrompter().Input(caption, prompt, initial);
+    if (!name)
+        return QString();
+    const QString trimmed = name->trimmed();
+    if (trimmed.isEmpty())
+        GPrompter().Message(Prompter::Icon::Warning, u"\r\n必须填写名称\t"_s);
+    return trimmed;
+}
+
+} // namespace
+
 void TEquiEditFrm::newStyle()
 {
-    const std::optional<QString> name = GPrompter().Input(u"新建"_s, u"请输入名称"_s);
-    if (!name)
-        return;
     TEquiStyleData style;
-    style.Name = name->trimmed();
-    if (style.Name.isEmpty()) {
-        GPrompter().Message(Prompter::Icon::Warning, u"\r\n必须填写名称\t"_s);
+    style.Name = askStyleName(u"新建"_s, u"请输入名称"_s);
+    if (style.Name.isEmpty())
         return;
-    }
     if (!TEquiStyleSet::AddStyle(style))
         return;
     m_styles << style;
@@ -401,11 +413,10 @@ void TEquiEditFrm::renameStyle()
     const TEquiStyleData *selected = selectedStyle();
     if (!selected)
         return;
-    const std::optional<QString> name = GPrompter().Input(u"重命名"_s, u"请输入新的名称"_s, selected->Name);
-    if (!name)
-        return;
     TEquiStyleData style = *selected;
-    style.Name = *name;
+    style.Name = askStyleName(u"重命名"_s, u"请输入新的名称"_s, selected->Name);
+    if (style.Name.isEmpty())
+        return;
     if (!TEquiStyleSet::RenameStyle(style))
         return;
     const int i = cbxStyle1->currentIndex();
