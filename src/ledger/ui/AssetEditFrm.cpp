@@ -212,6 +212,9 @@ QPushButton *commandButton(QWidget *parent, QHBoxLayout *row, const QString &nam
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    // the row of fifteen commands may shrink to the captions, so the card
+    // fits a screen 1280 pixels wide
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 16);
     row->addWidget(b);
     return b;
 }
