@@ -74,12 +74,7 @@ QString TChangeSet::ListSelect(TConditionBuilder &c)
 {
     // The operator's limits follow the filter's conditions; an item without
     // a code passes the prefix, as in the equipment ledger.
-    if (!m_codeRight.Prefix.isEmpty())
-        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
-              + LikeEscape + u')');
-    const QString depts = m_codeRight.DeptCondition(c, m_table.DeptCode);
-    if (!depts.isEmpty())
-        c.Raw(depts);
+    m_codeRight.AddRowLimits(c, m_table.DeptCode);
 
     QString sql = m_table.ListSql;
     if (!m_codeRight.PartnoVisible)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -46,6 +47,13 @@ void ShowHelpTopic(const QString &topic)
 }
 
 // ---------------------------------------------------------------------------
+
+QAction *NewToolAction(QToolBar *bar, const QString &name, const QString &text, QStyle::StandardPixmap icon)
+{
+    QAction *a = bar->addAction(bar->style()->standardIcon(icon), text);
+    a->setObjectName(name);
+    return a;
+}
 
 TaFrm::TaFrm(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)

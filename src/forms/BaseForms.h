@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QStyle>
 
 class QFrame;
 class QHBoxLayout;
+class QAction;
 class QPushButton;
+class QToolBar;
 class QVBoxLayout;
 
 // The main window other windows place themselves by.
@@ -20,6 +23,10 @@ QString HelpTopicOf(const QWidget *window);
 // A row with "确定" (btnOk1) and "取消" (btnCancel1) on the right, for windows
 // that lay out their own buttons.
 QHBoxLayout *NewOkCancelRow(QWidget *parent, QPushButton *&ok, QPushButton *&cancel);
+
+// An action at the end of a toolbar with the style's icon, the caption and
+// an object name.
+QAction *NewToolAction(QToolBar *bar, const QString &name, const QString &text, QStyle::StandardPixmap icon);
 
 // Root of the system's windows: placement when shown, F1 help, and resizing
 // of borderless windows by the bands along their edges.

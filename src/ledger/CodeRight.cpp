@@ -33,6 +33,16 @@ QString textAt(const TDataSet *ds, int row, int column)
 
 } // namespace
 
+void TCodeRightData::AddRowLimits(TConditionBuilder &c, const QString &deptCodeColumn) const
+{
+    if (!Prefix.isEmpty())
+        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(Prefix) + u'%')) + LikeEscape
+              + u')');
+    const QString depts = DeptCondition(c, deptCodeColumn);
+    if (!depts.isEmpty())
+        c.Raw(depts);
+}
+
 QString TCodeRightData::DeptCondition(TConditionBuilder &c, const QString &deptCodeColumn) const
 {
     if (!DeptLimited())

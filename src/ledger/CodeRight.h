@@ -41,6 +41,10 @@ struct TCodeRightData
     // the listed departments that still exist with their sub-departments,
     // nothing at all when none exists any more, empty when not limited.
     QString DeptCondition(TConditionBuilder &c, const QString &deptCodeColumn) const;
+    // Both row limits added to c: the code prefix over e.Code (an item
+    // without a code passes it, as in the equipment ledger) and the
+    // department limit over the given column.
+    void AddRowLimits(TConditionBuilder &c, const QString &deptCodeColumn) const;
     // The same masks without the limits on rows (prefix and departments):
     // for reading one record by its key, so that stepping through the keys
     // never lands on a gap.

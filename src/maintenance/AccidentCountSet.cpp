@@ -59,12 +59,7 @@ TAccidentCountSet::~TAccidentCountSet() = default;
 void TAccidentCountSet::Open()
 {
     TConditionBuilder c = Where->Conditions();
-    if (!m_codeRight.Prefix.isEmpty())
-        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
-              + LikeEscape + u')');
-    const QString depts = m_codeRight.DeptCondition(c, u"ud.Code"_s);
-    if (!depts.isEmpty())
-        c.Raw(depts);
+    m_codeRight.AddRowLimits(c, u"ud.Code"_s);
     const QString where = AccidentTables + c.Text();
 
     TRecordSet totals;

@@ -129,12 +129,7 @@ int TAccidentSet::Open(int limit)
     // The operator's limits follow the filter's conditions; an item without
     // a code passes the prefix, as in the equipment ledger.
     TConditionBuilder c = Where->Conditions();
-    if (!m_codeRight.Prefix.isEmpty())
-        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
-              + LikeEscape + u')');
-    const QString depts = m_codeRight.DeptCondition(c, u"ud.Code"_s);
-    if (!depts.isEmpty())
-        c.Raw(depts);
+    m_codeRight.AddRowLimits(c, u"ud.Code"_s);
     QString sql = ListSql;
     const QString hidden = u"'"_s + HiddenValueText() + u"'"_s;
     if (!m_codeRight.PartnoVisible)

@@ -54,12 +54,7 @@ int TRepairCount::Open(TRepairWhere *where)
     // without a code passes the prefix, as in the equipment ledger.
     TConditionBuilder c;
     c.Raw(u" and not r.RepairDate is null"_s);
-    if (!m_codeRight.Prefix.isEmpty())
-        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
-              + LikeEscape + u')');
-    const QString depts = m_codeRight.DeptCondition(c, u"a.Code"_s);
-    if (!depts.isEmpty())
-        c.Raw(depts);
+    m_codeRight.AddRowLimits(c, u"a.Code"_s);
     QStringList branches;
     for (int kind = 0; kind < TRepairSet::KindCount; ++kind) {
         // An order with two sources counts with the first of its kinds only,

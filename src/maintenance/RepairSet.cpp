@@ -200,12 +200,7 @@ int TRepairSet::Open()
     // filter's conditions; an item without a code passes the prefix, as in
     // the equipment ledger.
     TConditionBuilder c = Where->Conditions();
-    if (!m_codeRight.Prefix.isEmpty())
-        c.Raw(u" and (e.Code is null or e.Code like "_s + c.Bind(QString(EscapeLike(m_codeRight.Prefix) + u'%'))
-              + LikeEscape + u')');
-    const QString depts = m_codeRight.DeptCondition(c, u"a.Code"_s);
-    if (!depts.isEmpty())
-        c.Raw(depts);
+    m_codeRight.AddRowLimits(c, u"a.Code"_s);
     const QString hidden = u"'"_s + HiddenValueText() + u"'"_s;
     m_assetPartnoFld->SetConcealed(!m_codeRight.PartnoVisible);
     m_assetManufactoryFld->SetConcealed(!m_codeRight.FactoryVisible);

@@ -190,9 +190,7 @@ TChangeEditFrm::TChangeEditFrm(TChangeKind kind, const QString &caption, QWidget
     ToolBar1->setObjectName(u"ToolBar1"_s);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon) {
-        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), text);
-        a->setObjectName(name);
-        return a;
+        return NewToolAction(ToolBar1, name, text, icon);
     };
     actNew1 = action(u"actNew1"_s, u"新增"_s, QStyle::SP_FileIcon);
     actDelete1 = action(u"actDelete1"_s, u"删除"_s, QStyle::SP_TrashIcon);

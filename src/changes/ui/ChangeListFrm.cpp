@@ -67,9 +67,7 @@ TChangeListFrm::TChangeListFrm(TChangeKind kind, const QString &caption, std::un
     ToolBar1->setObjectName(u"ToolBar1"_s);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon) {
-        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), text);
-        a->setObjectName(name);
-        return a;
+        return NewToolAction(ToolBar1, name, text, icon);
     };
     actNew1 = action(u"actNew1"_s, newText, QStyle::SP_FileIcon);
     actOpen1 = action(u"actOpen1"_s, openText, QStyle::SP_DialogOpenButton);

@@ -66,13 +66,6 @@ QToolBar *newToolBar(QWidget *parent)
     return bar;
 }
 
-QAction *toolAction(QToolBar *bar, const QString &name, const QString &text, QStyle::StandardPixmap icon)
-{
-    QAction *a = bar->addAction(bar->style()->standardIcon(icon), text);
-    a->setObjectName(name);
-    return a;
-}
-
 void notify(int id)
 {
     TAccidentNotifier::Instance()->Notify(id);
@@ -169,17 +162,17 @@ TAccidentEditorFrm::TAccidentEditorFrm(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 6);
 
     ToolBar1 = newToolBar(this);
-    actNew1 = toolAction(ToolBar1, u"actNew1"_s, u"添加"_s, QStyle::SP_FileIcon);
-    actDelete1 = toolAction(ToolBar1, u"actDelete1"_s, u"删除"_s, QStyle::SP_TrashIcon);
-    actOpen1 = toolAction(ToolBar1, u"actOpen1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
+    actNew1 = NewToolAction(ToolBar1, u"actNew1"_s, u"添加"_s, QStyle::SP_FileIcon);
+    actDelete1 = NewToolAction(ToolBar1, u"actDelete1"_s, u"删除"_s, QStyle::SP_TrashIcon);
+    actOpen1 = NewToolAction(ToolBar1, u"actOpen1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
     ToolBar1->addSeparator();
-    actPrior1 = toolAction(ToolBar1, u"actPrior1"_s, u"前一张"_s, QStyle::SP_ArrowBack);
-    actNext1 = toolAction(ToolBar1, u"actNext1"_s, u"后一张"_s, QStyle::SP_ArrowForward);
+    actPrior1 = NewToolAction(ToolBar1, u"actPrior1"_s, u"前一张"_s, QStyle::SP_ArrowBack);
+    actNext1 = NewToolAction(ToolBar1, u"actNext1"_s, u"后一张"_s, QStyle::SP_ArrowForward);
     ToolBar1->addSeparator();
-    actPrint1 = toolAction(ToolBar1, u"actPrint1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
-    actRepair1 = toolAction(ToolBar1, u"actRepair1"_s, u"维修"_s, QStyle::SP_FileDialogDetailedView);
+    actPrint1 = NewToolAction(ToolBar1, u"actPrint1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
+    actRepair1 = NewToolAction(ToolBar1, u"actRepair1"_s, u"维修"_s, QStyle::SP_FileDialogDetailedView);
     ToolBar1->addSeparator();
-    actExit1 = toolAction(ToolBar1, u"actExit1"_s, u"退出"_s, QStyle::SP_DialogCloseButton);
+    actExit1 = NewToolAction(ToolBar1, u"actExit1"_s, u"退出"_s, QStyle::SP_DialogCloseButton);
     layout->addWidget(ToolBar1);
 
     auto *body = new QWidget(this);
@@ -536,12 +529,12 @@ TAccidentListFrm::TAccidentListFrm(QWidget *parent)
     layout->setMenuBar(MenuBar1);
 
     ToolBar1 = newToolBar(this);
-    NewAction1 = toolAction(ToolBar1, u"NewAction1"_s, u"登记"_s, QStyle::SP_FileIcon);
-    EditAction1 = toolAction(ToolBar1, u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
-    PrintAction1 = toolAction(ToolBar1, u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
-    StatAction1 = toolAction(ToolBar1, u"StatAction1"_s, u"统计"_s, QStyle::SP_FileDialogContentsView);
+    NewAction1 = NewToolAction(ToolBar1, u"NewAction1"_s, u"登记"_s, QStyle::SP_FileIcon);
+    EditAction1 = NewToolAction(ToolBar1, u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
+    PrintAction1 = NewToolAction(ToolBar1, u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);
+    StatAction1 = NewToolAction(ToolBar1, u"StatAction1"_s, u"统计"_s, QStyle::SP_FileDialogContentsView);
     ToolBar1->addSeparator();
-    CloseAction1 = toolAction(ToolBar1, u"CloseAction1"_s, u"返回"_s, QStyle::SP_DialogCloseButton);
+    CloseAction1 = NewToolAction(ToolBar1, u"CloseAction1"_s, u"返回"_s, QStyle::SP_DialogCloseButton);
     layout->addWidget(ToolBar1);
 
     buildFilter();

@@ -46,9 +46,7 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
     ToolBar1->setObjectName(u"ToolBar1"_s);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon) {
-        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), text);
-        a->setObjectName(name);
-        return a;
+        return NewToolAction(ToolBar1, name, text, icon);
     };
     EditAction1 = action(u"EditAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
     PrintAction1 = action(u"PrintAction1"_s, u"打印"_s, QStyle::SP_DriveFDIcon);

@@ -194,8 +194,7 @@ TReportDesignerFrm::TReportDesignerFrm(TRep &rep, const TReportRow &row, QWidget
     ToolBar1->setObjectName(u"ToolBar1"_s);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon, const QString &tip) {
-        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), text);
-        a->setObjectName(name);
+        QAction *a = NewToolAction(ToolBar1, name, text, icon);
         a->setToolTip(tip);
         return a;
     };

@@ -33,10 +33,8 @@ TReporterFrm::TReporterFrm(QWidget *parent)
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon) {
-        QAction *a = ToolBar1->addAction(style()->standardIcon(icon), text);
-        a->setObjectName(name);
-        return a;
+    const auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon) {
+        return NewToolAction(ToolBar1, name, text, icon);
     };
     NewAction1 = action(u"NewAction1"_s, u"新建"_s, QStyle::SP_FileIcon);
     DeleteAction1 = action(u"DeleteAction1"_s, u"删除"_s, QStyle::SP_TrashIcon);
