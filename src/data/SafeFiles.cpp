@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -267,6 +268,51 @@ QString TempFile(const QString &fileName)
     return path;
 }
 
+QString SafeFileName(const QString &storedName)
+{
+    QString name = storedName.mid(std::max(storedName.lastIndexOf(u'/'), storedName.lastIndexOf(u'\\')) + 1);
+    name.removeIf([](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
+    qsizetype skip = 0;
+    while (skip < name.size() && (name.at(skip) == u'.' || name.at(skip).isSpace()))
+        ++skip;
+    name = name.mid(skip).trimmed();
+    // a name longer than the file system allows (255 bytes) keeps its end,
+    // where the type of the file is
+    while (name.toUtf8().size() > 200)
+        name.remove(0, 1);
+    return name.isEmpty() ? u"文档"_s : name;
+}
+
+QString WriteDocumentCopy(const QByteArray &data, const QString &storedName)
+{
+    const QString base = TempFolder();
+    QString folder;
+    for (int attempt = 0; folder.isEmpty(); ++attempt) {
+        const QString candidate = base + u"/doc-"_s
+            + QString::number(QRandomGenerator::global()->generate(), 16);
+        if (::mkdir(native(candidate).constData(), S_IRWXU) == 0)
+            folder = candidate;
+        else if (errno != EEXIST || attempt > 100)
+            failFolder(candidate, errno);
+    }
+    const QString path = folder + u'/' + SafeFileName(storedName);
+    g_tempFiles.append(path);
+    TReplacement file(path);
+    file.Write(data);
+    file.Commit();
+    return path;
+}
+
+void RemoveCopies(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        if (!g_tempFiles.removeOne(path))
+            continue; // not one of ours
+        ::unlink(native(path).constData());
+        ::rmdir(native(QFileInfo(path).path()).constData());
+    }
+}
+
 void RemoveTempFiles()
 {
     QStringList folders;
@@ -277,8 +323,11 @@ void RemoveTempFiles()
             folders.append(folder);
     }
     g_tempFiles.clear();
-    for (const QString &folder : std::as_const(folders))
+    for (const QString &folder : std::as_const(folders)) {
         ::rmdir(native(folder).constData()); // only when empty
+        if (QFileInfo(folder).fileName().startsWith(u"doc-"_s)) // a document copy's own folder
+            ::rmdir(native(QFileInfo(folder).path()).constData());
+    }
 }
 
 } // namespace SafeFiles

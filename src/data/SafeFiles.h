@@ -74,4 +74,16 @@ QString TempFile(const QString &fileName);
 // else is left in it (another running copy of the program may still use it).
 void RemoveTempFiles();
 
+// A file name safe to make in a folder of ours from a name stored with a
+// document: the part after the last '/' or '\\', without control characters
+// and leading dots or blanks; "文档" when nothing is left.
+QString SafeFileName(const QString &storedName);
+// Writes a stored document's bytes into a new folder of its own inside the
+// temporary folder (so two documents of the same name never meet), under
+// SafeFileName of its name, owner-only and not executable, and answers the
+// path. The copy is removed by RemoveCopies or at the latest RemoveTempFiles.
+QString WriteDocumentCopy(const QByteArray &data, const QString &storedName);
+// Removes copies made by WriteDocumentCopy and their folders.
+void RemoveCopies(const QStringList &paths);
+
 } // namespace SafeFiles

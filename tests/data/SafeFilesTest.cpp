@@ -231,6 +231,52 @@ TEST_F(SafeTempFolder, IsMadeOwnerOnlyAndEmptiedWhenTheProgramCloses)
     EXPECT_TRUE(QFile::exists(folder + u"/other-copy.xlsx"_s));
 }
 
+TEST_F(SafeTempFolder, DocumentCopiesStayInsideTheirOwnFolders)
+{
+    struct Case
+    {
+        const char *stored;
+        const char *expected;
+    };
+    const Case cases[] = {
+        { "手册.pdf", "手册.pdf" },
+        { "../../x", "x" },
+        { "a/b", "b" },
+        { "C:\\docs\\..\\plan.docx", "plan.docx" },
+        { "..", "文档" },
+        { "", "文档" },
+        { ".bashrc", "bashrc" },
+        { "line\nbreak.txt", "linebreak.txt" },
+    };
+    QStringList copies;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QString path = SafeFiles::WriteDocumentCopy("bytes", QString::fromUtf8(c.stored));
+        copies.append(path);
+        EXPECT_EQ(QFileInfo(path).fileName(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(QFileInfo(QFileInfo(path).path()).path(), folder); // one folder down, never outside
+        EXPECT_EQ(modeOf(path), 0600);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "bytes");
+    }
+    // two documents of the same name keep their own copies
+    const QString first = SafeFiles::WriteDocumentCopy("one", u"same.txt"_s);
+    const QString second = SafeFiles::WriteDocumentCopy("two", u"same.txt"_s);
+    EXPECT_NE(first, second);
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "one");
+
+    SafeFiles::RemoveCopies(copies);
+    for (const QString &path : copies)
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).path()));
+    EXPECT_TRUE(QFile::exists(first));
+    SafeFiles::RemoveTempFiles();
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_FALSE(QFile::exists(folder));
+}
+
 TEST_F(SafeTempFolder, RefusesAFolderSomebodyElseMadeFirst)
 {
     QTemporaryDir elsewhere;
