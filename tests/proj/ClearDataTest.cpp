@@ -116,8 +116,9 @@ TEST_P(ClearDataTest, AllEmptiesTheLedgerAndKeepsEveryLimitedOperatorLimited)
         db->ExecSql(u"insert into coderight (LoginId) values (:Id)"_s, { Param(u"Id"_s, clerk) });
     }
     for (const TCodeRightData &r : LoadCodeRights()) {
-        if (r.LoginId.startsWith(u"clerk"_s))
+        if (r.LoginId.startsWith(u"clerk"_s)) {
             EXPECT_EQ(r.DeptLimited(), r.LoginId != u"clerk3"_s) << r.LoginId.toStdString();
+        }
     }
 }
 

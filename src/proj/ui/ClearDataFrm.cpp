@@ -15,6 +15,8 @@ TClearDataFrm::TClearDataFrm(QWidget *parent)
     ui->setupUi(ClientArea);
     setObjectName(u"ClearDataFrm"_s);
     setWindowTitle(u"数据清理"_s);
+    // the explanations on two lines at most
+    ClientArea->setMinimumWidth(400);
     // neither choice until the user makes one
     ui->rbPart1->setChecked(false);
     ui->rbAll1->setChecked(false);

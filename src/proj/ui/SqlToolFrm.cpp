@@ -23,13 +23,19 @@ TSqlToolFrm::TSqlToolFrm(QWidget *parent)
     layout->addWidget(client);
     setObjectName(u"SqlToolFrm"_s);
     setWindowTitle(u"SQL工具"_s);
-    setWindowState(windowState() | Qt::WindowMaximized);
     ConnectCommand(ui->btnExec1, &QPushButton::clicked, this, &TSqlToolFrm::btnExec1Click);
 }
 
 TSqlToolFrm::~TSqlToolFrm()
 {
     delete ui;
+}
+
+void TSqlToolFrm::showEvent(QShowEvent *event)
+{
+    TWinFrm::showEvent(event);
+    // after the placement every window gets, which would undo it
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TSqlToolFrm::btnExec1Click()

@@ -21,6 +21,9 @@ public:
 
     // "执行": commits and says so, or rolls back and shows the error.
     void btnExec1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 // Opens the SQL tool for "sa"; every other operator is refused with a
