@@ -138,11 +138,12 @@ RestartFunction SetRestartFunction(RestartFunction restart)
     return std::exchange(g_restart, std::move(restart));
 }
 
-QStringList RestartArguments(const QStringList &arguments)
+QStringList RestartArguments(const QStringList &arguments, bool sameDatabase)
 {
     QStringList args = arguments.mid(1);
     args.removeAll(u"--db-config"_s);
-    args.removeAll(u"--demo"_s);
+    if (!sameDatabase)
+        args.removeAll(u"--demo"_s);
     return args;
 }
 
@@ -280,10 +281,9 @@ int RunProgram(int argc, char **argv)
     SafeFiles::RemoveTempFiles();
     SetPrompter(nullptr);
     // a restart on other connection settings starts once this program has let go of its database
-    QStringList restartArgs = RestartArguments(args);
-    if (g_restartSameDatabase && args.contains(u"--demo"_s))
-        restartArgs << u"--demo"_s;
-    if (g_restartPending && !QProcess::startDetached(TZqApplication::applicationFilePath(), restartArgs))
+    if (g_restartPending
+        && !QProcess::startDetached(TZqApplication::applicationFilePath(),
+                                    RestartArguments(args, g_restartSameDatabase)))
         code = 1;
     return code;
 }

@@ -38,8 +38,9 @@ void RestartOnSameDatabase();
 using RestartFunction = std::function<void()>;
 RestartFunction SetRestartFunction(RestartFunction restart);
 
-// The arguments a restarted program gets.
-QStringList RestartArguments(const QStringList &arguments);
+// The arguments a restarted program gets; with sameDatabase it keeps --demo,
+// so that it opens the database it had open.
+QStringList RestartArguments(const QStringList &arguments, bool sameDatabase = false);
 
 // The backup the upgrade of an older database offers first: the database
 // copied into a file as the backup and restore dialog makes it. Empty while

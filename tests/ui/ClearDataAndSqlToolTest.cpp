@@ -205,3 +205,10 @@ TEST_P(DataCommands, UpgradeBringsAnOlderDatabaseUpToDateAfterAskingAndTellsWhen
 }
 
 ZQ_INSTANTIATE_ENGINES(DataCommands);
+
+TEST(Restart, AfterClearingTheProgramOpensTheSameDatabaseAgain)
+{
+    const QStringList args { u"/opt/chengheng"_s, u"--home"_s, u"/data/zq"_s, u"--db-config"_s, u"--demo"_s };
+    EXPECT_EQ(RestartArguments(args, true), (QStringList { u"--home"_s, u"/data/zq"_s, u"--demo"_s }));
+    EXPECT_EQ(RestartArguments(args, false), (QStringList { u"--home"_s, u"/data/zq"_s }));
+}

@@ -16,7 +16,7 @@ TClearDataFrm::TClearDataFrm(QWidget *parent)
     setObjectName(u"ClearDataFrm"_s);
     setWindowTitle(u"数据清理"_s);
     // the explanations on two lines at most
-    ClientArea->setMinimumWidth(400);
+    ClientArea->setMinimumWidth(440);
     // neither choice until the user makes one
     ui->rbPart1->setChecked(false);
     ui->rbAll1->setChecked(false);
