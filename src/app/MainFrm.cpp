@@ -2,6 +2,7 @@
 
 #include "DBConfigFrm.h"
 #include "Main.h"
+#include "Startup.h"
 #include "changes/ui/ChangeWindows.h"
 #include "data/ControlsGuard.h"
 #include "data/Database.h"
@@ -31,6 +32,7 @@
 #include "proj/ReportStore.h"
 #include "proj/ZqProj.h"
 #include "proj/ui/AboutFrm.h"
+#include "proj/ui/ClearDataFrm.h"
 #include "proj/ui/CompanyInfoFrm.h"
 #include "proj/ui/DailyTipFrm.h"
 #include "proj/ui/DocsFrm.h"
@@ -40,6 +42,7 @@
 #include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
 #include "proj/ui/ProjRep.h"
+#include "proj/ui/SqlToolFrm.h"
 #include "proj/ui/ToolsFrm.h"
 
 #include <QAction>
@@ -163,8 +166,12 @@ void TmaintyFrm::createMenus()
             BuildCodeTree(TreeView2, u"department"_s);
     }));
     FileMenu->addSeparator();
-    later(FileMenu, u"ClearDataAction1"_s, u"初始化数据..."_s);
-    later(FileMenu, u"UpgradeAction1"_s, u"从旧版本升级..."_s);
+    FileMenu->addAction(command(u"ClearDataAction1"_s, u"初始化数据..."_s, [this] {
+        // the cleared database is opened anew, with a new login
+        if (ClearDataDialog(this))
+            RestartOnSameDatabase();
+    }));
+    FileMenu->addAction(command(u"UpgradeAction1"_s, u"从旧版本升级..."_s, [] { UpgradeDatabase(); }));
     later(FileMenu, u"BackupAction1"_s, u"备份与恢复"_s);
     FileMenu->addAction(command(u"DBConfigAction1"_s, u"数据库连接..."_s, [this] { EditDBConnection(this); }));
     FileMenu->addSeparator();
@@ -267,7 +274,7 @@ void TmaintyFrm::createMenus()
 
     ToolsMenu = menuBar()->addMenu(u"工具(&T)"_s);
     ToolsMenu->setObjectName(u"ToolsMenu"_s);
-    later(ToolsMenu, u"SqlToolAction1"_s, u"SQL工具"_s);
+    ToolsMenu->addAction(command(u"SqlToolAction1"_s, u"SQL工具"_s, [this] { ShowSqlTool(this); }));
     ToolsMenu->addSeparator();
     ToolsMenu->addAction(command(u"NotepadAction1"_s, u"记事本"_s, [] {
         StartDesktopProgram(u"文本编辑器"_s,
