@@ -443,6 +443,8 @@ void TAssetEditFrm::connectCommands()
         if (m_mode == 1)
             ShowEquiExtension(this, Id());
     });
+    bind(btnAccessory1, [this] { AccessoriesAction(); });
+    bind(btnNote1, [this] { NotesAction(); });
     bind(btnDelete1, [this] { Delete(); });
     bind(btnPrint1, [this] { Print(); });
     bind(btnOk1, [this] { Save(); });
@@ -498,9 +500,11 @@ void TAssetEditFrm::setMode(int mode)
     btnSpecial1->setEnabled(shown && bool(SpecialEditor));
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
-    // the attachment windows come with their own parts of the ledger
-    for (QPushButton *b : { btnPhoto1, btnDoc1, btnNote1, btnAccessory1 })
+    // the photos and documents come with their own parts of the ledger
+    for (QPushButton *b : { btnPhoto1, btnDoc1 })
         b->setEnabled(false);
+    btnNote1->setEnabled(shown);
+    btnAccessory1->setEnabled(shown);
     btnCustom1->setEnabled(shown);
 
     for (QWidget *w : std::initializer_list<QWidget *> {

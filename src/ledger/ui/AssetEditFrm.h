@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +22,7 @@ class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class TAccessoriesFrm;
 class TzqDateTimePicker;
 class TzqMemo;
 
@@ -212,6 +214,11 @@ public:
     void Print();
     void EditStatusesAction();
     void PickKindsAction();
+    // "附件": the card's accessories window, reused while it is open.
+    void AccessoriesAction();
+    // "记事": a new notes window on the record shown.
+    void NotesAction();
+    TAccessoriesFrm *Accessories() const { return m_accessories; }
 
     int Mode() const { return m_mode; }
     int Id() const { return m_id; }
@@ -246,6 +253,8 @@ private:
     QVariant m_originalValue;
     QString m_addman;
     QDateTime m_addTime;
+    // The accessories window follows the record shown.
+    QPointer<TAccessoriesFrm> m_accessories;
 };
 
 // The card for a new record, after the right to add (aborting), wired to the

@@ -1,6 +1,8 @@
 // The commands of the equipment card and the two ways of opening it.
 
+#include "AccessoriesFrm.h"
 #include "AssetEditFrm.h"
+#include "EqiEventFrm.h"
 #include "EquiKindFrm.h"
 #include "EquiStatusFrm.h"
 #include "data/Prompter.h"
@@ -29,6 +31,9 @@ void TAssetEditFrm::ShowEmpty()
     m_id = 0;
     fill(TAssetData());
     setMode(0);
+    // nothing to add accessories to
+    if (m_accessories)
+        m_accessories->LoadAsset(TAssetData());
 }
 
 void TAssetEditFrm::NewRecord()
@@ -50,6 +55,8 @@ void TAssetEditFrm::ShowRecord(const TAssetData &data)
         m_lastId = data.Id;
     fill(data);
     setMode(1);
+    if (m_accessories)
+        m_accessories->LoadAsset(data);
 }
 
 bool TAssetEditFrm::LoadRecord(int id)
@@ -161,6 +168,25 @@ void TAssetEditFrm::PickKindsAction()
     lstKinds1->clear();
     lstKinds1->addItems(names);
     setMode(2);
+}
+
+void TAssetEditFrm::AccessoriesAction()
+{
+    if (m_mode != 1)
+        return;
+    if (m_accessories) {
+        m_accessories->LoadAsset(Data());
+        m_accessories->show();
+        m_accessories->raise();
+        return;
+    }
+    m_accessories = ShowAccessories(this, Data());
+}
+
+void TAssetEditFrm::NotesAction()
+{
+    if (m_mode == 1)
+        ShowEqiEvents(this, m_id);
 }
 
 namespace {
