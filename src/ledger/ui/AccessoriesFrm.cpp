@@ -49,7 +49,7 @@ TzqComboBox *textBox(QWidget *parent, const QString &name, int width)
     return c;
 }
 
-void setText(TzqComboBox *c, const QString &text)
+void setBoxText(TzqComboBox *c, const QString &text)
 {
     c->setCurrentIndex(-1);
     c->setEditText(text);
@@ -195,11 +195,11 @@ void TAccessoriesFrm::LoadAsset(const TAssetData &asset)
 void TAccessoriesFrm::showEditor(const TAccessoryData &d)
 {
     m_editedId = d.Id;
-    setText(cbxProductName1, d.ProductName);
-    setText(cbxPartNo1, d.PartNo);
-    setText(cbxMadein1, d.Madein);
-    setText(cbxUnit1, d.Unit);
-    setText(cbxClassA1, d.ClassA);
+    setBoxText(cbxProductName1, d.ProductName);
+    setBoxText(cbxPartNo1, d.PartNo);
+    setBoxText(cbxMadein1, d.Madein);
+    setBoxText(cbxUnit1, d.Unit);
+    setBoxText(cbxClassA1, d.ClassA);
     edtS1->setText(d.S1);
     edtS2->setText(d.S2);
     edtS3->setText(d.S3);

@@ -218,7 +218,7 @@ public:
     void AccessoriesAction();
     // "记事": a new notes window on the record shown.
     void NotesAction();
-    TAccessoriesFrm *Accessories() const { return m_accessories; }
+    TAccessoriesFrm *Accessories() const;
 
     int Mode() const { return m_mode; }
     int Id() const { return m_id; }

@@ -183,6 +183,11 @@ void TAssetEditFrm::AccessoriesAction()
     m_accessories = ShowAccessories(this, Data());
 }
 
+TAccessoriesFrm *TAssetEditFrm::Accessories() const
+{
+    return m_accessories.data();
+}
+
 void TAssetEditFrm::NotesAction()
 {
     if (m_mode == 1)
