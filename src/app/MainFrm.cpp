@@ -33,12 +33,14 @@
 #include "proj/ui/AboutFrm.h"
 #include "proj/ui/CompanyInfoFrm.h"
 #include "proj/ui/DailyTipFrm.h"
+#include "proj/ui/DocsFrm.h"
 #include "proj/ui/FeedbackFrm.h"
 #include "proj/ui/HelpLinks.h"
 #include "proj/ui/OperatorsFrm.h"
 #include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
 #include "proj/ui/ProjRep.h"
+#include "proj/ui/ToolsFrm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -278,10 +280,19 @@ void TmaintyFrm::createMenus()
             { u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s, u"qalculate-gtk"_s, u"xcalc"_s });
     }));
     ToolsMenu->addSeparator();
-    later(ToolsMenu, u"ToolLinksAction1"_s, u"工具箱设置..."_s);
+    // the links follow the last separator; the same for the documents
+    ToolsMenu->addAction(command(u"ToolLinksAction1"_s, u"工具箱设置..."_s, [this] {
+        ShowToolLinks(this);
+        RebuildToolsMenu(ToolsMenu, this);
+    }));
+    ToolsMenu->addSeparator();
     DocsMenu = menuBar()->addMenu(u"文档(&D)"_s);
     DocsMenu->setObjectName(u"DocsMenu"_s);
-    later(DocsMenu, u"DocumentsAction1"_s, u"文档管理..."_s);
+    DocsMenu->addAction(command(u"DocumentsAction1"_s, u"文档管理..."_s, [this] {
+        ShowDocuments(this);
+        RebuildDocumentsMenu(DocsMenu, this);
+    }));
+    DocsMenu->addSeparator();
 
     HelpMenu = menuBar()->addMenu(u"帮助(&H)"_s);
     HelpMenu->setObjectName(u"HelpMenu"_s);
@@ -359,6 +370,8 @@ void TmaintyFrm::createMenus()
     Grid->PopupMenuZq->AddAction(DeleteAction1);
 
     RebuildPrintMenu();
+    RebuildToolsMenu(ToolsMenu, this);
+    RebuildDocumentsMenu(DocsMenu, this);
 }
 
 void TmaintyFrm::RebuildPrintMenu()

@@ -220,15 +220,15 @@ TEST_P(AssetEdit, CommandsFollowTheMode)
         QPushButton *TAssetEditFrm::*button;
         bool mode0, mode1, mode2;
     } table[] = {
-        { &TAssetEditFrm::btnNew1, true, true, false },        { &TAssetEditFrm::btnDelete1, false, true, false },
-        { &TAssetEditFrm::btnPrior1, false, true, false },     { &TAssetEditFrm::btnNext1, false, true, false },
-        { &TAssetEditFrm::btnOk1, false, false, true },        { &TAssetEditFrm::btnCancel1, false, false, true },
-        { &TAssetEditFrm::btnUseDept1, false, true, true },    { &TAssetEditFrm::btnCata1, false, true, true },
-        { &TAssetEditFrm::btnStatus1, true, true, true },      { &TAssetEditFrm::btnKinds1, true, true, true },
-        { &TAssetEditFrm::btnExit1, true, true, true },        { &TAssetEditFrm::btnPrint1, false, true, false },
-        { &TAssetEditFrm::btnPhoto1, false, false, false },    { &TAssetEditFrm::btnCustom1, false, true, false },
-        { &TAssetEditFrm::btnCode1, false, true, true },       { &TAssetEditFrm::btnNote1, false, true, false },
-        { &TAssetEditFrm::btnAccessory1, false, true, false },
+        { &TAssetEditFrm::btnNew1, true, true, false },     { &TAssetEditFrm::btnDelete1, false, true, false },
+        { &TAssetEditFrm::btnPrior1, false, true, false },  { &TAssetEditFrm::btnNext1, false, true, false },
+        { &TAssetEditFrm::btnOk1, false, false, true },     { &TAssetEditFrm::btnCancel1, false, false, true },
+        { &TAssetEditFrm::btnUseDept1, false, true, true }, { &TAssetEditFrm::btnCata1, false, true, true },
+        { &TAssetEditFrm::btnStatus1, true, true, true },   { &TAssetEditFrm::btnKinds1, true, true, true },
+        { &TAssetEditFrm::btnExit1, true, true, true },     { &TAssetEditFrm::btnPrint1, false, true, false },
+        { &TAssetEditFrm::btnPhoto1, false, true, false },  { &TAssetEditFrm::btnCustom1, false, true, false },
+        { &TAssetEditFrm::btnCode1, false, true, true },    { &TAssetEditFrm::btnDoc1, false, true, false },
+        { &TAssetEditFrm::btnNote1, false, true, false },   { &TAssetEditFrm::btnAccessory1, false, true, false },
     };
     auto expectMode = [&](int mode) {
         TAssetEditFrm *c = card.data();

@@ -178,7 +178,7 @@ bool TAccessoriesFrm::Editing() const
     return Pages1->currentWidget() == EditPage1;
 }
 
-void TAccessoriesFrm::LoadAsset(const TAssetData &asset)
+void TAccessoriesFrm::ShowRecord(const TAssetData &asset)
 {
     m_assetId = asset.Id > 0 ? asset.Id : 0;
     m_editedId = 0;
@@ -298,6 +298,6 @@ TAccessoriesFrm *ShowAccessories(QWidget *owner, const TAssetData &asset)
 {
     auto *w = new TAccessoriesFrm(owner);
     w->show();
-    w->LoadAsset(asset);
+    w->ShowRecord(asset);
     return w;
 }

@@ -67,7 +67,7 @@ public:
     QPushButton *btnLabel1;
 
     // Lists the accessories of the equipment and shows the list page.
-    void LoadAsset(const TAssetData &asset);
+    void ShowRecord(const TAssetData &asset);
 
     // The commands.
     void AddAction();

@@ -443,6 +443,8 @@ void TAssetEditFrm::connectCommands()
         if (m_mode == 1)
             ShowEquiExtension(this, Id());
     });
+    bind(btnPhoto1, [this] { PhotosAction(); });
+    bind(btnDoc1, [this] { DocumentsAction(); });
     bind(btnAccessory1, [this] { AccessoriesAction(); });
     bind(btnNote1, [this] { NotesAction(); });
     bind(btnDelete1, [this] { Delete(); });
@@ -500,9 +502,8 @@ void TAssetEditFrm::setMode(int mode)
     btnSpecial1->setEnabled(shown && bool(SpecialEditor));
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
-    // the photos and documents come with their own parts of the ledger
-    for (QPushButton *b : { btnPhoto1, btnDoc1 })
-        b->setEnabled(false);
+    btnPhoto1->setEnabled(shown);
+    btnDoc1->setEnabled(shown);
     btnNote1->setEnabled(shown);
     btnAccessory1->setEnabled(shown);
     btnCustom1->setEnabled(shown);

@@ -23,6 +23,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class TAccessoriesFrm;
+class TAssetDocFrm;
+class TAssetPhotoFrm;
 class TzqDateTimePicker;
 class TzqMemo;
 
@@ -214,6 +216,10 @@ public:
     void Print();
     void EditStatusesAction();
     void PickKindsAction();
+    // "图片": the card's photos window, reused while it is open; "文档": a
+    // new documents window. Both belong to the card.
+    TAssetPhotoFrm *PhotosAction();
+    TAssetDocFrm *DocumentsAction();
     // "附件": the card's accessories window, reused while it is open.
     void AccessoriesAction();
     // "记事": a new notes window on the record shown.
@@ -253,6 +259,7 @@ private:
     QVariant m_originalValue;
     QString m_addman;
     QDateTime m_addTime;
+    QPointer<TAssetPhotoFrm> m_photos; // follows the record shown
     // The accessories window follows the record shown.
     QPointer<TAccessoriesFrm> m_accessories;
 };

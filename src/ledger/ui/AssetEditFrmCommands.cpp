@@ -1,7 +1,9 @@
 // The commands of the equipment card and the two ways of opening it.
 
 #include "AccessoriesFrm.h"
+#include "AssetDocFrm.h"
 #include "AssetEditFrm.h"
+#include "AssetPhotoFrm.h"
 #include "EqiEventFrm.h"
 #include "EquiKindFrm.h"
 #include "EquiStatusFrm.h"
@@ -33,7 +35,7 @@ void TAssetEditFrm::ShowEmpty()
     setMode(0);
     // nothing to add accessories to
     if (m_accessories)
-        m_accessories->LoadAsset(TAssetData());
+        m_accessories->ShowRecord(TAssetData());
 }
 
 void TAssetEditFrm::NewRecord()
@@ -55,8 +57,10 @@ void TAssetEditFrm::ShowRecord(const TAssetData &data)
         m_lastId = data.Id;
     fill(data);
     setMode(1);
+    if (m_photos)
+        m_photos->ShowRecord(data);
     if (m_accessories)
-        m_accessories->LoadAsset(data);
+        m_accessories->ShowRecord(data);
 }
 
 bool TAssetEditFrm::LoadRecord(int id)
@@ -170,12 +174,34 @@ void TAssetEditFrm::PickKindsAction()
     setMode(2);
 }
 
+TAssetPhotoFrm *TAssetEditFrm::PhotosAction()
+{
+    if (m_mode != 1 || m_id <= 0)
+        return nullptr;
+    if (!m_photos)
+        m_photos = new TAssetPhotoFrm(this);
+    m_photos->ShowRecord(Data());
+    m_photos->show();
+    m_photos->raise();
+    return m_photos;
+}
+
+TAssetDocFrm *TAssetEditFrm::DocumentsAction()
+{
+    if (m_mode != 1 || m_id <= 0)
+        return nullptr;
+    auto *documents = new TAssetDocFrm(this);
+    documents->ShowEquipment(m_id);
+    documents->show();
+    return documents;
+}
+
 void TAssetEditFrm::AccessoriesAction()
 {
     if (m_mode != 1)
         return;
     if (m_accessories) {
-        m_accessories->LoadAsset(Data());
+        m_accessories->ShowRecord(Data());
         m_accessories->show();
         m_accessories->raise();
         return;
