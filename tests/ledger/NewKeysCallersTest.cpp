@@ -1,6 +1,8 @@
 #include "data/Errors.h"
 #include "data/NewKeys.h"
+#include "ledger/AccessoriesSet.h"
 #include "ledger/AssetSet.h"
+#include "ledger/EqiEventSet.h"
 #include "ledger/EquiStatus.h"
 #include "support/KeyRace.h"
 #include "support/TestDb.h"
@@ -28,6 +30,24 @@ QList<int> SaveAnAsset()
     data.Code = u"CK-001"_s;
     data.EqiName = u"数控车床"_s;
     EXPECT_TRUE(TAssetSet::SaveData(data));
+    return { data.Id };
+}
+
+QList<int> SaveAnAccessory()
+{
+    TAccessoryData data;
+    data.EqiId = 1;
+    data.ProductName = u"卡盘"_s;
+    EXPECT_TRUE(TAccessoriesSet::SaveData(data));
+    return { data.Id };
+}
+
+QList<int> SaveANote()
+{
+    TEqiEventData data;
+    data.EqiId = 1;
+    data.Details = u"更换主轴轴承"_s;
+    EXPECT_TRUE(TEqiEventSet::SaveData(data));
     return { data.Id };
 }
 
@@ -72,6 +92,8 @@ TEST_P(NewKeysCallersTest, ASaveAndAnotherWorkstationAddingAtTheSameMomentBothGe
     const Case cases[] = {
         { "an asset alone", u"equipments"_s, true, SaveAnAsset, { 1 }, 2 },
         { "statuses in their transaction", u"equistatus"_s, true, SaveTwoNewStatuses, { 8, 9 }, 10 },
+        { "an accessory", u"accessories"_s, true, SaveAnAccessory, { 1 }, 2 },
+        { "an event note", u"eqievents"_s, true, SaveANote, { 1 }, 2 },
         { "an asset without the protection", u"equipments"_s, false, SaveAnAsset, {}, 1 },
     };
     for (const Case &c : cases) {

@@ -228,6 +228,7 @@ TEST_P(AssetEdit, CommandsFollowTheMode)
         { &TAssetEditFrm::btnExit1, true, true, true },     { &TAssetEditFrm::btnPrint1, false, true, false },
         { &TAssetEditFrm::btnPhoto1, false, true, false },  { &TAssetEditFrm::btnCustom1, false, true, false },
         { &TAssetEditFrm::btnCode1, false, true, true },    { &TAssetEditFrm::btnDoc1, false, true, false },
+        { &TAssetEditFrm::btnNote1, false, true, false },   { &TAssetEditFrm::btnAccessory1, false, true, false },
     };
     auto expectMode = [&](int mode) {
         TAssetEditFrm *c = card.data();

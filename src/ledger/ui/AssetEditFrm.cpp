@@ -445,6 +445,8 @@ void TAssetEditFrm::connectCommands()
     });
     bind(btnPhoto1, [this] { PhotosAction(); });
     bind(btnDoc1, [this] { DocumentsAction(); });
+    bind(btnAccessory1, [this] { AccessoriesAction(); });
+    bind(btnNote1, [this] { NotesAction(); });
     bind(btnDelete1, [this] { Delete(); });
     bind(btnPrint1, [this] { Print(); });
     bind(btnOk1, [this] { Save(); });
@@ -500,11 +502,10 @@ void TAssetEditFrm::setMode(int mode)
     btnSpecial1->setEnabled(shown && bool(SpecialEditor));
     btnOk1->setEnabled(editing);
     btnCancel1->setEnabled(editing);
-    // the attachment windows come with their own parts of the ledger
-    for (QPushButton *b : { btnPhoto1, btnDoc1, btnNote1, btnAccessory1 })
-        b->setEnabled(false);
     btnPhoto1->setEnabled(shown);
     btnDoc1->setEnabled(shown);
+    btnNote1->setEnabled(shown);
+    btnAccessory1->setEnabled(shown);
     btnCustom1->setEnabled(shown);
 
     for (QWidget *w : std::initializer_list<QWidget *> {

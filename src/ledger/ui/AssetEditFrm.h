@@ -22,6 +22,7 @@ class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class TAccessoriesFrm;
 class TAssetDocFrm;
 class TAssetPhotoFrm;
 class TzqDateTimePicker;
@@ -219,6 +220,11 @@ public:
     // new documents window. Both belong to the card.
     TAssetPhotoFrm *PhotosAction();
     TAssetDocFrm *DocumentsAction();
+    // "附件": the card's accessories window, reused while it is open.
+    void AccessoriesAction();
+    // "记事": a new notes window on the record shown.
+    void NotesAction();
+    TAccessoriesFrm *Accessories() const;
 
     int Mode() const { return m_mode; }
     int Id() const { return m_id; }
@@ -254,6 +260,8 @@ private:
     QString m_addman;
     QDateTime m_addTime;
     QPointer<TAssetPhotoFrm> m_photos; // follows the record shown
+    // The accessories window follows the record shown.
+    QPointer<TAccessoriesFrm> m_accessories;
 };
 
 // The card for a new record, after the right to add (aborting), wired to the

@@ -1,8 +1,10 @@
 // The commands of the equipment card and the two ways of opening it.
 
+#include "AccessoriesFrm.h"
 #include "AssetDocFrm.h"
 #include "AssetEditFrm.h"
 #include "AssetPhotoFrm.h"
+#include "EqiEventFrm.h"
 #include "EquiKindFrm.h"
 #include "EquiStatusFrm.h"
 #include "data/Prompter.h"
@@ -31,6 +33,9 @@ void TAssetEditFrm::ShowEmpty()
     m_id = 0;
     fill(TAssetData());
     setMode(0);
+    // nothing to add accessories to
+    if (m_accessories)
+        m_accessories->ShowRecord(TAssetData());
 }
 
 void TAssetEditFrm::NewRecord()
@@ -54,6 +59,8 @@ void TAssetEditFrm::ShowRecord(const TAssetData &data)
     setMode(1);
     if (m_photos)
         m_photos->ShowRecord(data);
+    if (m_accessories)
+        m_accessories->ShowRecord(data);
 }
 
 bool TAssetEditFrm::LoadRecord(int id)
@@ -187,6 +194,30 @@ TAssetDocFrm *TAssetEditFrm::DocumentsAction()
     documents->ShowEquipment(m_id);
     documents->show();
     return documents;
+}
+
+void TAssetEditFrm::AccessoriesAction()
+{
+    if (m_mode != 1)
+        return;
+    if (m_accessories) {
+        m_accessories->ShowRecord(Data());
+        m_accessories->show();
+        m_accessories->raise();
+        return;
+    }
+    m_accessories = ShowAccessories(this, Data());
+}
+
+TAccessoriesFrm *TAssetEditFrm::Accessories() const
+{
+    return m_accessories.data();
+}
+
+void TAssetEditFrm::NotesAction()
+{
+    if (m_mode == 1)
+        ShowEqiEvents(this, m_id);
 }
 
 namespace {
