@@ -31,6 +31,7 @@
 #include "proj/ReportStore.h"
 #include "proj/ZqProj.h"
 #include "proj/ui/AboutFrm.h"
+#include "proj/ui/BackupFrm.h"
 #include "proj/ui/CompanyInfoFrm.h"
 #include "proj/ui/DailyTipFrm.h"
 #include "proj/ui/FeedbackFrm.h"
@@ -163,7 +164,7 @@ void TmaintyFrm::createMenus()
     FileMenu->addSeparator();
     later(FileMenu, u"ClearDataAction1"_s, u"初始化数据..."_s);
     later(FileMenu, u"UpgradeAction1"_s, u"从旧版本升级..."_s);
-    later(FileMenu, u"BackupAction1"_s, u"备份与恢复"_s);
+    FileMenu->addAction(command(u"BackupAction1"_s, u"备份与恢复"_s, [this] { ShowBackupSettings(this); }));
     FileMenu->addAction(command(u"DBConfigAction1"_s, u"数据库连接..."_s, [this] { EditDBConnection(this); }));
     FileMenu->addSeparator();
     ReloginAction1 = command(u"ReloginAction1"_s, u"重新登陆"_s, [this] { Relogin(); });

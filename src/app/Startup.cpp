@@ -23,9 +23,11 @@
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
 #include "maintenance/ui/TezhongEditFrm.h"
+#include "proj/Backup.h"
 #include "proj/DemoData.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/BackupFrm.h"
 #include "proj/ui/DailyTipFrm.h"
 
 #include <QFile>
@@ -104,6 +106,7 @@ namespace {
 RestartFunction g_restart;
 // Set when the program is to start again once its message loop has ended.
 bool g_restartPending = false;
+bool g_restartSameDatabase = false;
 
 void restartAfterLoop()
 {
@@ -118,8 +121,9 @@ void restartAfterLoop()
 
 } // namespace
 
-void RestartProgram()
+void RestartProgram(bool sameDatabase)
 {
+    g_restartSameDatabase = sameDatabase;
     if (g_restart)
         g_restart();
     else
@@ -131,11 +135,12 @@ RestartFunction SetRestartFunction(RestartFunction restart)
     return std::exchange(g_restart, std::move(restart));
 }
 
-QStringList RestartArguments(const QStringList &arguments)
+QStringList RestartArguments(const QStringList &arguments, bool sameDatabase)
 {
     QStringList args = arguments.mid(1);
     args.removeAll(u"--db-config"_s);
-    args.removeAll(u"--demo"_s);
+    if (!sameDatabase)
+        args.removeAll(u"--demo"_s);
     return args;
 }
 
@@ -204,6 +209,8 @@ int RunProgram(int argc, char **argv)
     };
     // and opens the inspection settings of special equipment
     TAssetEditFrm::SpecialEditor = [](QWidget *owner, const TAssetData &asset) { EditSpecial(owner, asset); };
+    // a restored database is read afresh by a new start of the program
+    TFrmBackup::AfterRestore = [] { RestartProgram(true); };
     TZqApplication::processEvents();
 
     int code = 0;
@@ -241,9 +248,15 @@ int RunProgram(int argc, char **argv)
                     mainForm->show();
                     RunCommand(mainForm.data(), [&mainForm] { mainForm->AfterLogin(); });
                     // the tip of the day once the main window is on the screen
-                    QTimer::singleShot(0, mainForm.data(),
-                                       [form = mainForm.data()] { RunCommand(form, [] { ShowDailyTipsAtStart(); }); });
+                    QTimer::singleShot(0, mainForm.data(), [form = mainForm.data()] {
+                        RunCommand(form, [] { RunBackupPlan(*GDatabase, TPlanMoment::Start); });
+                        RunCommand(form, [] { ShowDailyTipsAtStart(); });
+                    });
                     code = TZqApplication::exec();
+                    // the backup plan's backup at exit; not when the program
+                    // starts again on another or a restored database
+                    if (!g_restartPending && GDatabase->Connected())
+                        RunBackupPlan(*GDatabase, TPlanMoment::Exit);
                 } else if (mainForm) {
                     mainForm->close();
                 }
@@ -261,7 +274,9 @@ int RunProgram(int argc, char **argv)
     SafeFiles::RemoveTempFiles();
     SetPrompter(nullptr);
     // a restart on other connection settings starts once this program has let go of its database
-    if (g_restartPending && !QProcess::startDetached(TZqApplication::applicationFilePath(), RestartArguments(args)))
+    if (g_restartPending
+        && !QProcess::startDetached(TZqApplication::applicationFilePath(),
+                                    RestartArguments(args, g_restartSameDatabase)))
         code = 1;
     return code;
 }

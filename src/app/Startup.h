@@ -26,12 +26,14 @@ bool ConnectDatabase(bool askFirst = false);
 
 // Ends the program and starts it again with the same arguments (less
 // --db-config and --demo), so that it opens the database the connection
-// settings now name. When a window refuses to close, the program goes on.
-void RestartProgram();
+// settings now name; with sameDatabase (after a restore) --demo is kept, so
+// it opens the database it was started with. When a window refuses to
+// close, the program goes on.
+void RestartProgram(bool sameDatabase = false);
 // Replaces what RestartProgram does (tests); answers the previous function,
 // an empty function restores the real restart.
 using RestartFunction = std::function<void()>;
 RestartFunction SetRestartFunction(RestartFunction restart);
 
 // The arguments a restarted program gets.
-QStringList RestartArguments(const QStringList &arguments);
+QStringList RestartArguments(const QStringList &arguments, bool sameDatabase = false);

@@ -83,6 +83,8 @@ int Usage(QTextStream &out)
            u"         [--user 登陆名] [--password-stdin] [--file 数据库文件]\n"
            u"                             写入数据文件夹的连接设置 cfg.ini (密码从标准输入读取);\n"
            u"                             没有给出的参数保持 cfg.ini 中原有的值\n"
+           u"  backup 文件                 把整个数据库备份到文件(SQLite 文件的一致副本或 pg_dump 归档)\n"
+           u"  restore 文件                用备份文件恢复整个数据库(只接受本系统的备份文件)\n"
            u"\n"
            u"密码不写在命令行上: 在终端上输入(不回显),或用 --password-stdin 从标准输入读取第一行。\n"
            u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"
