@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QVersionNumber>
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
@@ -329,18 +330,30 @@ TRun runPg(const QString &name, const QStringList &args, const QString &passFile
     return r;
 }
 
+const QString BackupCopyFailed = u"备份时,复制文件失败,请检查备份路径是否正确,或者目标文件已存在.\r\n"_s;
+
+// The file beside the target that the archive is written into.
+std::unique_ptr<SafeFiles::TReplacement> archiveFile(const QString &file)
+{
+    try {
+        return std::make_unique<SafeFiles::TReplacement>(file);
+    } catch (const EZqError &e) {
+        throw EZqError(BackupCopyFailed + e.Message());
+    }
+}
+
 void backupPg(TDatabase &db, const QString &file)
 {
-    SafeFiles::TReplacement archive(file);
+    const std::unique_ptr<SafeFiles::TReplacement> archive = archiveFile(file);
     const TPgPassFile password(db.Connection().password());
     const TRun r = runPg(u"pg_dump"_s,
                          { u"--format=custom"_s, u"--no-password"_s,
                            u"--lock-wait-timeout=%1"_s.arg(std::max(TDatabase::LockWait(), 1)),
-                           u"--file="_s + archive.Path(), u"--dbname="_s + conninfoOf(db) },
+                           u"--file="_s + archive->Path(), u"--dbname="_s + conninfoOf(db) },
                          password.Path());
     if (r.Code != 0)
         throw EZqError(u"pg_dump 出错,没有生成备份文件:\r\n"_s + (r.Err.isEmpty() ? u"pg_dump 异常结束"_s : r.Err));
-    archive.Commit();
+    archive->Commit();
 }
 
 void checkPgBackup(const QString &file)

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -73,10 +72,11 @@ protected:
     {
         DbTest::SetUp();
         ASSERT_TRUE(dir.isValid());
+        lockWait = TDatabase::LockWait();
     }
     void TearDown() override
     {
-        TDatabase::SetLockWait(15000);
+        TDatabase::SetLockWait(lockWait);
         DbTest::TearDown();
     }
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -93,6 +93,7 @@ protected:
     QString linkTitle() { return Scalar(u"select Title from link where Id=1"_s).toString(); }
 
     QTemporaryDir dir;
+    int lockWait = 0;
 };
 
 TEST_P(BackupTest, RestoreBringsBackExactlyWhatWasBackedUp)
@@ -112,8 +113,7 @@ TEST_P(BackupTest, RestoreBringsBackExactlyWhatWasBackedUp)
     BackupDatabase(*db, file);
     EXPECT_NE(fileBytes(file), QByteArray("an older file of the same name"));
     // the backup is its owner's alone, and nothing was left beside it
-    EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
-              QFile::Permissions());
+    EXPECT_FALSE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { u"全部.bak"_s });
 
     db->ExecSql(u"delete from link where Id=1"_s);
@@ -241,15 +241,17 @@ TEST_P(BackupTest, AFailedBackupLeavesNoFileAndTheDatabaseFileIsNeverReplaced)
     addLink(*db, 2, u"还能写"_s);
 }
 
-TEST_P(BackupTest, ARestoreWhileAnotherWorkstationReadsFailsWithTheConnectionWorking)
+TEST_P(BackupTest, ARestoreWhileAnotherWorkstationHoldsTheFileFailsWithTheConnectionWorking)
 {
     if (IsPg())
         GTEST_SKIP() << "the server's restore waits for its locks through lock_timeout";
     const QString file = backupWithMarker();
+    // a short wait, for the connections opened from here on
     TDatabase::SetLockWait(300);
+    ASSERT_TRUE(db->Connect(test->ConnectionString()));
     TDatabase other;
     ASSERT_TRUE(other.Connect(test->ConnectionString()));
-    // a reader in the middle of its transaction holds the file
+    // another workstation in the middle of its transaction holds the file
     other.BeginTrans();
     try {
         RestoreDatabase(*db, file);

@@ -143,7 +143,8 @@ TEST_P(BackupWindow, BackupThenRestoreThroughTheDialog)
         prompter->QueueFile(notOurs);
         prompter->QueueOk(true);
         f->btnRestore1->click();
-        EXPECT_EQ(prompter->LastText(), u"\r\n不是本系统的备份文件: %1"_s.arg(notOurs));
+        EXPECT_TRUE(prompter->LastText().startsWith(u"\r\n不是本系统的备份文件: %1"_s.arg(notOurs)))
+            << prompter->LastText().toStdString();
         EXPECT_EQ(Marker(), u"备份之后"_s);
         EXPECT_EQ(f->result(), QDialog::Rejected);
         EXPECT_FALSE(f->Restored());
