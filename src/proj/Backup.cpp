@@ -284,7 +284,7 @@ public:
         escaped.replace(u'\\', u"\\\\"_s).replace(u':', u"\\:"_s);
         for (int attempt = 0; m_path.isEmpty(); ++attempt) {
             const QString path
-                = SafeFiles::TempFile(u"pgpass-%1"_s.arg(QRandomGenerator::system()->generate(), 8, 16, u'0'));
+                = SafeFiles::TempFile(u"pgpass-"_s + QString::number(QRandomGenerator::system()->generate(), 16));
             if (SafeFiles::WriteNewFile(path, (u"*:*:*:*:"_s + escaped + u'\n').toUtf8()))
                 m_path = path;
             else if (attempt > 100)
