@@ -190,8 +190,9 @@ TEST_P(BackupTest, AFileThatIsNoBackupOfThisSystemIsRefusedWithNothingChanged)
             ADD_FAILURE() << "restored";
         } catch (const EZqError &e) {
             // the archive reader tells a cut archive from no archive in its own words
-            if (!IsPg() || c.sqliteOnly == false)
+            if (!IsPg() || !c.sqliteOnly) {
                 EXPECT_TRUE(e.Message().startsWith(c.reason)) << e.Message().toStdString();
+            }
         }
         ASSERT_TRUE(db->Connected());
         EXPECT_EQ(linkTitle(), u"备份之后"_s);
@@ -244,7 +245,7 @@ TEST_P(BackupTest, AFailedBackupLeavesNoFileAndTheDatabaseFileIsNeverReplaced)
 TEST_P(BackupTest, ARestoreWhileAnotherWorkstationHoldsTheFileFailsWithTheConnectionWorking)
 {
     if (IsPg())
-        GTEST_SKIP() << "the server's restore waits for its locks through lock_timeout";
+        GTEST_SKIP() << "on the server the restore waits until the other transaction ends";
     const QString file = backupWithMarker();
     // a short wait, for the connections opened from here on
     TDatabase::SetLockWait(300);

@@ -60,7 +60,9 @@ TEST_P(ToolBackupTest, BackupAndRestoreTheWholeDatabase)
     f.close();
     r = runBackupTool(db + QStringList { u"restore"_s, text });
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, u"恢复失败: 不是本系统的备份文件: %1\n"_s.arg(text)) << r.err.toStdString();
+    // one line, the archive reader's own words after it on the server
+    EXPECT_TRUE(r.err.startsWith(u"恢复失败: 不是本系统的备份文件: %1"_s.arg(text))) << r.err.toStdString();
+    EXPECT_EQ(r.err.count(u'\n'), 1);
     EXPECT_EQ(title(), u"之后"_s);
 
     // the database connection of this test is idle: the restore goes through
