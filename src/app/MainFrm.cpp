@@ -32,6 +32,7 @@
 #include "proj/ReportStore.h"
 #include "proj/ZqProj.h"
 #include "proj/ui/AboutFrm.h"
+#include "proj/ui/BackupFrm.h"
 #include "proj/ui/ClearDataFrm.h"
 #include "proj/ui/CompanyInfoFrm.h"
 #include "proj/ui/DailyTipFrm.h"
@@ -172,7 +173,7 @@ void TmaintyFrm::createMenus()
             RestartOnSameDatabase();
     }));
     FileMenu->addAction(command(u"UpgradeAction1"_s, u"从旧版本升级..."_s, [] { UpgradeDatabase(); }));
-    later(FileMenu, u"BackupAction1"_s, u"备份与恢复"_s);
+    FileMenu->addAction(command(u"BackupAction1"_s, u"备份与恢复"_s, [this] { ShowBackupSettings(this); }));
     FileMenu->addAction(command(u"DBConfigAction1"_s, u"数据库连接..."_s, [this] { EditDBConnection(this); }));
     FileMenu->addSeparator();
     ReloginAction1 = command(u"ReloginAction1"_s, u"重新登陆"_s, [this] { Relogin(); });

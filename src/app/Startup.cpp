@@ -23,9 +23,11 @@
 #include "ledger/ui/AssetEditFrm.h"
 #include "ledger/ui/AssetPickFrm.h"
 #include "maintenance/ui/TezhongEditFrm.h"
+#include "proj/Backup.h"
 #include "proj/DemoData.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
+#include "proj/ui/BackupFrm.h"
 #include "proj/ui/DailyTipFrm.h"
 
 #include <QFile>
@@ -119,8 +121,9 @@ void restartAfterLoop()
 
 } // namespace
 
-void RestartProgram()
+void RestartProgram(bool sameDatabase)
 {
+    g_restartSameDatabase = sameDatabase;
     if (g_restart)
         g_restart();
     else
@@ -129,8 +132,7 @@ void RestartProgram()
 
 void RestartOnSameDatabase()
 {
-    g_restartSameDatabase = true;
-    RestartProgram();
+    RestartProgram(true);
 }
 
 RestartFunction SetRestartFunction(RestartFunction restart)
@@ -149,8 +151,7 @@ QStringList RestartArguments(const QStringList &arguments, bool sameDatabase)
 
 TBackupFunction UpgradeBackup()
 {
-    // no backup the upgrade could offer yet
-    return {};
+    return [](TDatabase &db, const QString &file) { BackupDatabase(db, file); };
 }
 
 void UpgradeDatabase()
@@ -224,6 +225,8 @@ int RunProgram(int argc, char **argv)
     };
     // and opens the inspection settings of special equipment
     TAssetEditFrm::SpecialEditor = [](QWidget *owner, const TAssetData &asset) { EditSpecial(owner, asset); };
+    // a restored database is read afresh by a new start of the program
+    TFrmBackup::AfterRestore = [] { RestartProgram(true); };
     TZqApplication::processEvents();
 
     int code = 0;
@@ -261,9 +264,15 @@ int RunProgram(int argc, char **argv)
                     mainForm->show();
                     RunCommand(mainForm.data(), [&mainForm] { mainForm->AfterLogin(); });
                     // the tip of the day once the main window is on the screen
-                    QTimer::singleShot(0, mainForm.data(),
-                                       [form = mainForm.data()] { RunCommand(form, [] { ShowDailyTipsAtStart(); }); });
+                    QTimer::singleShot(0, mainForm.data(), [form = mainForm.data()] {
+                        RunCommand(form, [] { RunBackupPlan(*GDatabase, TPlanMoment::Start); });
+                        RunCommand(form, [] { ShowDailyTipsAtStart(); });
+                    });
                     code = TZqApplication::exec();
+                    // the backup plan's backup at exit; not when the program
+                    // starts again on another or a restored database
+                    if (!g_restartPending && GDatabase->Connected())
+                        RunBackupPlan(*GDatabase, TPlanMoment::Exit);
                 } else if (mainForm) {
                     mainForm->close();
                 }

@@ -28,8 +28,10 @@ bool ConnectDatabase(bool askFirst = false);
 
 // Ends the program and starts it again with the same arguments (less
 // --db-config and --demo), so that it opens the database the connection
-// settings now name. When a window refuses to close, the program goes on.
-void RestartProgram();
+// settings now name; with sameDatabase (after a restore) --demo is kept, so
+// it opens the database it was started with. When a window refuses to
+// close, the program goes on.
+void RestartProgram(bool sameDatabase = false);
 // The same after the data was cleared: the program starts again on the
 // database it has open now (a sample database stays the sample database).
 void RestartOnSameDatabase();
@@ -43,8 +45,7 @@ RestartFunction SetRestartFunction(RestartFunction restart);
 QStringList RestartArguments(const QStringList &arguments, bool sameDatabase = false);
 
 // The backup the upgrade of an older database offers first: the database
-// copied into a file as the backup and restore dialog makes it. Empty while
-// the program has no such backup; the upgrade then offers none.
+// copied into a file as the backup and restore dialog makes it.
 TBackupFunction UpgradeBackup();
 
 // "从旧版本升级...": brings the open database up to date after the offer

@@ -10,6 +10,7 @@
 #include "data/Schema.h"
 #include "ledger/AssetSet.h"
 #include "ledger/CodeRight.h"
+#include "proj/Backup.h"
 #include "proj/Configer.h"
 #include "proj/DemoData.h"
 #include "proj/Operator.h"
@@ -85,6 +86,8 @@ int Usage(QTextStream &out)
            u"                             没有给出的参数保持 cfg.ini 中原有的值\n"
            u"  upgrade [--backup 文件]    把旧版本程序建立的数据库升级到本程序的版本(在一个事务中);\n"
            u"                             给出 --backup 时先把数据库备份到该文件,备份失败则不升级\n"
+           u"  backup 文件                 把整个数据库备份到文件(SQLite 文件的一致副本或 pg_dump 归档)\n"
+           u"  restore 文件                用备份文件恢复整个数据库(只接受本系统的备份文件)\n"
            u"\n"
            u"密码不写在命令行上: 在终端上输入(不回显),或用 --password-stdin 从标准输入读取第一行。\n"
            u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"
@@ -156,8 +159,7 @@ bool ActAs(Context &ctx, const QString &loginId)
 
 TBackupFunction UpgradeBackup()
 {
-    // no backup the upgrade could make yet
-    return {};
+    return [](TDatabase &db, const QString &file) { BackupDatabase(db, file); };
 }
 
 int Upgrade(Context &ctx)
@@ -184,13 +186,8 @@ int Upgrade(Context &ctx)
         return 0;
     }
     if (backupFile) {
-        const TBackupFunction backup = UpgradeBackup();
-        if (!backup) {
-            *ctx.err << u"本程序还不能备份数据库,没有升级。请先用其他方法备份,再不带 --backup 运行。\n"_s;
-            return 1;
-        }
         try {
-            backup(db, *backupFile);
+            UpgradeBackup()(db, *backupFile);
         } catch (const EZqError &e) {
             *ctx.err << u"备份失败,数据库没有升级: %1\n"_s.arg(e.Message());
             return 1;

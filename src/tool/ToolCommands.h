@@ -29,6 +29,8 @@ int Export(Context &ctx);
 int Config(Context &ctx);
 int Print(Context &ctx);
 int Upgrade(Context &ctx);
+int Backup(Context &ctx);
+int Restore(Context &ctx);
 int Usage(QTextStream &out);
 
 // Removes "--name VALUE" (or "--name=VALUE") from the arguments; answers the

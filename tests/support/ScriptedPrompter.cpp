@@ -76,20 +76,23 @@ std::optional<QString> ScriptedPrompter::Input(const QString &caption, const QSt
     return v;
 }
 
-QString ScriptedPrompter::OpenFile(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompter::OpenFile(const QString &caption, const QString &dir, const QString &)
 {
+    m_dirs << dir;
     m_entries.push_back({ Kind::OpenFile, Icon::None, caption, caption });
     return takeFile(caption);
 }
 
-QString ScriptedPrompter::SaveFile(const QString &caption, const QString &, const QString &)
+QString ScriptedPrompter::SaveFile(const QString &caption, const QString &dir, const QString &)
 {
+    m_dirs << dir;
     m_entries.push_back({ Kind::SaveFile, Icon::None, caption, caption });
     return takeFile(caption);
 }
 
-QString ScriptedPrompter::PickFolder(const QString &caption, const QString &)
+QString ScriptedPrompter::PickFolder(const QString &caption, const QString &dir)
 {
+    m_dirs << dir;
     m_entries.push_back({ Kind::PickFolder, Icon::None, caption, caption });
     return takeFile(caption);
 }

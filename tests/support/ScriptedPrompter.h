@@ -30,9 +30,15 @@ public:
     void QueueFile(const QString &path) { m_files.push_back(path); }
 
     const QList<Entry> &Entries() const { return m_entries; }
+    // Where the file dialogs and the folder picker started, in order.
+    const QStringList &Dirs() const { return m_dirs; }
     QStringList Texts() const;
     QString LastText() const { return m_entries.isEmpty() ? QString() : m_entries.back().text; }
-    void ClearEntries() { m_entries.clear(); }
+    void ClearEntries()
+    {
+        m_entries.clear();
+        m_dirs.clear();
+    }
 
     void Message(Icon icon, const QString &text, const QString &caption) override;
     bool OkCancel(Icon icon, const QString &text, const QString &caption) override;
@@ -53,4 +59,5 @@ private:
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;
+    QStringList m_dirs;
 };

@@ -123,4 +123,7 @@ TEST(Restart, StartsAgainWithTheSameArgumentsButTheOneTimeChoices)
                              u"--demo"_s,         u"-platform"_s, u"xcb"_s };
     EXPECT_EQ(RestartArguments(args), (QStringList { u"--home"_s, u"/data/zq"_s, u"-platform"_s, u"xcb"_s }));
     EXPECT_TRUE(RestartArguments({ u"/opt/chengheng"_s }).isEmpty());
+    // after a restore the program opens the database it was started with
+    EXPECT_EQ(RestartArguments(args, true),
+              (QStringList { u"--home"_s, u"/data/zq"_s, u"--demo"_s, u"-platform"_s, u"xcb"_s }));
 }
