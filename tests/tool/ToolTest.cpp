@@ -447,14 +447,23 @@ TEST_P(ToolTest, UpgradeBringsAnOlderDatabaseUpToDateAndChangesNothingElse)
         EXPECT_EQ(r.code, 2) << r.err.toStdString();
         EXPECT_EQ(TSchema::Version(db), 1);
     }
-    // a backup this program cannot make: refused before any step
-    const QString backup = dir.filePath(u"before.bak"_s);
-    Result r = runTool(conn + QStringList { u"upgrade"_s, u"--backup"_s, backup }, dir.path());
+    // a backup that fails: refused before any step
+    Result r = runTool(conn + QStringList { u"upgrade"_s, u"--backup"_s, dir.filePath(u"missing/before.bak"_s) },
+                       dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(u"没有升级"_s)) << r.err.toStdString();
     EXPECT_EQ(TSchema::Version(db), 1);
     EXPECT_EQ(reports(), 0);
 
+    // the backup first, then the steps
+    const QString backup = dir.filePath(u"before.bak"_s);
+    r = runTool(conn + QStringList { u"upgrade"_s, u"--backup"_s, backup }, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(backup).size() > 0);
+    EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
+    EXPECT_EQ(reports(), shipped);
+
+    makeOlder();
     r = runTool(conn + QStringList { u"upgrade"_s }, dir.path());
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(u"从版本 1 升级到版本 %1"_s.arg(TSchema::CurrentVersion))) << r.out.toStdString();

@@ -191,12 +191,13 @@ TEST_P(DataCommands, UpgradeBringsAnOlderDatabaseUpToDateAfterAskingAndTellsWhen
 
     db->ExecSql(u"delete from schema_version where Version>1"_s);
     db->ExecSql(u"delete from report"_s);
+    // cancelled, then upgraded without a backup
     for (bool agree : { false, true }) {
         SCOPED_TRACE(agree);
         prompter->ClearEntries();
-        prompter->QueueOk(agree);
+        prompter->QueueAnswer(agree ? Prompter::Answer::No : Prompter::Answer::Cancel);
         Trigger(u"UpgradeAction1"_s);
-        EXPECT_EQ(prompter->Entries().value(0).kind, ScriptedPrompter::Kind::OkCancel);
+        EXPECT_EQ(prompter->Entries().value(0).kind, ScriptedPrompter::Kind::YesNoCancel);
         EXPECT_EQ(prompter->Entries().size(), agree ? 2 : 1) << Shown(prompter->Texts());
         EXPECT_EQ(TSchema::Version(*db), agree ? TSchema::CurrentVersion : 1);
         EXPECT_EQ(Count(u"report"_s) > 0, agree);

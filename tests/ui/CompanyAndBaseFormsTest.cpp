@@ -2,6 +2,7 @@
 #include "data/ConnectionString.h"
 #include "data/Schema.h"
 
+#include <QFileInfo>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -471,8 +472,10 @@ TEST_F(ConnectionDialog, AnOlderDatabaseIsBroughtUpToDateWhenTheUserAgreesAndANe
     // the user is asked first: declining leaves it as it was, and the
     // connection dialog comes up again
     const QString question = u"该数据库是旧版本的程序建立的 (版本 1),需要升级到版本 %1 才能使用。\r\n"
-                             u"升级之后,旧版本的程序将不能再打开它。\r\n\r\n现在升级吗?"_s.arg(TSchema::CurrentVersion);
-    prompter->QueueOk(false);
+                             u"升级之后,旧版本的程序将不能再打开它。\r\n\r\n"
+                             u"升级之前是否先备份数据库?\r\n是: 备份后升级; 否: 不备份,直接升级; 取消: 不升级。"_s.arg(
+                                 TSchema::CurrentVersion);
+    prompter->QueueAnswer(Prompter::Answer::Cancel);
     modal.On([&](QDialog *d, int) -> int {
         Find<QPushButton>(As<TDBConfigFrm>(d), u"Button2"_s)->click();
         return d->result();
@@ -487,14 +490,23 @@ TEST_F(ConnectionDialog, AnOlderDatabaseIsBroughtUpToDateWhenTheUserAgreesAndANe
         EXPECT_EQ(TSchema::Version(old), 1);
     }
 
+    // agreeing with a backup first: the copy keeps the old version
     prompter->ClearEntries();
-    prompter->QueueOk(true);
+    prompter->QueueAnswer(Prompter::Answer::Yes);
+    const QString backup = QFileInfo(path).path() + u"/before-upgrade.bak"_s;
+    prompter->QueueFile(backup);
     modal.On([](QDialog *, int) -> int { return QDialog::Rejected; });
     EXPECT_TRUE(ConnectDatabase());
     EXPECT_EQ(modal.calls, 0);
-    EXPECT_EQ(prompter->Texts(),
-              (QStringList { question, Info(u"数据库已升级到版本 %1。"_s.arg(TSchema::CurrentVersion)) }));
+    EXPECT_EQ(
+        prompter->Texts(),
+        (QStringList { question, u"备份数据库"_s, Info(u"数据库已升级到版本 %1。"_s.arg(TSchema::CurrentVersion)) }));
     EXPECT_EQ(TSchema::Version(*own), TSchema::CurrentVersion);
+    {
+        TDatabase copy;
+        ASSERT_TRUE(copy.Connect(TConnectionString::SQLiteFile(backup)));
+        EXPECT_EQ(TSchema::Version(copy), 1);
+    }
     TRecordSet reports(own.get());
     reports.OpenSql(u"select count(*) from report"_s);
     EXPECT_EQ(reports.DataSet()->Field(0)->AsInteger(), TSchema::ShippedReports().size());
