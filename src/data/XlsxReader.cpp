@@ -523,6 +523,10 @@ void TXlsxReader::readSheetXml(QXmlStreamReader &xml, const TSheet &sheet, std::
     bool inRow = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            xml.raiseError(u"A DTD is not allowed here."_s);
+            break;
+        }
         if (token == QXmlStreamReader::EndElement) {
             if (inRow && xml.name() == u"row") {
                 builder->EndRow();

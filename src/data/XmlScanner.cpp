@@ -118,6 +118,9 @@ TXmlScanner::Token TXmlScanner::Next()
                 if (!fill()) {
                     if (!m_openStarts.empty())
                         fail(PrematureEnd);
+                    for (qsizetype i = m_pos; i < m_buf.size(); ++i)
+                        if (!isSpace(m_buf.at(i)))
+                            fail(u"Text outside the document's element."_s);
                     m_pos = m_buf.size(); // white space after the root
                     return Token::EndDocument;
                 }
