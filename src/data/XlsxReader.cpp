@@ -2,6 +2,7 @@
 
 #include "DateUtils.h"
 #include "Errors.h"
+#include "XmlScanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,32 @@ QString readRichText(QXmlStreamReader &xml)
     return text;
 }
 
+// The same for the sheet scanner.
+QString readRichTextFast(TXmlScanner &xml)
+{
+    QString text;
+    int depth = 0;
+    for (;;) {
+        const TXmlScanner::Token token = xml.Next();
+        if (token == TXmlScanner::Token::StartElement) {
+            const QByteArrayView name = xml.Name();
+            if (name == "t")
+                text += xml.ReadElementText();
+            else if (name == "rPh" || name == "phoneticPr")
+                xml.SkipElement();
+            else
+                ++depth;
+        } else if (token == TXmlScanner::Token::EndElement) {
+            if (depth-- == 0)
+                break;
+        } else if (token == TXmlScanner::Token::EndDocument) {
+            break;
+        }
+    }
+    decodeEscapes(text);
+    return text;
+}
+
 // A cell reference such as "AB12": the 0-based column and the 1-based row;
 // false when it is none.
 bool parseReference(QStringView ref, int &column, int &row)
@@ -203,6 +230,21 @@ QVariant isoDate(const QString &text)
 }
 
 } // namespace
+
+TXlsxReader::TCellType TXlsxReader::typeOf(QStringView type)
+{
+    if (type == u"s")
+        return TCellType::Shared;
+    if (type == u"str" || type == u"e")
+        return TCellType::Text;
+    if (type == u"inlineStr")
+        return TCellType::Inline;
+    if (type == u"b")
+        return TCellType::Bool;
+    if (type == u"d")
+        return TCellType::Date;
+    return TCellType::Number;
+}
 
 TXlsxReader::TXlsxReader(const QString &path)
     : m_path(path)
@@ -261,7 +303,7 @@ const TXlsxReader::TEntry *TXlsxReader::find(const QString &part) const
     return it == m_entries.constEnd() ? nullptr : &it.value();
 }
 
-void TXlsxReader::parse(const QString &part, const QString &what, const std::function<void(QXmlStreamReader &)> &body)
+void TXlsxReader::withPart(const QString &part, const QString &what, const std::function<void(QIODevice &)> &body)
 {
     const TEntry *entry = find(part);
     if (!entry)
@@ -283,21 +325,35 @@ void TXlsxReader::parse(const QString &part, const QString &what, const std::fun
         ~TCloser() { unzCloseCurrentFile(zip); }
     } closer { zip };
     TZipPartDevice device(zip, m_ceiling);
-    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QXmlStreamReader xml(&device);
-    body(xml);
-    if (device.TooLarge())
-        tooLarge();
-    if (device.Broken())
-        fail(u"文件已损坏或不完整 (%1 无法解压)."_s.arg(what));
-    // the part ended before its XML did: cut short, or larger than it says
-    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-        fail(u"文件已损坏或不完整 (%1 不完整)."_s.arg(what));
-    if (xml.hasError())
-        fail(u"%1 的内容有误 (XML 第 %2 行第 %3 列: %4)."_s.arg(what)
-                 .arg(xml.lineNumber())
-                 .arg(xml.columnNumber())
-                 .arg(xml.errorString()));
+    device.open(QIODevice::ReadOnly);
+    // what the device saw tells more than the parser's complaint about it
+    const auto checkDevice = [&] {
+        if (device.TooLarge())
+            tooLarge();
+        if (device.Broken())
+            fail(u"文件已损坏或不完整 (%1 无法解压)."_s.arg(what));
+    };
+    try {
+        body(device);
+    } catch (const TXmlScanner::EBadXml &e) {
+        checkDevice();
+        // the part ended before its XML did: cut short, or larger than it says
+        if (e.premature)
+            fail(u"文件已损坏或不完整 (%1 不完整)."_s.arg(what));
+        fail(u"%1 的内容有误 (XML 第 %2 行第 %3 列: %4)."_s.arg(what).arg(e.line).arg(e.column).arg(e.reason));
+    }
+    checkDevice();
+}
+
+void TXlsxReader::parse(const QString &part, const QString &what, const std::function<void(QXmlStreamReader &)> &body)
+{
+    withPart(part, what, [&](QIODevice &device) {
+        QXmlStreamReader xml(&device);
+        body(xml);
+        if (xml.hasError())
+            throw TXmlScanner::EBadXml { xml.errorString(), xml.lineNumber(), xml.columnNumber(),
+                                         xml.error() == QXmlStreamReader::PrematureEndOfDocumentError };
+    });
 }
 
 QHash<QString, TXlsxReader::TRelation> TXlsxReader::readRelations(const QString &part)
@@ -440,8 +496,19 @@ TSheetData TXlsxReader::ReadSheet(int index, const std::function<bool(int, int)>
     }
     const TSheet &sheet = m_sheets[std::size_t(index)];
     std::optional<TSheetBuilder> builder;
-    parse(sheet.part, u"工作表 \"%1\""_s.arg(sheet.name),
-          [&](QXmlStreamReader &xml) { readSheetXml(xml, sheet, builder, progress); });
+    withPart(sheet.part, u"工作表 \"%1\""_s.arg(sheet.name), [&](QIODevice &device) {
+        const QByteArray head = device.peek(2);
+        if (head == "\xFF\xFE" || head == "\xFE\xFF") { // UTF-16, which only the general parser reads
+            QXmlStreamReader xml(&device);
+            readSheetXml(xml, sheet, builder, progress);
+            if (xml.hasError())
+                throw TXmlScanner::EBadXml { xml.errorString(), xml.lineNumber(), xml.columnNumber(),
+                                             xml.error() == QXmlStreamReader::PrematureEndOfDocumentError };
+            return;
+        }
+        TXmlScanner xml([&device](char *data, qint64 size) { return device.read(data, size); });
+        readSheetFast(xml, sheet, builder, progress);
+    });
     if (!builder)
         builder.emplace(progress, 0);
     return builder->Finish();
@@ -456,6 +523,10 @@ void TXlsxReader::readSheetXml(QXmlStreamReader &xml, const TSheet &sheet, std::
     bool inRow = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            xml.raiseError(u"A DTD is not allowed here."_s);
+            break;
+        }
         if (token == QXmlStreamReader::EndElement) {
             if (inRow && xml.name() == u"row") {
                 builder->EndRow();
@@ -538,25 +609,38 @@ void TXlsxReader::readCell(QXmlStreamReader &xml, const TSheet &sheet, TSheetBui
     }
     if (!haveValue || xml.hasError() || builder.Ignores(at))
         return;
+    storeCell(sheet, builder, row, at, typeOf(type), style.isEmpty() ? -1 : style.toInt(), std::move(value));
+}
 
-    if (type == u"s") {
+void TXlsxReader::storeCell(const TSheet &sheet, TSheetBuilder &builder, int row, int at, TCellType type, int style,
+                            QString value)
+{
+    switch (type) {
+    case TCellType::Shared: {
         bool ok = false;
         const qint64 i = QStringView(value).trimmed().toLongLong(&ok);
         if (!ok || i < 0 || std::size_t(i) >= m_strings.size())
             fail(u"工作表 \"%1\" 的单元格 %2 引用的共享文本 %3 不存在."_s.arg(sheet.name, cellName(at, row),
                                                                               value.left(20)));
         builder.SetCell(at, m_strings[std::size_t(i)]);
-    } else if (type == u"str" || type == u"e") {
+        break;
+    }
+    case TCellType::Text:
         decodeEscapes(value);
         builder.SetCell(at, std::move(value));
-    } else if (type == u"inlineStr") {
+        break;
+    case TCellType::Inline:
         builder.SetCell(at, std::move(value)); // decoded with its runs
-    } else if (type == u"b") {
+        break;
+    case TCellType::Bool: {
         const QStringView v = QStringView(value).trimmed();
         builder.SetCell(at, v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0);
-    } else if (type == u"d") {
+        break;
+    }
+    case TCellType::Date:
         builder.SetCell(at, isoDate(value));
-    } else {
+        break;
+    case TCellType::Number: {
         bool ok = false;
         const double number = QStringView(value).trimmed().toDouble(&ok);
         if (!ok) {
@@ -564,11 +648,106 @@ void TXlsxReader::readCell(QXmlStreamReader &xml, const TSheet &sheet, TSheetBui
             return;
         }
         ZqCellFormat::Kind kind = ZqCellFormat::Kind::Number;
-        if (!style.isEmpty()) {
-            const int s = style.toInt();
-            if (s >= 0 && std::size_t(s) < m_styleKinds.size())
-                kind = m_styleKinds[std::size_t(s)];
-        }
+        if (style >= 0 && std::size_t(style) < m_styleKinds.size())
+            kind = m_styleKinds[std::size_t(style)];
         builder.SetCell(at, ZqCellFormat::FromSerial(number, kind, m_date1904));
+        break;
     }
+    }
+}
+
+void TXlsxReader::readSheetFast(TXmlScanner &xml, const TSheet &sheet, std::optional<TSheetBuilder> &builder,
+                                const std::function<bool(int, int)> &progress)
+{
+    int total = 0;
+    int row = 0;
+    int column = 0;
+    bool inRow = false;
+    for (;;) {
+        const TXmlScanner::Token token = xml.Next();
+        if (token == TXmlScanner::Token::EndDocument)
+            break;
+        if (token == TXmlScanner::Token::EndElement) {
+            if (inRow && xml.Name() == "row") {
+                builder->EndRow();
+                inRow = false;
+            }
+            continue;
+        }
+        if (token != TXmlScanner::Token::StartElement)
+            continue;
+        const QByteArrayView name = xml.Name();
+        if (name == "c") {
+            if (inRow)
+                readCellFast(xml, sheet, *builder, row, column);
+            else
+                xml.SkipElement();
+        } else if (name == "row") {
+            if (!builder)
+                builder.emplace(progress, total);
+            const QByteArray r = xml.Attribute("r");
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                bool ok = false;
+                row = r.toInt(&ok);
+                if (!ok || row < 1 || row > TSheetBuilder::MaxRows)
+                    fail(u"工作表 \"%1\" 的行号 %2 无效."_s.arg(sheet.name, QString::fromUtf8(r.left(20))));
+            }
+            column = 0;
+            inRow = true;
+            builder->BeginRow(row);
+        } else if (name == "dimension") {
+            const QString ref = QString::fromUtf8(xml.Attribute("ref"));
+            int firstColumn, firstRow, lastColumn, lastRow;
+            const qsizetype colon = ref.indexOf(u':');
+            if (colon > 0 && parseReference(QStringView(ref).left(colon), firstColumn, firstRow)
+                && parseReference(QStringView(ref).mid(colon + 1), lastColumn, lastRow) && lastRow >= firstRow)
+                total = lastRow - firstRow + 1;
+        } else if (name == "sheetData") {
+            if (!builder)
+                builder.emplace(progress, total);
+        }
+    }
+}
+
+void TXlsxReader::readCellFast(TXmlScanner &xml, const TSheet &sheet, TSheetBuilder &builder, int row, int &column)
+{
+    const QByteArray ref = xml.Attribute("r");
+    if (!ref.isEmpty()) {
+        int refRow;
+        if (!parseReference(QString::fromLatin1(ref), column, refRow))
+            fail(u"工作表 \"%1\" 第 %2 行的单元格位置 %3 无效."_s.arg(sheet.name)
+                     .arg(row)
+                     .arg(QString::fromUtf8(ref.left(20))));
+    } else if (column >= TSheetBuilder::MaxColumns) {
+        fail(u"工作表 \"%1\" 第 %2 行的单元格过多."_s.arg(sheet.name).arg(row));
+    }
+    const int at = column++;
+    const QByteArray type = xml.Attribute("t");
+    const QByteArray style = xml.Attribute("s");
+
+    QString value;
+    bool haveValue = false;
+    for (;;) {
+        const TXmlScanner::Token token = xml.Next();
+        if (token == TXmlScanner::Token::EndElement)
+            break;
+        if (token != TXmlScanner::Token::StartElement)
+            continue;
+        const QByteArrayView name = xml.Name();
+        if (name == "v") {
+            value = xml.ReadElementText();
+            haveValue = true;
+        } else if (name == "is") {
+            value = readRichTextFast(xml);
+            haveValue = true;
+        } else {
+            xml.SkipElement(); // the formula and extensions
+        }
+    }
+    if (!haveValue || builder.Ignores(at))
+        return;
+    storeCell(sheet, builder, row, at, typeOf(QString::fromLatin1(type)), style.isEmpty() ? -1 : style.toInt(),
+              std::move(value));
 }

@@ -10,7 +10,9 @@
 #include <optional>
 #include <vector>
 
+class QIODevice;
 class QXmlStreamReader;
+class TXmlScanner;
 
 // Reads an Office Open XML workbook (.xlsx) straight from its zip container.
 // Each part is parsed as a stream while it is unpacked, so a sheet's XML is
@@ -57,12 +59,19 @@ private:
         QString part;
     };
 
+    // How a cell's value is written, by its "t" attribute.
+    enum class TCellType { Number, Shared, Text, Inline, Bool, Date };
+    static TCellType typeOf(QStringView type);
+
     [[noreturn]] void fail(const QString &reason) const;
     void indexEntries();
     const TEntry *find(const QString &part) const;
     bool has(const QString &part) const { return find(part) != nullptr; }
-    // Unpacks one part through a stream parser; what names the part in a
-    // message (the sheet's name for a sheet).
+    // Unpacks one part as a device for a parser; what names the part in a
+    // message (the sheet's name for a sheet). The parser's errors come as
+    // TXmlScanner::EBadXml.
+    void withPart(const QString &part, const QString &what, const std::function<void(QIODevice &)> &body);
+    // The same through QXmlStreamReader, for the small parts.
     void parse(const QString &part, const QString &what, const std::function<void(QXmlStreamReader &)> &body);
     QHash<QString, TRelation> readRelations(const QString &part);
     void readWorkbook();
@@ -71,6 +80,11 @@ private:
     void readSheetXml(QXmlStreamReader &xml, const TSheet &sheet, std::optional<TSheetBuilder> &builder,
                       const std::function<bool(int, int)> &progress);
     void readCell(QXmlStreamReader &xml, const TSheet &sheet, TSheetBuilder &builder, int row, int &column);
+    void readSheetFast(TXmlScanner &xml, const TSheet &sheet, std::optional<TSheetBuilder> &builder,
+                       const std::function<bool(int, int)> &progress);
+    void readCellFast(TXmlScanner &xml, const TSheet &sheet, TSheetBuilder &builder, int row, int &column);
+    void storeCell(const TSheet &sheet, TSheetBuilder &builder, int row, int at, TCellType type, int style,
+                   QString value);
 
     QString m_path;
     void *m_zip = nullptr;

@@ -357,6 +357,90 @@ TEST(WorkbookReader, ReadsWorkbooksLaidOutByOtherTools)
     EXPECT_EQ(dump(reader->ReadSheet(1)), "titles: A\n2: d:1904-01-03\n");
 }
 
+// The sheet XML in the forms XML allows, read once as UTF-8 and once as
+// UTF-16 (which goes through the general parser): both give the same.
+TEST(WorkbookReader, ReadsSheetXmlInAllItsForms)
+{
+    const auto asUtf16 = [](const QByteArray &xml) -> QByteArray {
+        QString text = QString::fromUtf8(xml);
+        text.replace(u"encoding=\"UTF-8\""_s, u"encoding=\"UTF-16\""_s);
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(utf16.encode(text));
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray xml;
+        std::string expected;
+    };
+    const QByteArray head = "<worksheet xmlns=\"" + MainNs
+        + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\">"
+          "<is><t>T</t></is></c></row>";
+    const QByteArray tail = "</sheetData></worksheet>";
+    const Case cases[] = {
+        { "entities and character references",
+          head
+              + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>&lt;a&gt; &amp; &quot;b&quot; &apos;&#x4E2D;&#25991;"
+                "</t></is></c></row>"
+              + tail,
+          "titles: T\n2: t:<a> & \"b\" '中文\n" },
+        { "declaration, byte order mark, comments, instructions, CDATA",
+          "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<!-- made by hand -->" + head
+              + "<?pi data?><row r=\"2\"><!-- <c> --><c r=\"A2\" t=\"inlineStr\"><is><t><![CDATA[<x> & y]]></t>"
+                "</is></c></row>"
+              + tail + "\r\n<!-- end -->\n",
+          "titles: T\n2: t:<x> & y\n" },
+        { "quotes of both kinds, '>' in a value, spaces around '='",
+          head + "<row r = '2' spans=\"1:1\"><c r='A2' t = \"str\" x=\"a>b\"><v>v</v></c></row>" + tail,
+          "titles: T\n2: t:v\n" },
+        { "line ends of a text",
+          head + "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c></row>" + tail,
+          "titles: T\n2: t:a\\nb\\nc\n" },
+        { "closed at once",
+          head
+              + "<row r=\"2\"><c r=\"A2\"/><c r=\"B2\" t=\"s\"/><c r=\"C2\"><v/></c></row><row r=\"3\"/>"
+                "<row r=\"4\"><c r=\"A4\" t=\"b\"><v>0</v></c></row>"
+              + tail,
+          "titles: T\n4: b:0\n" },
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        for (const bool utf16 : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (utf16 ? " (UTF-16)" : " (UTF-8)"));
+            const QString path = dir.filePath(u"forms.xlsx"_s);
+            QFile::remove(path);
+            writeZip(path, handMade({ { "S", utf16 ? asUtf16(c.xml) : c.xml } }));
+            EXPECT_EQ(dump(TWorkbookReader::Open(path)->ReadSheet(0)), c.expected);
+        }
+    }
+
+    // and what is no XML, in either encoding
+    const Case bad[] = {
+        { "a tag left open at the end", head + "<row r=\"2\"><c r=\"A2\"><v>1</v></c>", "不完整" },
+        { "a tag cut short", head + "<row r=\"2\"><c r=\"A2\"", "不完整" },
+        { "tags that do not match", head + "<row r=\"2\"><c r=\"A2\"><v>1</c></row>" + tail, "的内容有误 (XML 第" },
+        { "an unknown entity", head + "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>&nbsp;</v></c></row>" + tail,
+          "的内容有误 (XML 第" },
+        { "an unquoted attribute", head + "<row r=2></row>" + tail, "的内容有误 (XML 第" },
+        { "a second root element", head + tail + "<worksheet/>", "的内容有误 (XML 第" },
+        { "text after the root element", head + tail + "text", "的内容有误 (XML 第" },
+        { "an element inside a value", head + "<row r=\"2\"><c r=\"A2\"><v><b>1</b></v></c></row>" + tail,
+          "的内容有误 (XML 第" },
+        { "a document type", "<!DOCTYPE worksheet>" + head + tail, "的内容有误 (XML 第" },
+    };
+    for (const Case &c : bad) {
+        for (const bool utf16 : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (utf16 ? " (UTF-16)" : " (UTF-8)"));
+            const QString path = dir.filePath(u"bad.xlsx"_s);
+            QFile::remove(path);
+            writeZip(path, handMade({ { "坏表", utf16 ? asUtf16(c.xml) : c.xml } }));
+            const QString problem = problemOf(path);
+            EXPECT_TRUE(problem.contains(u"工作表 \"坏表\""_s)) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QString::fromStdString(c.expected))) << problem.toStdString();
+        }
+    }
+}
+
 TEST(WorkbookReader, ReadsExcel97Workbooks)
 {
     // written by xlwt (tests/testdata/make-workbooks.py), once counting

@@ -1,0 +1,377 @@
+#include "XmlScanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 Chunk = 256 * 1024;
+
+const QString PrematureEnd = QStringLiteral("Premature end of document.");
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+QByteArrayView localName(QByteArrayView qualified)
+{
+    const qsizetype colon = qualified.indexOf(':');
+    return colon < 0 ? qualified : qualified.sliced(colon + 1);
+}
+
+} // namespace
+
+TXmlScanner::TXmlScanner(std::function<qint64(char *, qint64)> read)
+    : m_read(std::move(read))
+{ }
+
+void TXmlScanner::fail(const QString &reason) const
+{
+    qint64 line = m_linesBefore + 1;
+    qint64 column = m_columnBefore;
+    for (qsizetype i = 0; i < m_pos && i < m_buf.size(); ++i) {
+        if (m_buf.at(i) == '\n') {
+            ++line;
+            column = 0;
+        } else {
+            ++column;
+        }
+    }
+    throw EBadXml { reason, line, column + 1, reason == PrematureEnd };
+}
+
+// Drops what was consumed and appends the next chunk; false at the end.
+bool TXmlScanner::fill()
+{
+    if (m_eof)
+        return false;
+    if (m_pos > 0) {
+        const char *begin = m_buf.constData();
+        const qint64 lines = std::count(begin, begin + m_pos, '\n');
+        if (lines == 0) {
+            m_columnBefore += m_pos;
+        } else {
+            m_linesBefore += lines;
+            const char *last = static_cast<const char *>(memrchr(begin, '\n', std::size_t(m_pos)));
+            m_columnBefore = begin + m_pos - last - 1;
+        }
+        m_buf.remove(0, m_pos);
+        m_pos = 0;
+        // the views into the buffer are gone with the bytes they showed
+        m_name = {};
+        m_text = {};
+        m_attributes.clear();
+    }
+    const qsizetype old = m_buf.size();
+    m_buf.resize(old + Chunk);
+    const qint64 n = m_read(m_buf.data() + old, Chunk);
+    m_buf.resize(old + (n > 0 ? n : 0));
+    if (n <= 0) {
+        m_eof = true;
+        if (n < 0)
+            fail(PrematureEnd);
+        return false;
+    }
+    return true;
+}
+
+bool TXmlScanner::ensure(qsizetype bytes)
+{
+    while (m_buf.size() - m_pos < bytes)
+        if (!fill())
+            return false;
+    return true;
+}
+
+TXmlScanner::Token TXmlScanner::Next()
+{
+    m_attributes.clear();
+    if (!m_started) {
+        m_started = true;
+        if (ensure(3) && m_buf.startsWith("\xEF\xBB\xBF"))
+            m_pos += 3;
+    }
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_name = m_pendingName;
+        return Token::EndElement;
+    }
+    for (;;) {
+        if (!ensure(1)) {
+            if (!m_openStarts.empty() || !m_sawRoot)
+                fail(PrematureEnd);
+            return Token::EndDocument;
+        }
+        if (m_buf.at(m_pos) != '<') {
+            // text up to the next tag
+            qsizetype searched = m_pos;
+            const char *lt = nullptr;
+            for (;;) {
+                lt = static_cast<const char *>(
+                    std::memchr(m_buf.constData() + searched, '<', std::size_t(m_buf.size() - searched)));
+                if (lt)
+                    break;
+                searched = m_buf.size() - m_pos; // relative, the buffer moves
+                if (!fill()) {
+                    if (!m_openStarts.empty())
+                        fail(PrematureEnd);
+                    for (qsizetype i = m_pos; i < m_buf.size(); ++i)
+                        if (!isSpace(m_buf.at(i)))
+                            fail(u"Text outside the document's element."_s);
+                    m_pos = m_buf.size(); // white space after the root
+                    return Token::EndDocument;
+                }
+                searched += m_pos;
+            }
+            const qsizetype end = lt - m_buf.constData();
+            m_text = QByteArrayView(m_buf.constData() + m_pos, end - m_pos);
+            m_textIsCdata = false;
+            m_pos = end;
+            if (m_openStarts.empty()) {
+                for (char c : m_text)
+                    if (!isSpace(c))
+                        fail(u"Text outside the document's element."_s);
+                continue;
+            }
+            return Token::Text;
+        }
+        if (!ensure(2))
+            fail(PrematureEnd);
+        const char second = m_buf.at(m_pos + 1);
+        if (second == '!' || second == '?') {
+            readSpecial();
+            if (m_textIsCdata)
+                return Token::Text;
+            continue;
+        }
+        readTag();
+        return second == '/' ? Token::EndElement : Token::StartElement;
+    }
+}
+
+// A comment, a processing instruction or a CDATA section; a DTD is refused.
+void TXmlScanner::readSpecial()
+{
+    m_textIsCdata = false;
+    const auto until = [&](QByteArrayView end, qsizetype from) {
+        qsizetype at = from;
+        for (;;) {
+            const qsizetype found = QByteArrayView(m_buf).sliced(m_pos).indexOf(end, at);
+            if (found >= 0)
+                return found;
+            at = std::max<qsizetype>(from, m_buf.size() - m_pos - end.size());
+            if (!fill())
+                fail(PrematureEnd);
+        }
+    };
+    ensure(9);
+    const QByteArrayView head = QByteArrayView(m_buf).sliced(m_pos);
+    if (head.startsWith("<?")) {
+        m_pos += until("?>", 2) + 2;
+    } else if (head.startsWith("<!--")) {
+        m_pos += until("-->", 4) + 3;
+    } else if (head.startsWith("<![CDATA[")) {
+        if (m_openStarts.empty())
+            fail(u"CDATA outside the document's element."_s);
+        const qsizetype end = until("]]>", 9);
+        m_text = QByteArrayView(m_buf.constData() + m_pos + 9, end - 9);
+        m_textIsCdata = true;
+        m_pos += end + 3;
+    } else if (head.startsWith("<!DOCTYPE")) {
+        fail(u"A DTD is not allowed here."_s);
+    } else {
+        fail(u"Invalid markup."_s);
+    }
+}
+
+void TXmlScanner::readTag()
+{
+    // find the tag's end, past '>' inside quoted values
+    qsizetype i = 1;
+    char quote = 0;
+    for (;;) {
+        if (m_pos + i >= m_buf.size() && !fill())
+            fail(PrematureEnd);
+        const char c = m_buf.at(m_pos + i);
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        } else if (c == '<') {
+            fail(u"Unexpected '<' inside a tag."_s);
+        }
+        ++i;
+    }
+    const char *tag = m_buf.constData() + m_pos;
+    const qsizetype length = i + 1;
+    m_pos += length;
+
+    const bool closing = tag[1] == '/';
+    qsizetype p = closing ? 2 : 1;
+    const qsizetype nameStart = p;
+    while (p < length - 1 && !isSpace(tag[p]) && tag[p] != '/' && tag[p] != '>')
+        ++p;
+    const QByteArrayView qualified(tag + nameStart, p - nameStart);
+    if (qualified.isEmpty())
+        fail(u"Missing element name."_s);
+    m_name = localName(qualified);
+
+    if (closing) {
+        while (p < length - 1 && isSpace(tag[p]))
+            ++p;
+        if (p != length - 1)
+            fail(u"Invalid end tag."_s);
+        if (m_openStarts.empty())
+            fail(u"Unexpected end tag </%1>."_s.arg(QString::fromUtf8(qualified)));
+        const std::size_t start = m_openStarts.back();
+        const std::string_view open(m_open.data() + start, m_open.size() - start);
+        if (open != std::string_view(qualified.data(), std::size_t(qualified.size())))
+            fail(u"Opening and ending tag mismatch: <%1> and </%2>."_s.arg(
+                QString::fromUtf8(open.data(), qsizetype(open.size())), QString::fromUtf8(qualified)));
+        m_open.resize(start);
+        m_openStarts.pop_back();
+        return;
+    }
+    if (m_openStarts.empty() && m_sawRoot)
+        fail(u"Extra content at the end of the document."_s);
+    m_sawRoot = true;
+
+    // attributes: name="value" or name='value'
+    for (;;) {
+        while (p < length - 1 && isSpace(tag[p]))
+            ++p;
+        if (p >= length - 1 || tag[p] == '/')
+            break;
+        const qsizetype attrStart = p;
+        while (p < length - 1 && tag[p] != '=' && !isSpace(tag[p]) && tag[p] != '/')
+            ++p;
+        const QByteArrayView attrName(tag + attrStart, p - attrStart);
+        while (p < length - 1 && isSpace(tag[p]))
+            ++p;
+        if (attrName.isEmpty() || p >= length - 1 || tag[p] != '=')
+            fail(u"Invalid attribute."_s);
+        ++p;
+        while (p < length - 1 && isSpace(tag[p]))
+            ++p;
+        const char q = tag[p];
+        if (q != '"' && q != '\'')
+            fail(u"Attribute value must be quoted."_s);
+        const qsizetype valueStart = ++p;
+        while (p < length - 1 && tag[p] != q)
+            ++p;
+        if (p >= length - 1)
+            fail(u"Invalid attribute."_s);
+        m_attributes.emplace_back(localName(attrName), QByteArrayView(tag + valueStart, p - valueStart));
+        ++p;
+    }
+    const bool selfClosing = tag[length - 2] == '/';
+    if (selfClosing) {
+        if (p != length - 2)
+            fail(u"Invalid start tag."_s);
+        m_pendingEnd = true;
+        m_pendingName = m_name.toByteArray();
+    } else {
+        m_openStarts.push_back(m_open.size());
+        m_open.append(qualified.data(), std::size_t(qualified.size()));
+    }
+}
+
+QByteArray TXmlScanner::Attribute(QByteArrayView name) const
+{
+    for (const auto &[n, v] : m_attributes) {
+        if (n == name) {
+            if (!v.contains('&'))
+                return v.toByteArray();
+            return decode(v).toUtf8();
+        }
+    }
+    return QByteArray();
+}
+
+QString TXmlScanner::Text() const
+{
+    return m_textIsCdata ? QString::fromUtf8(m_text) : decode(m_text);
+}
+
+// Text with its entities and character references replaced; XML's line
+// ends (CR LF, a lone CR) become LF.
+QString TXmlScanner::decode(QByteArrayView raw) const
+{
+    if (!raw.contains('&') && !raw.contains('\r'))
+        return QString::fromUtf8(raw);
+    QByteArray out;
+    out.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw.at(i);
+        if (c == '\r') {
+            out.append('\n');
+            if (i + 1 < raw.size() && raw.at(i + 1) == '\n')
+                ++i;
+            continue;
+        }
+        if (c != '&') {
+            out.append(c);
+            continue;
+        }
+        const qsizetype semi = raw.indexOf(';', i);
+        if (semi < 0 || semi - i > 12)
+            fail(u"Invalid entity."_s);
+        const QByteArrayView entity = raw.sliced(i + 1, semi - i - 1);
+        if (entity == "lt") {
+            out.append('<');
+        } else if (entity == "gt") {
+            out.append('>');
+        } else if (entity == "amp") {
+            out.append('&');
+        } else if (entity == "quot") {
+            out.append('"');
+        } else if (entity == "apos") {
+            out.append('\'');
+        } else if (entity.startsWith('#')) {
+            bool ok = false;
+            const uint code = entity.startsWith("#x") ? entity.sliced(2).toUInt(&ok, 16) : entity.sliced(1).toUInt(&ok);
+            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                fail(u"Invalid character reference."_s);
+            const char32_t ch = code;
+            out.append(QString::fromUcs4(&ch, 1).toUtf8());
+        } else {
+            fail(u"Entity '%1' not declared."_s.arg(QString::fromUtf8(entity)));
+        }
+        i = semi;
+    }
+    return QString::fromUtf8(out);
+}
+
+QString TXmlScanner::ReadElementText()
+{
+    QString text;
+    for (;;) {
+        const Token token = Next();
+        if (token == Token::Text)
+            text += Text();
+        else if (token == Token::EndElement)
+            return text;
+        else
+            fail(u"Expected character data."_s);
+    }
+}
+
+void TXmlScanner::SkipElement()
+{
+    int depth = 0;
+    for (;;) {
+        const Token token = Next();
+        if (token == Token::StartElement)
+            ++depth;
+        else if (token == Token::EndElement && depth-- == 0)
+            return;
+        else if (token == Token::EndDocument)
+            fail(PrematureEnd);
+    }
+}
