@@ -26,6 +26,7 @@ int Operator(Context &ctx);
 int Export(Context &ctx);
 int Config(Context &ctx);
 int Print(Context &ctx);
+int Import(Context &ctx);
 int Usage(QTextStream &out);
 
 // Removes "--name VALUE" (or "--name=VALUE") from the arguments; answers the
