@@ -109,7 +109,7 @@ TEST_P(ToolImportTest, TheMappingIsGivenOnTheCommandLine)
                                  u"M1,空压机,不要这一列\r\n"_s);
     // the title that equals a label maps itself; --map overrides it and adds others
     ToolRun r = runImport(test->ConnectionString(),
-                      { csv, u"--map"_s, u"设备编号=编号"_s, u"--map=EqiName=名称"_s, u"--sheet"_s, u"list"_s });
+                          { csv, u"--map"_s, u"设备编号=编号"_s, u"--map=EqiName=名称"_s, u"--sheet"_s, u"list"_s });
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     TRecordSet set(&test->Db());
     set.OpenSql(u"select Code, EqiName from equipments where Id=51"_s);
