@@ -550,13 +550,41 @@ QList<TAssetImporter::TRowReport> TAssetImporter::Report() const
 
 TAssetData TAssetImporter::rowData() const
 {
-    TAssetData d = m_set->AsData();
+    // the values an import fills, read from the columns: a date read through
+    // its field would make a local date-time, which looks up the time zone
     const TDataSet *ds = m_set->DataSet();
     const std::size_t row = std::size_t(ds->CurrentRow());
-    for (const auto &[name, member] :
-         { std::pair { u"FactoryDate"_s, &TAssetData::FactoryDate }, std::pair { u"BuyDate"_s, &TAssetData::BuyDate },
-           std::pair { u"UseDate"_s, &TAssetData::UseDate } })
-        d.*member = packedValue(ds->Column(ds->FieldByName(name)->Index()), row);
+    const auto value = [ds, row](const QString &field) -> QVariant {
+        const TColumn &column = ds->Column(ds->FieldByName(field)->Index());
+        if (column.Type() == T::DateTime)
+            return packedValue(column, row);
+        return column.IsNull(row) ? QVariant() : column.Value(row);
+    };
+    const auto text = [&value](const QString &field) { return value(field).toString(); };
+    TAssetData d;
+    d.Code = text(u"Code"_s);
+    d.EqiName = text(u"EqiName"_s);
+    d.PartNo = text(u"PartNo"_s);
+    d.Manufactory = text(u"Manufactory"_s);
+    d.FactoryDate = value(u"FactoryDate"_s);
+    d.FactoryCode = text(u"FactoryCode"_s);
+    d.MainCode = text(u"MainCode"_s);
+    d.AbcKind = text(u"AbcKind"_s);
+    d.CataName = text(u"CataName"_s);
+    d.BuyDate = value(u"BuyDate"_s);
+    d.UseDate = value(u"UseDate"_s);
+    d.ChkAcpt = text(u"ChkAcpt"_s);
+    d.UseDeptName = text(u"UseDeptName"_s);
+    d.Functionary = text(u"Functionary"_s);
+    d.FixPlace = text(u"FixPlace"_s);
+    d.Status.Name = text(u"Status"_s);
+    d.FundSource = text(u"FundSource"_s);
+    d.OriginalValue = value(u"OriginalValue"_s);
+    d.Remark = text(u"Remark"_s);
+    d.DurableYears = value(u"DurableYears"_s);
+    d.FinanceType = text(u"FinanceType"_s);
+    d.DepreciationYears = value(u"DepreciationYears"_s);
+    d.Kinds = text(u"Kinds"_s);
     return d;
 }
 
@@ -574,7 +602,7 @@ int TAssetImporter::Save(bool skipRejected, const std::function<void(int done, i
     int total = 0;
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         TRowInfo &info = m_rows[r];
-        if (info.Removed)
+        if (info.Removed || info.Saved)
             continue;
         ds->SetRecNo(ds->ViewIndexOf(qint64(r)) + 1);
         checkRules(info);
@@ -594,7 +622,7 @@ int TAssetImporter::Save(bool skipRejected, const std::function<void(int done, i
     int done = 0;
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         const TRowInfo &info = m_rows[r];
-        if (info.Removed || info.Rejected())
+        if (info.Removed || info.Saved || info.Rejected())
             continue;
         ds->SetRecNo(ds->ViewIndexOf(qint64(r)) + 1);
         TAssetData d = rowData();
@@ -621,14 +649,8 @@ int TAssetImporter::Save(bool skipRejected, const std::function<void(int done, i
     if (progress)
         progress(done, total);
 
-    // the rows carry their new ids
-    for (qsizetype i = 0; i < saved.size(); ++i) {
-        m_rows[saved[i]].Saved = true;
-        ds->SetRecNo(ds->ViewIndexOf(qint64(saved[i])) + 1);
-        ds->Edit();
-        m_set->IdFld->SetAsInteger(ids[i]);
-        ds->Post();
-    }
+    for (std::size_t r : saved)
+        m_rows[r].Saved = true;
     m_savedIds = ids;
     return done;
 }
