@@ -2,6 +2,7 @@
 
 #include "DBConfigFrm.h"
 #include "Main.h"
+#include "Startup.h"
 #include "changes/ui/ChangeWindows.h"
 #include "data/ControlsGuard.h"
 #include "data/Database.h"
@@ -32,14 +33,18 @@
 #include "proj/ReportStore.h"
 #include "proj/ZqProj.h"
 #include "proj/ui/AboutFrm.h"
+#include "proj/ui/ClearDataFrm.h"
 #include "proj/ui/CompanyInfoFrm.h"
 #include "proj/ui/DailyTipFrm.h"
+#include "proj/ui/DocsFrm.h"
 #include "proj/ui/FeedbackFrm.h"
 #include "proj/ui/HelpLinks.h"
 #include "proj/ui/OperatorsFrm.h"
 #include "proj/ui/PasswordChangerFrm.h"
 #include "proj/ui/PickListsFrm.h"
 #include "proj/ui/ProjRep.h"
+#include "proj/ui/SqlToolFrm.h"
+#include "proj/ui/ToolsFrm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -162,8 +167,12 @@ void TmaintyFrm::createMenus()
             BuildCodeTree(TreeView2, u"department"_s);
     }));
     FileMenu->addSeparator();
-    later(FileMenu, u"ClearDataAction1"_s, u"初始化数据..."_s);
-    later(FileMenu, u"UpgradeAction1"_s, u"从旧版本升级..."_s);
+    FileMenu->addAction(command(u"ClearDataAction1"_s, u"初始化数据..."_s, [this] {
+        // the cleared database is opened anew, with a new login
+        if (ClearDataDialog(this))
+            RestartOnSameDatabase();
+    }));
+    FileMenu->addAction(command(u"UpgradeAction1"_s, u"从旧版本升级..."_s, [] { UpgradeDatabase(); }));
     later(FileMenu, u"BackupAction1"_s, u"备份与恢复"_s);
     FileMenu->addAction(command(u"DBConfigAction1"_s, u"数据库连接..."_s, [this] { EditDBConnection(this); }));
     FileMenu->addSeparator();
@@ -274,7 +283,7 @@ void TmaintyFrm::createMenus()
 
     ToolsMenu = menuBar()->addMenu(u"工具(&T)"_s);
     ToolsMenu->setObjectName(u"ToolsMenu"_s);
-    later(ToolsMenu, u"SqlToolAction1"_s, u"SQL工具"_s);
+    ToolsMenu->addAction(command(u"SqlToolAction1"_s, u"SQL工具"_s, [this] { ShowSqlTool(this); }));
     ToolsMenu->addSeparator();
     ToolsMenu->addAction(command(u"NotepadAction1"_s, u"记事本"_s, [] {
         StartDesktopProgram(u"文本编辑器"_s,
@@ -287,10 +296,19 @@ void TmaintyFrm::createMenus()
             { u"gnome-calculator"_s, u"kcalc"_s, u"galculator"_s, u"mate-calc"_s, u"qalculate-gtk"_s, u"xcalc"_s });
     }));
     ToolsMenu->addSeparator();
-    later(ToolsMenu, u"ToolLinksAction1"_s, u"工具箱设置..."_s);
+    // the links follow the last separator; the same for the documents
+    ToolsMenu->addAction(command(u"ToolLinksAction1"_s, u"工具箱设置..."_s, [this] {
+        ShowToolLinks(this);
+        RebuildToolsMenu(ToolsMenu, this);
+    }));
+    ToolsMenu->addSeparator();
     DocsMenu = menuBar()->addMenu(u"文档(&D)"_s);
     DocsMenu->setObjectName(u"DocsMenu"_s);
-    later(DocsMenu, u"DocumentsAction1"_s, u"文档管理..."_s);
+    DocsMenu->addAction(command(u"DocumentsAction1"_s, u"文档管理..."_s, [this] {
+        ShowDocuments(this);
+        RebuildDocumentsMenu(DocsMenu, this);
+    }));
+    DocsMenu->addSeparator();
 
     HelpMenu = menuBar()->addMenu(u"帮助(&H)"_s);
     HelpMenu->setObjectName(u"HelpMenu"_s);
@@ -368,6 +386,8 @@ void TmaintyFrm::createMenus()
     Grid->PopupMenuZq->AddAction(DeleteAction1);
 
     RebuildPrintMenu();
+    RebuildToolsMenu(ToolsMenu, this);
+    RebuildDocumentsMenu(DocsMenu, this);
 }
 
 void TmaintyFrm::RebuildPrintMenu()

@@ -47,14 +47,13 @@ bool connectOurs(const QString &conn)
     if (!GDatabase->Connect(conn))
         return false;
     if (TSchema::IsOurs(*GDatabase)) {
-        try {
-            TSchema::Upgrade(*GDatabase);
+        const TUpgradeResult result = OfferUpgrade(*GDatabase, UpgradeBackup());
+        if (result == TUpgradeResult::UpToDate || result == TUpgradeResult::Upgraded)
             return true;
-        } catch (const EZqError &e) {
-            GDatabase->Close();
-            ShowInfo(u"无法使用该数据库:\r\n"_s + e.Message());
-            return false;
-        }
+        GDatabase->Close();
+        if (result == TUpgradeResult::Declined)
+            ShowInfo(u"数据库没有升级,本程序不能使用它。"_s);
+        return false;
     }
     const QString catalog = GDatabase->ConnectionValue(u"Initial Catalog"_s);
     const QString where = GDatabase->IsSqlServer() && !catalog.isEmpty()
@@ -104,6 +103,8 @@ namespace {
 RestartFunction g_restart;
 // Set when the program is to start again once its message loop has ended.
 bool g_restartPending = false;
+// Set when it starts again on the database it has open now.
+bool g_restartSameDatabase = false;
 
 void restartAfterLoop()
 {
@@ -126,17 +127,36 @@ void RestartProgram()
         restartAfterLoop();
 }
 
+void RestartOnSameDatabase()
+{
+    g_restartSameDatabase = true;
+    RestartProgram();
+}
+
 RestartFunction SetRestartFunction(RestartFunction restart)
 {
     return std::exchange(g_restart, std::move(restart));
 }
 
-QStringList RestartArguments(const QStringList &arguments)
+QStringList RestartArguments(const QStringList &arguments, bool sameDatabase)
 {
     QStringList args = arguments.mid(1);
     args.removeAll(u"--db-config"_s);
-    args.removeAll(u"--demo"_s);
+    if (!sameDatabase)
+        args.removeAll(u"--demo"_s);
     return args;
+}
+
+TBackupFunction UpgradeBackup()
+{
+    // no backup the upgrade could offer yet
+    return {};
+}
+
+void UpgradeDatabase()
+{
+    if (OfferUpgrade(*GDatabase, UpgradeBackup()) == TUpgradeResult::UpToDate)
+        ShowInfo(u"当前数据库已是最新版本 (版本 %1),不需要升级。"_s.arg(TSchema::CurrentVersion));
 }
 
 bool ConnectDatabase(bool askFirst)
@@ -261,7 +281,9 @@ int RunProgram(int argc, char **argv)
     SafeFiles::RemoveTempFiles();
     SetPrompter(nullptr);
     // a restart on other connection settings starts once this program has let go of its database
-    if (g_restartPending && !QProcess::startDetached(TZqApplication::applicationFilePath(), RestartArguments(args)))
+    if (g_restartPending
+        && !QProcess::startDetached(TZqApplication::applicationFilePath(),
+                                    RestartArguments(args, g_restartSameDatabase)))
         code = 1;
     return code;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proj/Upgrade.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,10 +30,24 @@ bool ConnectDatabase(bool askFirst = false);
 // --db-config and --demo), so that it opens the database the connection
 // settings now name. When a window refuses to close, the program goes on.
 void RestartProgram();
+// The same after the data was cleared: the program starts again on the
+// database it has open now (a sample database stays the sample database).
+void RestartOnSameDatabase();
 // Replaces what RestartProgram does (tests); answers the previous function,
 // an empty function restores the real restart.
 using RestartFunction = std::function<void()>;
 RestartFunction SetRestartFunction(RestartFunction restart);
 
-// The arguments a restarted program gets.
-QStringList RestartArguments(const QStringList &arguments);
+// The arguments a restarted program gets; with sameDatabase it keeps --demo,
+// so that it opens the database it had open.
+QStringList RestartArguments(const QStringList &arguments, bool sameDatabase = false);
+
+// The backup the upgrade of an older database offers first: the database
+// copied into a file as the backup and restore dialog makes it. Empty while
+// the program has no such backup; the upgrade then offers none.
+TBackupFunction UpgradeBackup();
+
+// "从旧版本升级...": brings the open database up to date after the offer
+// (backup first, then the steps in one transaction), or says that it is
+// current already.
+void UpgradeDatabase();

@@ -288,8 +288,7 @@ QString WriteDocumentCopy(const QByteArray &data, const QString &storedName)
     const QString base = TempFolder();
     QString folder;
     for (int attempt = 0; folder.isEmpty(); ++attempt) {
-        const QString candidate = base + u"/doc-"_s
-            + QString::number(QRandomGenerator::global()->generate(), 16);
+        const QString candidate = base + u"/doc-"_s + QString::number(QRandomGenerator::global()->generate(), 16);
         if (::mkdir(native(candidate).constData(), S_IRWXU) == 0)
             folder = candidate;
         else if (errno != EEXIST || attempt > 100)

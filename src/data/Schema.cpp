@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <algorithm>
-#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -76,23 +75,11 @@ void addFieldEditorColumns(TDatabase &db)
     }
 }
 
-// The steps after version 1, in order; the last one is the current version.
-struct TStep
-{
-    int Version;
-    void (*Run)(TDatabase &db);
-};
-constexpr TStep Steps[] = {
-    { 2, installShippedReports },
-    { 3, addFieldEditorColumns },
-};
-static_assert(std::size(Steps) > 0 && Steps[std::size(Steps) - 1].Version == TSchema::CurrentVersion);
-
 // Takes the steps above version FROM, recording each, inside the caller's
 // transaction.
-void runSteps(TDatabase &db, int from)
+void runSteps(TDatabase &db, const QList<TSchema::TStep> &steps, int from)
 {
-    for (const TStep &step : Steps) {
+    for (const TSchema::TStep &step : steps) {
         if (step.Version <= from)
             continue;
         step.Run(db);
@@ -101,13 +88,11 @@ void runSteps(TDatabase &db, int from)
 }
 
 // A version this program cannot bring up to date raises the reason.
-void checkUpgradable(int version)
+void checkUpgradable(int version, int current)
 {
-    if (version < 1)
-        throw EZqError(u"数据库中没有版本记录,无法升级。"_s);
-    if (version > TSchema::CurrentVersion)
-        throw EZqError(u"数据库的版本 (%1) 比本程序 (版本 %2) 新,请使用新版本的程序打开它。"_s.arg(version).arg(
-            TSchema::CurrentVersion));
+    const QString problem = TSchema::VersionProblem(version, current);
+    if (!problem.isEmpty())
+        throw EZqError(problem);
 }
 
 // The tables of the schema script and their columns, read once.
@@ -257,15 +242,38 @@ void TSchema::Create(TDatabase &db)
     for (const QString &s : rows)
         db.ExecCommand(s);
     // the scripts make version 1
-    runSteps(db, 1);
+    runSteps(db, Steps(), 1);
     t.Commit();
+}
+
+QList<TSchema::TStep> TSchema::Steps()
+{
+    return {
+        { 2, installShippedReports },
+        { 3, addFieldEditorColumns },
+    };
+}
+
+QString TSchema::VersionProblem(int version, int current)
+{
+    if (version < 1)
+        return u"数据库中没有版本记录,无法升级。"_s;
+    if (version > current)
+        return u"数据库的版本 (%1) 比本程序 (版本 %2) 新,请使用新版本的程序打开它。"_s.arg(version).arg(current);
+    return QString();
 }
 
 bool TSchema::Upgrade(TDatabase &db)
 {
+    return Upgrade(db, Steps());
+}
+
+bool TSchema::Upgrade(TDatabase &db, const QList<TStep> &steps)
+{
+    const int current = steps.isEmpty() ? 1 : steps.back().Version;
     int version = Version(db);
-    checkUpgradable(version);
-    if (version == CurrentVersion)
+    checkUpgradable(version, current);
+    if (version == current)
         return false;
     TTransaction t(&db);
     // SQLite: the transaction holds the write lock already. The server: a
@@ -273,10 +281,10 @@ bool TSchema::Upgrade(TDatabase &db)
     if (db.Dialect().IsPostgres())
         db.ExecSql(u"lock table schema_version in exclusive mode"_s);
     version = Version(db);
-    checkUpgradable(version);
-    if (version == CurrentVersion)
+    checkUpgradable(version, current);
+    if (version == current)
         return false;
-    runSteps(db, version);
+    runSteps(db, steps, version);
     t.Commit();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TDatabase;
 
@@ -18,6 +19,16 @@ class TSchema
 {
 public:
     static constexpr int CurrentVersion = 3;
+
+    // One step: what brings a database of the version before it to Version.
+    struct TStep
+    {
+        int Version = 0;
+        std::function<void(TDatabase &db)> Run;
+    };
+    // The program's steps after version 1, in order; the last one is
+    // CurrentVersion.
+    static QList<TStep> Steps();
 
     // A report template shipped with the program.
     struct TShippedReport
@@ -51,6 +62,12 @@ public:
     // nothing) for a database newer than this program or without a version,
     // and when a step fails.
     static bool Upgrade(TDatabase &db);
+    // The same with a list of steps of one's own, in order; the last one is
+    // the version a database is brought to.
+    static bool Upgrade(TDatabase &db, const QList<TStep> &steps);
+    // Why a database of this version cannot be brought to the version
+    // current: it has no version, or it is newer. Empty when it can be.
+    static QString VersionProblem(int version, int current = CurrentVersion);
 
     // The report templates shipped with the program, in the order of their
     // list. Step 2 adds those whose group and title the database lacks.

@@ -14,6 +14,10 @@
 // stands), a double (a number), a bool, a QDate (a number in a date format
 // without a time part) or a QDateTime (with one). Rows are never wider than
 // the titles; shorter rows lack their trailing empty cells.
+//
+// The titles come from the sheet's first row that holds a value (row 1 in
+// practice); rows holding no value are left out of Rows, so RowNumbers may
+// have gaps. A text cell that is empty counts as empty.
 struct TSheetData
 {
     QStringList Titles; // trimmed; an untitled column is ""

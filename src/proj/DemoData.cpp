@@ -326,6 +326,7 @@ private:
     void writeCategories();
     void writeKinds();
     void fillPickLists();
+    void writeCompany();
     int writeEquipment();
     QString kindsOf(const TLeaf &leaf, const TModel &model, const QString &maker, double value, const QString &abc,
                     int dept);
@@ -449,6 +450,7 @@ int TDemoWriter::Run()
     say(u"写入设备标识..."_s);
     writeKinds();
     fillPickLists();
+    writeCompany();
     const int written = writeEquipment();
     if (m_options.History)
         writeHistory();
@@ -651,6 +653,26 @@ void TDemoWriter::writeKinds()
         cmd->Execute();
         m_kindNames << kinds[i][0];
     }
+}
+
+// The sample company, so that reports carry a heading; a company the user
+// already entered is kept.
+void TDemoWriter::writeCompany()
+{
+    if (scalar(u"select count(*) from Company where CompanyName is not null and CompanyName<>''"_s) > 0)
+        return;
+    m_db.CreateCommand(u"delete from Company"_s)->Execute();
+    auto cmd = m_db.CreateCommand(u"insert into Company(Id,CompanyName,Manager,Tel,Fax,Address,Zip,Profile,Updated)"
+                                  u"values(1,:CompanyName,:Manager,:Tel,:Fax,:Address,:Zip,:Profile,:Updated)"_s);
+    cmd->SetParam(u"CompanyName"_s, u"杭州澄衡精密机械有限公司"_s);
+    cmd->SetParam(u"Manager"_s, u"周建国"_s);
+    cmd->SetParam(u"Tel"_s, u"0571-8866 2300"_s);
+    cmd->SetParam(u"Fax"_s, u"0571-8866 2301"_s);
+    cmd->SetParam(u"Address"_s, u"浙江省杭州市余杭区仓前街道文一西路 1888 号"_s);
+    cmd->SetParam(u"Zip"_s, u"311121"_s);
+    cmd->SetParam(u"Profile"_s, u"精密零部件及数控机床配套件的设计与制造。(示例数据)"_s);
+    cmd->SetParam(u"Updated"_s, true);
+    cmd->Execute();
 }
 
 void TDemoWriter::fillPickLists()

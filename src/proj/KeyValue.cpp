@@ -46,6 +46,12 @@ QString TKeyValue2::GetStr(int key)
     return VstrField->AsString();
 }
 
+int TKeyValue2::DocumentLimitMB()
+{
+    const int mb = GetInt(DocumentLimitKey);
+    return mb > 0 ? mb : DefaultDocumentLimitMB;
+}
+
 bool TKeyValue2::GetBool(int key)
 {
     EnsureKey(key);

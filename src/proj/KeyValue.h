@@ -37,6 +37,12 @@ public:
     // a mail address).
     QString MailAddress() { return GetStr(3); }
     void SetMailAddress(const QString &address) { SetStr(3, address); }
+    // The largest file the equipment's documents take, in megabytes (key
+    // 124, integer); 0 or none stands for DefaultDocumentLimitMB.
+    static constexpr int DocumentLimitKey = 124;
+    static constexpr int DefaultDocumentLimitMB = 100;
+    int DocumentLimitMB();
+    void SetDocumentLimitMB(int megabytes) { SetInt(DocumentLimitKey, megabytes); }
 
 private:
     bool WriteValues(int key, const QString &text, int i, double f, bool b);

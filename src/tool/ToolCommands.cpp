@@ -87,6 +87,8 @@ int Usage(QTextStream &out)
            u"         [--user 登陆名] [--password-stdin] [--file 数据库文件]\n"
            u"                             写入数据文件夹的连接设置 cfg.ini (密码从标准输入读取);\n"
            u"                             没有给出的参数保持 cfg.ini 中原有的值\n"
+           u"  upgrade [--backup 文件]    把旧版本程序建立的数据库升级到本程序的版本(在一个事务中);\n"
+           u"                             给出 --backup 时先把数据库备份到该文件,备份失败则不升级\n"
            u"\n"
            u"密码不写在命令行上: 在终端上输入(不回显),或用 --password-stdin 从标准输入读取第一行。\n"
            u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"
@@ -154,6 +156,59 @@ bool ActAs(Context &ctx, const QString &loginId)
     *CurrentOperator = op;
     SetupCurrentCodeRight(op);
     return true;
+}
+
+TBackupFunction UpgradeBackup()
+{
+    // no backup the upgrade could make yet
+    return {};
+}
+
+int Upgrade(Context &ctx)
+{
+    QStringList args = ctx.args;
+    const std::optional<QString> backupFile = TakeGivenOption(args, u"--backup"_s);
+    if (!args.isEmpty() || (backupFile && backupFile->isEmpty()))
+        return Usage(*ctx.err);
+    OpenDataFolder(ctx);
+    TDatabase db;
+    if (!connect(ctx, db, false))
+        return 1;
+    if (!TSchema::IsOurs(db)) {
+        *ctx.err << u"不是本系统的数据库: %1\n"_s.arg(describe(db));
+        return 1;
+    }
+    const int version = TSchema::Version(db);
+    if (const QString problem = TSchema::VersionProblem(version); !problem.isEmpty()) {
+        *ctx.err << u"无法升级数据库 %1: %2\n"_s.arg(describe(db), problem);
+        return 1;
+    }
+    if (version == TSchema::CurrentVersion) {
+        *ctx.out << u"数据库 %1 已是最新版本 (版本 %2),不需要升级。\n"_s.arg(describe(db)).arg(version);
+        return 0;
+    }
+    if (backupFile) {
+        const TBackupFunction backup = UpgradeBackup();
+        if (!backup) {
+            *ctx.err << u"本程序还不能备份数据库,没有升级。请先用其他方法备份,再不带 --backup 运行。\n"_s;
+            return 1;
+        }
+        try {
+            backup(db, *backupFile);
+        } catch (const EZqError &e) {
+            *ctx.err << u"备份失败,数据库没有升级: %1\n"_s.arg(e.Message());
+            return 1;
+        }
+        *ctx.out << u"已将数据库备份到 %1。\n"_s.arg(*backupFile);
+    }
+    try {
+        TSchema::Upgrade(db);
+    } catch (const EZqError &e) {
+        *ctx.err << u"升级失败,数据库没有任何改动: %1\n"_s.arg(e.Message());
+        return 1;
+    }
+    *ctx.out << u"已将数据库 %1 从版本 %2 升级到版本 %3。\n"_s.arg(describe(db)).arg(version).arg(TSchema::Version(db));
+    return 0;
 }
 
 int InitDb(Context &ctx)

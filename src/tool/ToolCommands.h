@@ -1,5 +1,7 @@
 #pragma once
 
+#include "proj/Upgrade.h"
+
 #include <QStringList>
 #include <QTextStream>
 #include <optional>
@@ -27,6 +29,7 @@ int Export(Context &ctx);
 int Config(Context &ctx);
 int Print(Context &ctx);
 int Import(Context &ctx);
+int Upgrade(Context &ctx);
 int Usage(QTextStream &out);
 
 // Removes "--name VALUE" (or "--name=VALUE") from the arguments; answers the
@@ -52,5 +55,10 @@ bool ConnectOurs(Context &ctx, TDatabase &db);
 // sees what he may see (his masks and limits); says so and answers false
 // when there is none.
 bool ActAs(Context &ctx, const QString &loginId);
+
+// The backup "upgrade --backup FILE" makes before the steps: the database
+// copied into a file as the backup command makes it. Empty while the program
+// has no such backup; "--backup" is then refused and nothing changes.
+TBackupFunction UpgradeBackup();
 
 } // namespace Tool

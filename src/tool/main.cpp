@@ -64,9 +64,9 @@ int run(QStringList args, QTextStream &out, QTextStream &err)
 
     using Command = int (*)(Tool::Context &);
     const QList<std::pair<QString, Command>> commands {
-        { u"init-db"_s, Tool::InitDb }, { u"demo-data"_s, Tool::DemoData }, { u"operator"_s, Tool::Operator },
-        { u"export"_s, Tool::Export },  { u"config"_s, Tool::Config },      { u"print"_s, Tool::Print },
-        { u"import"_s, Tool::Import },
+        { u"init-db"_s, Tool::InitDb },  { u"demo-data"_s, Tool::DemoData }, { u"operator"_s, Tool::Operator },
+        { u"export"_s, Tool::Export },   { u"config"_s, Tool::Config },      { u"print"_s, Tool::Print },
+        { u"upgrade"_s, Tool::Upgrade }, { u"import"_s, Tool::Import },
     };
     const auto found
         = std::find_if(commands.cbegin(), commands.cend(), [&command](const auto &c) { return c.first == command; });

@@ -303,4 +303,115 @@ TEST_P(SchemaTest, StepThreeGivesFieldsTheirEditorColumnsOnce)
     EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
 }
 
+namespace {
+
+// Steps of a made-up program of version 4 over a database stamped version 1:
+// each leaves its number in a table of its own, the first one creating it;
+// the step numbered failAt runs a statement that fails.
+QList<TSchema::TStep> madeUpSteps(int failAt = 0)
+{
+    QList<TSchema::TStep> steps;
+    for (int v = 2; v <= 4; ++v) {
+        steps << TSchema::TStep { v, [v, failAt](TDatabase &db) {
+                                     if (v == 2)
+                                         db.ExecSql(u"create table upgrade_log (Step integer)"_s);
+                                     db.ExecSql(u"insert into upgrade_log (Step) values (:Step)"_s,
+                                                { Param(u"Step"_s, v) });
+                                     if (v == failAt)
+                                         db.ExecSql(u"insert into no_such_table (Id) values (1)"_s);
+                                 } };
+    }
+    return steps;
+}
+
+QList<int> versionRows(TDatabase &db)
+{
+    TRecordSet set(&db);
+    set.OpenSql(u"select Version from schema_version order by Version"_s);
+    QList<int> versions;
+    for (set.DataSet()->First(); !set.DataSet()->Eof(); set.DataSet()->Next())
+        versions << set.DataSet()->Field(0)->AsInteger();
+    return versions;
+}
+
+} // namespace
+
+TEST(Schema, TheProgramsStepsEndAtTheCurrentVersion)
+{
+    const QList<TSchema::TStep> steps = TSchema::Steps();
+    ASSERT_FALSE(steps.isEmpty());
+    int previous = 1;
+    for (const TSchema::TStep &step : steps) {
+        EXPECT_EQ(step.Version, previous + 1);
+        EXPECT_TRUE(step.Run);
+        previous = step.Version;
+    }
+    EXPECT_EQ(steps.back().Version, TSchema::CurrentVersion);
+}
+
+TEST_P(SchemaTest, StepsRunInOrderInOneTransactionAndAFailureUndoesThemAll)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    makeVersionOne(db);
+    const int operators = scalar(db, u"select count(*) from operator"_s);
+
+    // the last step fails, or the first: the table the first one made, the
+    // rows the steps wrote and every version row they recorded are gone again
+    for (int failAt : { 4, 2 }) {
+        SCOPED_TRACE(failAt);
+        EXPECT_THROW(TSchema::Upgrade(db, madeUpSteps(failAt)), EDatabaseError);
+        EXPECT_FALSE(db.TableExists(u"upgrade_log"_s));
+        EXPECT_EQ(versionRows(db), QList<int> { 1 });
+        EXPECT_FALSE(db.InTransaction());
+    }
+
+    EXPECT_TRUE(TSchema::Upgrade(db, madeUpSteps()));
+    EXPECT_EQ(versionRows(db), (QList<int> { 1, 2, 3, 4 }));
+    TRecordSet log(&db);
+    log.OpenSql(u"select Step from upgrade_log"_s);
+    QList<int> order;
+    for (log.DataSet()->First(); !log.DataSet()->Eof(); log.DataSet()->Next())
+        order << log.DataSet()->Field(0)->AsInteger();
+    EXPECT_EQ(order, (QList<int> { 2, 3, 4 }));
+    EXPECT_EQ(scalar(db, u"select count(*) from operator"_s), operators);
+
+    // taken once: a second run finds the database current
+    EXPECT_FALSE(TSchema::Upgrade(db, madeUpSteps()));
+    EXPECT_EQ(scalar(db, u"select count(*) from upgrade_log"_s), 3);
+
+    // a database that took only some of the steps takes the rest
+    db.ExecSql(u"delete from schema_version where Version=4"_s);
+    db.ExecSql(u"delete from upgrade_log"_s);
+    QList<TSchema::TStep> rest = madeUpSteps();
+    rest[0].Run = [](TDatabase &) { ADD_FAILURE() << "step 2 ran again"; };
+    EXPECT_TRUE(TSchema::Upgrade(db, rest));
+    EXPECT_EQ(scalar(db, u"select Step from upgrade_log"_s), 4);
+    EXPECT_EQ(versionRows(db), (QList<int> { 1, 2, 3, 4 }));
+}
+
+TEST_P(SchemaTest, ANewerDatabaseIsRefusedBeforeAnyStepRuns)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    makeVersionOne(db);
+    db.ExecSql(u"insert into schema_version (Version) values (5)"_s);
+    QList<TSchema::TStep> steps = madeUpSteps();
+    for (TSchema::TStep &step : steps)
+        step.Run = [](TDatabase &) { ADD_FAILURE() << "a step ran"; };
+    try {
+        TSchema::Upgrade(db, steps);
+        ADD_FAILURE() << "no error";
+    } catch (const EZqError &e) {
+        EXPECT_EQ(e.Message(), u"数据库的版本 (5) 比本程序 (版本 4) 新,请使用新版本的程序打开它。"_s);
+    }
+    EXPECT_EQ(versionRows(db), (QList<int> { 1, 5 }));
+    EXPECT_EQ(TSchema::VersionProblem(5, 4), u"数据库的版本 (5) 比本程序 (版本 4) 新,请使用新版本的程序打开它。"_s);
+    EXPECT_EQ(TSchema::VersionProblem(0, 4), u"数据库中没有版本记录,无法升级。"_s);
+    EXPECT_TRUE(TSchema::VersionProblem(1, 4).isEmpty());
+    EXPECT_TRUE(TSchema::VersionProblem(4, 4).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaTest, testing::ValuesIn(TestEngines()), EngineName);

@@ -104,4 +104,17 @@ TEST_P(DemoDataTest, TheSampleIsTheSameEveryTime)
         EXPECT_EQ(Rows(other.Db(), sql), Rows(*db, sql)) << sql.toStdString();
 }
 
+TEST_P(DemoDataTest, NamesTheSampleCompanyButKeepsOneTheUserEntered)
+{
+    EXPECT_EQ(Rows(*db, u"select CompanyName from Company"_s), QStringList { u"杭州澄衡精密机械有限公司"_s });
+
+    TestDatabase other(GetParam());
+    other.Db().CreateCommand(u"insert into Company(Id,CompanyName)values(7,'澄衡重工')"_s)->Execute();
+    TDemoOptions options;
+    options.Equipment = 50;
+    options.History = false;
+    FillDemoData(other.Db(), options);
+    EXPECT_EQ(Rows(other.Db(), u"select Id, CompanyName from Company"_s), QStringList { u"7|澄衡重工"_s });
+}
+
 ZQ_INSTANTIATE_ENGINES(DemoDataTest);

@@ -420,6 +420,60 @@ TEST_P(ToolTest, AnOlderDatabaseIsBroughtUpToDateAndANewerOneRefused)
     }
 }
 
+TEST_P(ToolTest, UpgradeBringsAnOlderDatabaseUpToDateAndChangesNothingElse)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    const QStringList conn { u"--connection"_s, t.ConnectionString() };
+    QTemporaryDir dir;
+    const auto reports = [&db] {
+        TRecordSet set(&db);
+        set.OpenSql(u"select count(*) from report"_s);
+        return set.DataSet()->Field(0)->AsInteger();
+    };
+    const int shipped = reports();
+    const auto makeOlder = [&db] {
+        db.ExecSql(u"delete from report"_s);
+        db.ExecSql(u"delete from schema_version where Version>1"_s);
+    };
+
+    // wrong use changes nothing
+    makeOlder();
+    const QStringList wrongUses[] = { { u"upgrade"_s, u"now"_s }, { u"upgrade"_s, u"--backup="_s } };
+    for (const QStringList &args : wrongUses) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Result r = runTool(conn + args, dir.path());
+        EXPECT_EQ(r.code, 2) << r.err.toStdString();
+        EXPECT_EQ(TSchema::Version(db), 1);
+    }
+    // a backup this program cannot make: refused before any step
+    const QString backup = dir.filePath(u"before.bak"_s);
+    Result r = runTool(conn + QStringList { u"upgrade"_s, u"--backup"_s, backup }, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(u"没有升级"_s)) << r.err.toStdString();
+    EXPECT_EQ(TSchema::Version(db), 1);
+    EXPECT_EQ(reports(), 0);
+
+    r = runTool(conn + QStringList { u"upgrade"_s }, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"从版本 1 升级到版本 %1"_s.arg(TSchema::CurrentVersion))) << r.out.toStdString();
+    EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
+    EXPECT_EQ(reports(), shipped);
+
+    r = runTool(conn + QStringList { u"upgrade"_s }, dir.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"已是最新版本"_s)) << r.out.toStdString();
+
+    // a newer database is refused with a non-zero exit, as it is
+    db.ExecSql(u"insert into schema_version (Version) values (:Version)"_s,
+               { Param(u"Version"_s, TSchema::CurrentVersion + 1) });
+    r = runTool(conn + QStringList { u"upgrade"_s }, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(u"新,请使用新版本的程序"_s)) << r.err.toStdString();
+    EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion + 1);
+}
+
 TEST_P(ToolTest, DemoDataGoesOnlyIntoANewDatabase)
 {
     ScriptedPrompter prompter;

@@ -226,8 +226,8 @@ TEST_P(AssetEdit, CommandsFollowTheMode)
         { &TAssetEditFrm::btnUseDept1, false, true, true }, { &TAssetEditFrm::btnCata1, false, true, true },
         { &TAssetEditFrm::btnStatus1, true, true, true },   { &TAssetEditFrm::btnKinds1, true, true, true },
         { &TAssetEditFrm::btnExit1, true, true, true },     { &TAssetEditFrm::btnPrint1, false, true, false },
-        { &TAssetEditFrm::btnPhoto1, false, false, false }, { &TAssetEditFrm::btnCustom1, false, true, false },
-        { &TAssetEditFrm::btnCode1, false, true, true },
+        { &TAssetEditFrm::btnPhoto1, false, true, false },  { &TAssetEditFrm::btnCustom1, false, true, false },
+        { &TAssetEditFrm::btnCode1, false, true, true },    { &TAssetEditFrm::btnDoc1, false, true, false },
     };
     auto expectMode = [&](int mode) {
         TAssetEditFrm *c = card.data();

@@ -457,7 +457,7 @@ TEST_F(ConnectionDialog, ADatabaseOfAnotherApplicationIsNamedThenTheDialogComes)
     }
 }
 
-TEST_F(ConnectionDialog, AnOlderDatabaseIsBroughtUpToDateAndANewerOneRefused)
+TEST_F(ConnectionDialog, AnOlderDatabaseIsBroughtUpToDateWhenTheUserAgreesAndANewerOneRefused)
 {
     const QString path = ZqPaths::DefaultDatabasePath();
     {
@@ -468,8 +468,32 @@ TEST_F(ConnectionDialog, AnOlderDatabaseIsBroughtUpToDateAndANewerOneRefused)
         made.ExecSql(u"delete from report"_s);
         made.ExecSql(u"delete from schema_version where Version>1"_s);
     }
-    EXPECT_TRUE(ConnectDatabase()); // any window fails the test
-    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+    // the user is asked first: declining leaves it as it was, and the
+    // connection dialog comes up again
+    const QString question = u"该数据库是旧版本的程序建立的 (版本 1),需要升级到版本 %1 才能使用。\r\n"
+                             u"升级之后,旧版本的程序将不能再打开它。\r\n\r\n现在升级吗?"_s.arg(TSchema::CurrentVersion);
+    prompter->QueueOk(false);
+    modal.On([&](QDialog *d, int) -> int {
+        Find<QPushButton>(As<TDBConfigFrm>(d), u"Button2"_s)->click();
+        return d->result();
+    });
+    EXPECT_FALSE(ConnectDatabase());
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_EQ(prompter->Texts(), (QStringList { question, Info(u"数据库没有升级,本程序不能使用它。"_s) }));
+    EXPECT_FALSE(own->Connected());
+    {
+        TDatabase old;
+        ASSERT_TRUE(old.Connect(TConnectionString::SQLiteFile(path)));
+        EXPECT_EQ(TSchema::Version(old), 1);
+    }
+
+    prompter->ClearEntries();
+    prompter->QueueOk(true);
+    modal.On([](QDialog *, int) -> int { return QDialog::Rejected; });
+    EXPECT_TRUE(ConnectDatabase());
+    EXPECT_EQ(modal.calls, 0);
+    EXPECT_EQ(prompter->Texts(),
+              (QStringList { question, Info(u"数据库已升级到版本 %1。"_s.arg(TSchema::CurrentVersion)) }));
     EXPECT_EQ(TSchema::Version(*own), TSchema::CurrentVersion);
     TRecordSet reports(own.get());
     reports.OpenSql(u"select count(*) from report"_s);
@@ -478,6 +502,7 @@ TEST_F(ConnectionDialog, AnOlderDatabaseIsBroughtUpToDateAndANewerOneRefused)
     own->ExecSql(u"insert into schema_version (Version) values (:Version)"_s,
                  { Param(u"Version"_s, TSchema::CurrentVersion + 1) });
     own->Close();
+    prompter->ClearEntries();
     modal.On([&](QDialog *d, int) -> int {
         auto *f = As<TDBConfigFrm>(d);
         EXPECT_EQ(prompter->Entries().size(), 1); // the reason comes first

@@ -443,6 +443,8 @@ void TAssetEditFrm::connectCommands()
         if (m_mode == 1)
             ShowEquiExtension(this, Id());
     });
+    bind(btnPhoto1, [this] { PhotosAction(); });
+    bind(btnDoc1, [this] { DocumentsAction(); });
     bind(btnDelete1, [this] { Delete(); });
     bind(btnPrint1, [this] { Print(); });
     bind(btnOk1, [this] { Save(); });
@@ -501,6 +503,8 @@ void TAssetEditFrm::setMode(int mode)
     // the attachment windows come with their own parts of the ledger
     for (QPushButton *b : { btnPhoto1, btnDoc1, btnNote1, btnAccessory1 })
         b->setEnabled(false);
+    btnPhoto1->setEnabled(shown);
+    btnDoc1->setEnabled(shown);
     btnCustom1->setEnabled(shown);
 
     for (QWidget *w : std::initializer_list<QWidget *> {

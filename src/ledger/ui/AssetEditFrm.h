@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +22,8 @@ class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class TAssetDocFrm;
+class TAssetPhotoFrm;
 class TzqDateTimePicker;
 class TzqMemo;
 
@@ -212,6 +215,10 @@ public:
     void Print();
     void EditStatusesAction();
     void PickKindsAction();
+    // "图片": the card's photos window, reused while it is open; "文档": a
+    // new documents window. Both belong to the card.
+    TAssetPhotoFrm *PhotosAction();
+    TAssetDocFrm *DocumentsAction();
 
     int Mode() const { return m_mode; }
     int Id() const { return m_id; }
@@ -246,6 +253,7 @@ private:
     QVariant m_originalValue;
     QString m_addman;
     QDateTime m_addTime;
+    QPointer<TAssetPhotoFrm> m_photos; // follows the record shown
 };
 
 // The card for a new record, after the right to add (aborting), wired to the

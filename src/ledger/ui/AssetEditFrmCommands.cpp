@@ -1,6 +1,8 @@
 // The commands of the equipment card and the two ways of opening it.
 
+#include "AssetDocFrm.h"
 #include "AssetEditFrm.h"
+#include "AssetPhotoFrm.h"
 #include "EquiKindFrm.h"
 #include "EquiStatusFrm.h"
 #include "data/Prompter.h"
@@ -50,6 +52,8 @@ void TAssetEditFrm::ShowRecord(const TAssetData &data)
         m_lastId = data.Id;
     fill(data);
     setMode(1);
+    if (m_photos)
+        m_photos->ShowRecord(data);
 }
 
 bool TAssetEditFrm::LoadRecord(int id)
@@ -161,6 +165,28 @@ void TAssetEditFrm::PickKindsAction()
     lstKinds1->clear();
     lstKinds1->addItems(names);
     setMode(2);
+}
+
+TAssetPhotoFrm *TAssetEditFrm::PhotosAction()
+{
+    if (m_mode != 1 || m_id <= 0)
+        return nullptr;
+    if (!m_photos)
+        m_photos = new TAssetPhotoFrm(this);
+    m_photos->ShowRecord(Data());
+    m_photos->show();
+    m_photos->raise();
+    return m_photos;
+}
+
+TAssetDocFrm *TAssetEditFrm::DocumentsAction()
+{
+    if (m_mode != 1 || m_id <= 0)
+        return nullptr;
+    auto *documents = new TAssetDocFrm(this);
+    documents->ShowEquipment(m_id);
+    documents->show();
+    return documents;
 }
 
 namespace {

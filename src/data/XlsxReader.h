@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CellFormats.h"
+#include "SheetBuilder.h"
+#include "WorkbookReader.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QXmlStreamReader;
+
+// Reads an Office Open XML workbook (.xlsx) straight from its zip container.
+// Each part is parsed as a stream while it is unpacked, so a sheet's XML is
+// never held whole; every part is refused once it unpacks to more than a
+// ceiling that grows with the file's size (a zip bomb). The shared texts and
+// the styles are read with the first sheet.
+class TXlsxReader final : public TWorkbookReader
+{
+public:
+    // Opens the zip container and reads the workbook's sheet list; throws
+    // EZqError when the file is no readable workbook.
+    explicit TXlsxReader(const QString &path);
+    ~TXlsxReader() override;
+    TXlsxReader(const TXlsxReader &) = delete;
+    TXlsxReader &operator=(const TXlsxReader &) = delete;
+
+    QStringList SheetNames() const override;
+    TSheetData ReadSheet(int index, const std::function<bool(int done, int total)> &progress = {}) override;
+
+    // The most a part may unpack to, whatever the file's size, and how many
+    // times the file's size a part may reach below that (with a floor for
+    // small files).
+    static constexpr qint64 AbsoluteCeiling = qint64(512) << 20;
+    static constexpr qint64 CeilingFloor = qint64(64) << 20;
+    static constexpr qint64 CeilingRatio = 100;
+
+private:
+    struct TEntry
+    {
+        quint64 posInDir = 0;
+        quint64 numFile = 0;
+        quint64 size = 0;
+        unsigned long method = 0;
+        unsigned long flag = 0;
+    };
+    struct TRelation
+    {
+        QString type; // the last segment of the relationship type
+        QString target; // resolved to a part name
+    };
+    struct TSheet
+    {
+        QString name;
+        QString part;
+    };
+
+    [[noreturn]] void fail(const QString &reason) const;
+    void indexEntries();
+    const TEntry *find(const QString &part) const;
+    bool has(const QString &part) const { return find(part) != nullptr; }
+    // Unpacks one part through a stream parser; what names the part in a
+    // message (the sheet's name for a sheet).
+    void parse(const QString &part, const QString &what, const std::function<void(QXmlStreamReader &)> &body);
+    QHash<QString, TRelation> readRelations(const QString &part);
+    void readWorkbook();
+    void readStyles(const QString &part);
+    void readSharedStrings(const QString &part);
+    void readSheetXml(QXmlStreamReader &xml, const TSheet &sheet, std::optional<TSheetBuilder> &builder,
+                      const std::function<bool(int, int)> &progress);
+    void readCell(QXmlStreamReader &xml, const TSheet &sheet, TSheetBuilder &builder, int row, int &column);
+
+    QString m_path;
+    void *m_zip = nullptr;
+    qint64 m_ceiling = 0;
+    QHash<QString, TEntry> m_entries; // by lower-case part name
+    std::vector<TSheet> m_sheets;
+    QString m_stylesPart;
+    QString m_stringsPart;
+    bool m_date1904 = false;
+    bool m_sharedRead = false;
+    std::vector<QString> m_strings;
+    std::vector<ZqCellFormat::Kind> m_styleKinds; // by cell style index
+};

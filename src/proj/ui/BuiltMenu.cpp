@@ -1,0 +1,39 @@
+#include "BuiltMenu.h"
+
+#include "data/ZqLib.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+void ClearBuiltItems(QMenu *menu)
+{
+    const QList<QAction *> actions = menu->actions();
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions[i]->isSeparator())
+            last = i;
+    }
+    if (last < 0)
+        return; // a menu without a separator has no built part
+    for (qsizetype i = last + 1; i < actions.size(); ++i) {
+        menu->removeAction(actions[i]);
+        if (actions[i]->parent() == menu)
+            actions[i]->deleteLater();
+    }
+}
+
+QAction *AddBuiltItem(QMenu *menu, const QString &title, int id, const QString &note)
+{
+    // '&' marks a mnemonic and a tab starts the shortcut column of a caption
+    QString caption = title;
+    caption.replace(u'&', u"&&"_s).replace(u'\t', u' ');
+    QAction *a = menu->addAction(caption);
+    a->setData(IntRef(id));
+    if (!note.isEmpty()) {
+        a->setToolTip(note);
+        a->setStatusTip(note);
+    }
+    return a;
+}
