@@ -141,7 +141,9 @@ TEST_P(ImportWizardTest, ThePagesLeadFromTheFileToTheSavedRows)
     w.btnNext1->click();
     ASSERT_EQ(w.Page(), 1);
     EXPECT_EQ(w.cbSheet1->count(), 1);
-    EXPECT_EQ(w.SourceGrid1->model()->rowCount(), 5);
+    // the rows of the sheet by their numbers there; the blank one is none
+    EXPECT_EQ(w.SourceGrid1->model()->rowCount(), 4);
+    EXPECT_EQ(w.SourceGrid1->model()->headerData(3, Qt::Vertical).toInt(), 6);
     EXPECT_EQ(w.SourceGrid1->model()->headerData(1, Qt::Horizontal).toString(), u"名称"_s);
 
     // the mapping: titles equal to a label are chosen, the others blank
