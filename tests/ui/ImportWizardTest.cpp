@@ -3,6 +3,7 @@
 #include "data/NewKeys.h"
 #include "data/Paths.h"
 #include "data/RecordSet.h"
+#include "data/WorkbookReader.h"
 #include "forms/ExecModal.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqDBGrid.h"
@@ -272,6 +273,11 @@ TEST_P(ImportWizardTest, TheCommandChecksTheRightAndWritesTheTemplate)
     EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     EXPECT_EQ(TAssetImporter::TemplatePath(), shownTemplate);
+    const std::unique_ptr<TWorkbookReader> reader = TWorkbookReader::Open(shownTemplate);
+    const TSheetData sheet = reader->ReadSheet(0);
+    TAssetImporter importer;
+    EXPECT_EQ(sheet.Titles, importer.TargetLabels());
+    EXPECT_TRUE(sheet.Rows.empty());
     if (!previousFolder.isEmpty())
         ZqPaths::SetDataFolder(previousFolder);
 }
