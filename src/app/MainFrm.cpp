@@ -24,6 +24,7 @@
 #include "ledger/ui/DeptEditFrm.h"
 #include "ledger/ui/EquiCataFrm.h"
 #include "ledger/ui/EquipmentGrid.h"
+#include "ledger/ui/ImportWizardFrm.h"
 #include "maintenance/ui/AccidentCountFrm.h"
 #include "maintenance/ui/AccidentFrms.h"
 #include "maintenance/ui/RepairListFrm.h"
@@ -189,7 +190,15 @@ void TmaintyFrm::createMenus()
     AddAction1 = command(u"AddAction1"_s, u"添加"_s, [this] { NewAsset(this, Grid->EquipmentSet()); });
     AddAction1->setToolTip(u"添加新的设备记录"_s);
     EditMenu->addAction(AddAction1);
-    ImportAction1 = later(EditMenu, u"ImportAction1"_s, u"从Excel导入..."_s);
+    ImportAction1 = command(u"ImportAction1"_s, u"从Excel导入..."_s, [this] {
+        // the new equipment shows at once, the list staying where it was
+        TAssetSet *set = Grid->EquipmentSet();
+        if (ImportAssets(this) && set->Active())
+            set->RefreshAt(set->IdFld);
+        UpdateStatus();
+    });
+    ImportAction1->setToolTip(u"从Excel中导入设备记录"_s);
+    EditMenu->addAction(ImportAction1);
     EditMenu->addSeparator();
     FindAction1 = command(u"FindAction1"_s, u"查找"_s, [this] {
         if (FindAssets(this, Grid->EquipmentSet()->Where))

@@ -440,9 +440,15 @@ void TDataSet::Append()
 {
     CheckActive();
     CheckBrowseMode();
+    const bool positionsValid = m_viewPosValid;
     appendPhysicalRow();
     m_view.push_back(std::uint32_t(m_rowCount - 1));
-    m_viewPosValid = false;
+    // the new row goes to the end of the view: the positions of the others
+    // stay, so rows appended one after the other never rebuild them all
+    if (positionsValid) {
+        m_viewPos.push_back(std::int32_t(m_view.size() - 1));
+        m_viewPosValid = true;
+    }
     m_insertPending = true;
     m_bof = m_eof = false;
     m_cursor = int(m_view.size()) - 1;

@@ -355,6 +355,25 @@ bool TAssetSet::SeekId(int &id, int direction)
 
 // ---------------------------------------------------------------------------
 
+TAssetInserter::TAssetInserter(TDatabase *db, TNewKeys &keys)
+    : m_keys(keys)
+    , m_command(db->CreateCommand(InsertSql))
+{ }
+
+TAssetInserter::~TAssetInserter() = default;
+
+bool TAssetInserter::Insert(TAssetData &data)
+{
+    const int id = m_keys.Next();
+    for (const TDBParameter &p : saveParams(data, id))
+        m_command->SetParam(p.Name, p.Value);
+    const int rows = m_command->Execute();
+    data.Id = id;
+    return rows == 1;
+}
+
+// ---------------------------------------------------------------------------
+
 bool TAsset::Save(TAssetData &data)
 {
     CurrentOperator->CheckRight(data.Id > 0 ? Rights::AssetEdit : Rights::AssetAdd);

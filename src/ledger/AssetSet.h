@@ -10,6 +10,9 @@
 #include <QVariant>
 #include <memory>
 
+class TDbCommand;
+class TNewKeys;
+
 // One piece of equipment as it travels between windows and the ledger.
 // Nullable dates and numbers are variants (null for empty).
 struct TAssetData
@@ -144,6 +147,25 @@ private:
     TField *m_useDeptId;
     TField *m_originalValue1;
     TCodeRightData m_codeRight;
+};
+
+// Stores many new records one after the other through one prepared
+// statement, each under the next key of keys: the save of an import, inside
+// the caller's transaction.
+class TAssetInserter
+{
+public:
+    TAssetInserter(TDatabase *db, TNewKeys &keys);
+    ~TAssetInserter();
+    TAssetInserter(const TAssetInserter &) = delete;
+    TAssetInserter &operator=(const TAssetInserter &) = delete;
+    // Inserts the record as SaveData inserts a new one and writes the new Id
+    // back; true when one row was written.
+    bool Insert(TAssetData &data);
+
+private:
+    TNewKeys &m_keys;
+    std::unique_ptr<TDbCommand> m_command;
 };
 
 // The business side of the ledger: rights, confirmations and the code rule

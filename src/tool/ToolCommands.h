@@ -28,6 +28,7 @@ int Operator(Context &ctx);
 int Export(Context &ctx);
 int Config(Context &ctx);
 int Print(Context &ctx);
+int Import(Context &ctx);
 int Upgrade(Context &ctx);
 int Backup(Context &ctx);
 int Restore(Context &ctx);

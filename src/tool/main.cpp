@@ -67,6 +67,7 @@ int run(QStringList args, QTextStream &out, QTextStream &err)
         { u"init-db"_s, Tool::InitDb }, { u"demo-data"_s, Tool::DemoData }, { u"operator"_s, Tool::Operator },
         { u"export"_s, Tool::Export },  { u"config"_s, Tool::Config },      { u"print"_s, Tool::Print },
         { u"backup"_s, Tool::Backup },  { u"restore"_s, Tool::Restore },    { u"upgrade"_s, Tool::Upgrade },
+        { u"import"_s, Tool::Import },
     };
     const auto found
         = std::find_if(commands.cbegin(), commands.cend(), [&command](const auto &c) { return c.first == command; });
