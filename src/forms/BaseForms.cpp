@@ -55,6 +55,14 @@ QAction *NewToolAction(QToolBar *bar, const QString &name, const QString &text, 
     return a;
 }
 
+QToolBar *NewToolBar(QWidget *parent)
+{
+    auto *bar = new QToolBar(parent);
+    bar->setObjectName(u"ToolBar1"_s);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    return bar;
+}
+
 TaFrm::TaFrm(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {

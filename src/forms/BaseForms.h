@@ -27,6 +27,8 @@ QHBoxLayout *NewOkCancelRow(QWidget *parent, QPushButton *&ok, QPushButton *&can
 // An action at the end of a toolbar with the style's icon, the caption and
 // an object name.
 QAction *NewToolAction(QToolBar *bar, const QString &name, const QString &text, QStyle::StandardPixmap icon);
+// A window's tool bar "ToolBar1", captions under the icons.
+QToolBar *NewToolBar(QWidget *parent);
 
 // Root of the system's windows: placement when shown, F1 help, and resizing
 // of borderless windows by the bands along their edges.

@@ -63,9 +63,7 @@ TChangeListFrm::TChangeListFrm(TChangeKind kind, const QString &caption, std::un
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1 = NewToolBar(this);
     const auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon) {
         return NewToolAction(ToolBar1, name, text, icon);
     };

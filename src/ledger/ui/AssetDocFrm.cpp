@@ -28,9 +28,7 @@ TAssetDocFrm::TAssetDocFrm(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1 = NewToolBar(this);
     AddAction1 = NewToolAction(ToolBar1, u"AddAction1"_s, u"添加"_s, QStyle::SP_FileDialogNewFolder);
     OpenAction1 = NewToolAction(ToolBar1, u"OpenAction1"_s, u"打开"_s, QStyle::SP_DialogOpenButton);
     DeleteAction1 = NewToolAction(ToolBar1, u"DeleteAction1"_s, u"删除"_s, QStyle::SP_TrashIcon);

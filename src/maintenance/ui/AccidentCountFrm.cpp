@@ -27,9 +27,7 @@ TAccidentCountFrm::TAccidentCountFrm(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1 = NewToolBar(this);
     PrintAction1 = ToolBar1->addAction(style()->standardIcon(QStyle::SP_DriveFDIcon), u"打印"_s);
     PrintAction1->setObjectName(u"PrintAction1"_s);
     ToolBar1->addSeparator();

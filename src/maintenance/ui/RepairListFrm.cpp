@@ -42,9 +42,7 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
     MenuBar1 = NewListViewMenu(this, ToolBarAction1, FindPanelAction1);
     layout->setMenuBar(MenuBar1);
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1 = NewToolBar(this);
     const auto action = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon) {
         return NewToolAction(ToolBar1, name, text, icon);
     };

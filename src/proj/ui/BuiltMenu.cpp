@@ -1,8 +1,11 @@
 #include "BuiltMenu.h"
 
+#include "data/DataSet.h"
+#include "data/Field.h"
 #include "data/ZqLib.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -36,4 +39,19 @@ QAction *AddBuiltItem(QMenu *menu, const QString &title, int id, const QString &
         a->setStatusTip(note);
     }
     return a;
+}
+
+void FillTitleList(QListWidget *list, const TDataSet *ds, const TField *title, const TField *id)
+{
+    list->clear();
+    for (int i = 0; i < ds->RecordCount(); ++i) {
+        auto *item = new QListWidgetItem(ds->CellValue(i, title->Index()).toString(), list);
+        item->setData(Qt::UserRole, IntRef(ds->CellValue(i, id->Index()).toInt()));
+    }
+}
+
+int SelectedTitleId(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> items = list->selectedItems();
+    return items.isEmpty() ? 0 : IntOf(items.front()->data(Qt::UserRole));
 }

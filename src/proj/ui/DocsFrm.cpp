@@ -47,22 +47,15 @@ TDocsFrm::~TDocsFrm()
 void TDocsFrm::reload()
 {
     TDocSet set;
-    ui->ListBox1->clear();
-    TDataSet *ds = set.DataSet();
-    for (int i = 0; i < ds->RecordCount(); ++i) {
-        auto *item = new QListWidgetItem(ds->CellValue(i, set.TitleField->Index()).toString(), ui->ListBox1);
-        item->setData(Qt::UserRole, IntRef(ds->CellValue(i, set.IdField->Index()).toInt()));
-    }
+    FillTitleList(ui->ListBox1, set.DataSet(), set.TitleField, set.IdField);
 }
 
 int TDocsFrm::selectedId()
 {
-    const QList<QListWidgetItem *> items = ui->ListBox1->selectedItems();
-    if (items.isEmpty()) {
+    const int id = SelectedTitleId(ui->ListBox1);
+    if (id == 0)
         ShowInfo(u"请先从列表中选中一项."_s);
-        return 0;
-    }
-    return IntOf(items.front()->data(Qt::UserRole));
+    return id;
 }
 
 void TDocsFrm::btnAdd1Click()

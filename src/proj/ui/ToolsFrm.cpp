@@ -54,22 +54,15 @@ TToolsFrm::~TToolsFrm()
 void TToolsFrm::reload()
 {
     TLinkSet set;
-    ui->ListBox1->clear();
-    TDataSet *ds = set.DataSet();
-    for (int i = 0; i < ds->RecordCount(); ++i) {
-        auto *item = new QListWidgetItem(ds->CellValue(i, set.TitleField->Index()).toString(), ui->ListBox1);
-        item->setData(Qt::UserRole, IntRef(ds->CellValue(i, set.IdField->Index()).toInt()));
-    }
+    FillTitleList(ui->ListBox1, set.DataSet(), set.TitleField, set.IdField);
 }
 
 int TToolsFrm::selectedId()
 {
-    const QList<QListWidgetItem *> items = ui->ListBox1->selectedItems();
-    if (items.isEmpty()) {
+    const int id = SelectedTitleId(ui->ListBox1);
+    if (id == 0)
         GPrompter().Message(Prompter::Icon::Information, u"请先从列表中选中一个项目再操作."_s, u"提示"_s);
-        return 0;
-    }
-    return IntOf(items.front()->data(Qt::UserRole));
+    return id;
 }
 
 void TToolsFrm::btnNew1Click()
