@@ -47,7 +47,7 @@ bool TLoginFrm::CloseQuery()
     const QString typed = ui->edtPassword1->text();
     if (op.LoadOperator(ui->edtLoginId1->currentText()) && op.CheckPassword(typed)) {
         op.UpgradePassword(typed);
-        *CurrentOperator = op;
+        SetCurrentOperator(op);
         TConfiger::WriteLastLoginId(op.LoginId);
         return true;
     }

@@ -549,8 +549,28 @@ void TmaintyFrm::AfterLogin()
 
 void TmaintyFrm::Relogin()
 {
+    // no window may stay open with the previous operator's rights and limits:
+    // each is closed first (an editor asks about its edits and may refuse)
+    if (!closeOwnedWindows())
+        return;
     if (MainFacade && MainFacade->Login())
         AfterLogin();
+}
+
+bool TmaintyFrm::closeOwnedWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow() && w->isVisible())
+            windows << w;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !windows.contains(w))
+            windows << w;
+    for (const QPointer<QWidget> &w : std::as_const(windows)) {
+        if (w && w->isVisible() && !w->close())
+            return false;
+    }
+    return true;
 }
 
 void TmaintyFrm::deleteEquipment()
@@ -566,15 +586,9 @@ void TmaintyFrm::deleteEquipment()
 void TmaintyFrm::closeEvent(QCloseEvent *event)
 {
     // every window it owns (the editors ask about their edits)
-    QList<QPointer<QWidget>> windows;
-    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w->isWindow() && w->isVisible())
-            windows << w;
-    for (const QPointer<QWidget> &w : std::as_const(windows)) {
-        if (w && w->isVisible() && !w->close()) {
-            event->ignore();
-            return;
-        }
+    if (!closeOwnedWindows()) {
+        event->ignore();
+        return;
     }
     QMainWindow::closeEvent(event);
 }

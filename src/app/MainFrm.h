@@ -105,6 +105,7 @@ public:
     // After a login: the operator's access record goes to the equipment set
     // and the ledger is read again.
     void AfterLogin();
+    // Closes every window of the logged-in operator, then logs in again.
     void Relogin();
     void UpdateStatus();
     void ShowHelp(const QString &topic = QString());
@@ -127,6 +128,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Closes every other visible window (an editor may refuse); true when all closed.
+    bool closeOwnedWindows();
     void createMenus();
     void createLeftPanel();
     void createCentre();

@@ -7,7 +7,8 @@
 class TDatabase;
 class TTransaction;
 
-// New keys of a table: the largest key plus one. Every insert that takes such
+// New keys of a table: one above the largest key the table ever gave out.
+// Every insert that takes such
 // a key takes it from here, so that two workstations adding rows to one table
 // at the same moment never read the same largest key: from the moment the
 // largest key is read until the transaction ends, a second workstation that
@@ -41,13 +42,19 @@ public:
     TNewKeys(const TNewKeys &) = delete;
     TNewKeys &operator=(const TNewKeys &) = delete;
 
-    // The next new key: at the first call the largest key plus one (at least
-    // first), then one more at every call. Rows added meanwhile take their
-    // keys from here too.
+    // The next new key: at the first call one above the larger of the
+    // table's largest key and the mark of keys given out (at least first),
+    // then one more at every call. Rows added meanwhile take their keys from
+    // here too.
     int Next();
-    // Commits the transaction of its own; inside an outer transaction the
-    // outer commit ends it.
+    // Records the keys given out and commits the transaction of its own;
+    // inside an outer transaction the outer commit ends it.
     void Commit();
+
+    // The mark of the keys given out of table (0 when none is kept).
+    static int LastGiven(TDatabase &db, const QString &table);
+    // Raises the mark of table to key (never lowers it).
+    static void RaiseMark(TDatabase &db, const QString &table, int key);
 
     // Protection on (the default) or off. Off, there is no transaction of its
     // own and no lock: the largest key plus one as read at that moment, which
@@ -69,5 +76,9 @@ private:
     int m_first;
     std::unique_ptr<TTransaction> m_own;
     bool m_read = false;
+    bool m_marks = false; // whether the database keeps the marks
     int m_next = 0;
+    int m_recorded = 0; // the largest key whose mark is written
+
+    void record();
 };

@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "NewKeys.h"
 #include "RecordSet.h"
+#include "RowVersion.h"
 
 #include <QFile>
 #include <QHash>
@@ -75,6 +76,70 @@ void addFieldEditorColumns(TDatabase &db)
     }
 }
 
+// The columns that point at the keys of another table: a key any of them
+// still holds was given out, even when its own row is gone.
+struct TKeyReference
+{
+    const char16_t *Table;
+    const char16_t *Column;
+    const char16_t *Parent;
+};
+constexpr TKeyReference KeyReferences[] = {
+    { u"equipmentsx", u"AssetId", u"equipments" }, { u"accessories", u"EqiId", u"equipments" },
+    { u"eqimages", u"EqiId", u"equipments" },      { u"eqifile", u"EqiId", u"equipments" },
+    { u"eqievents", u"EqiId", u"equipments" },     { u"equiplogs", u"EquipId", u"equipments" },
+    { u"moves", u"AssetId", u"equipments" },       { u"states", u"AssetId", u"equipments" },
+    { u"discards", u"AssetId", u"equipments" },    { u"rents", u"AssetId", u"equipments" },
+    { u"repairs", u"EqiId", u"equipments" },       { u"repairapps", u"AssetId", u"equipments" },
+    { u"dianitems", u"AssetId", u"equipments" },   { u"ding", u"AssetId", u"equipments" },
+    { u"overhauldl", u"AssetId", u"equipments" },  { u"runs", u"AssetId", u"equipments" },
+    { u"oilitems", u"AssetId", u"equipments" },    { u"accidents", u"AssetId", u"equipments" },
+    { u"checkups", u"AssetId", u"equipments" },    { u"tezhongs", u"AssetId", u"equipments" },
+    { u"equiparts", u"AssetId", u"equipments" },   { u"equipments", u"UseDeptId", u"department" },
+    { u"deptrights", u"DeptId", u"department" },   { u"accidents", u"AccDeptId", u"department" },
+    { u"moves", u"UseDeptId1", u"department" },    { u"moves", u"UseDeptId2", u"department" },
+    { u"department", u"PrtId", u"department" },    { u"equipments", u"CataId", u"equicatas" },
+    { u"equicatas", u"PrtId", u"equicatas" },      { u"equipments", u"StatusId", u"equistatus" },
+    { u"states", u"StateId1", u"equistatus" },     { u"states", u"StateId2", u"equistatus" },
+    { u"boxfields", u"BoxId", u"editbox" },        { u"equicatas", u"BoxId", u"editbox" },
+    { u"equistyles", u"BoxId", u"editbox" },       { u"boxfields", u"FldId", u"fields" },
+    { u"equipmentsx", u"StyleId", u"equistyles" }, { u"repairspt", u"RepairId", u"repairs" },
+    { u"repairs", u"AccId", u"accidents" },        { u"tezhongs", u"LastChkId", u"checkups" },
+    { u"tezhongs", u"DaysUnitId", u"careunits" },  { u"equiplogsdl", u"LogId", u"equiplogs" },
+    { u"fields", u"PickId", u"pickitems" },
+};
+
+// Step 4: a version on every row (see RowVersion), the approver's login on
+// the records that are approved, and the marks of the keys given out, which
+// start at the largest key a table and every column pointing at it hold.
+void addRowVersionsAndKeyMarks(TDatabase &db)
+{
+    RowVersion::Install(db);
+    for (const QString table : { u"moves"_s, u"states"_s, u"discards"_s, u"repairs"_s }) {
+        if (db.Connection().record(table).indexOf(u"CheckLogin"_s) >= 0)
+            continue;
+        db.ExecCommand(u"alter table %1 add CheckLogin varchar(50)"_s.arg(table));
+        // an approval made before: its approver's login, where his name is his alone
+        db.ExecCommand(u"update %1 set CheckLogin=(select min(o.LoginId) from operator o where o.Name=%1.Checkman) "
+                       u"where CheckTime is not null and (select count(*) from operator o where "
+                       u"o.Name=%1.Checkman)=1"_s.arg(table));
+    }
+    if (!db.TableExists(u"keyseq"_s))
+        db.ExecCommand(u"create table keyseq (TableName varchar(50) not null primary key, LastKey integer)"_s);
+    QHash<QString, QStringList> sources; // parent -> "select max(...) from ..." of every holder
+    for (const TKeyReference &r : KeyReferences)
+        sources[QString::fromUtf16(r.Parent)]
+            << u"select max(%1) as K from %2"_s.arg(QString::fromUtf16(r.Column), QString::fromUtf16(r.Table));
+    for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+        TRecordSet largest(&db);
+        largest.OpenSql(u"select max(K) from (select max(Id) as K from %1 union all %2) m"_s.arg(
+            it.key(), it.value().join(u" union all "_s)));
+        const int key = largest.DataSet()->Field(0)->AsInteger();
+        if (key > 0)
+            TNewKeys::RaiseMark(db, it.key(), key);
+    }
+}
+
 // Takes the steps above version FROM, recording each, inside the caller's
 // transaction.
 void runSteps(TDatabase &db, const QList<TSchema::TStep> &steps, int from)
@@ -100,6 +165,7 @@ struct TTableList
 {
     QStringList Names;
     QHash<QString, QStringList> Columns; // by the lower-case table name
+    QHash<QString, int> Widths; // "table.column" in lower case -> N of varchar(N)
 };
 
 // The column names of a "create table" body: the first word of every item
@@ -150,6 +216,13 @@ const TTableList &tableList()
                 continue;
             l.Names << m.captured(1);
             l.Columns.insert(m.captured(1).toLower(), columnsOf(m.captured(2)));
+            static const QRegularExpression varchar(u"^\\s*\\[?(\\w+)\\]?\\s+varchar\\((\\d+)\\)"_s,
+                                                    QRegularExpression::CaseInsensitiveOption
+                                                        | QRegularExpression::MultilineOption);
+            for (auto it = varchar.globalMatch(m.captured(2)); it.hasNext();) {
+                const QRegularExpressionMatch c = it.next();
+                l.Widths.insert(m.captured(1).toLower() + u'.' + c.captured(1).toLower(), c.captured(2).toInt());
+            }
         }
         return l;
     }();
@@ -251,6 +324,7 @@ QList<TSchema::TStep> TSchema::Steps()
     return {
         { 2, installShippedReports },
         { 3, addFieldEditorColumns },
+        { 4, addRowVersionsAndKeyMarks },
     };
 }
 
@@ -332,6 +406,27 @@ QString TSchema::TableName(const QString &name)
         if (t.compare(name, Qt::CaseInsensitive) == 0)
             return t;
     return QString();
+}
+
+int TSchema::TextWidth(const QString &table, const QString &column)
+{
+    return tableList().Widths.value(table.toLower() + u'.' + column.toLower(), -1);
+}
+
+void TSchema::CheckTextWidths(const QString &table, const QList<std::pair<QString, QVariant>> &values)
+{
+    for (const auto &[column, value] : values) {
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const int width = TextWidth(table, column);
+        if (width >= 0 && value.toString().size() > width)
+            throw EZqError(TooLongText(column, width));
+    }
+}
+
+QString TSchema::TooLongText(const QString &column, int width)
+{
+    return u"\r\n%1 的内容太长,最多只能有 %2 个字符,记录没有保存。\t"_s.arg(column).arg(width);
 }
 
 QStringList TSchema::Columns(const QString &table)

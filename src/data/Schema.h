@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <utility>
 
 class TDatabase;
 
@@ -18,7 +20,7 @@ class TDatabase;
 class TSchema
 {
 public:
-    static constexpr int CurrentVersion = 3;
+    static constexpr int CurrentVersion = 4;
 
     // One step: what brings a database of the version before it to Version.
     struct TStep
@@ -82,4 +84,12 @@ public:
     // The columns of one of the system's tables, in the schema's order and
     // spelling; empty for a name TableName does not know.
     static QStringList Columns(const QString &table);
+    // The most characters a text column holds (N of varchar(N)), or -1 for a
+    // column without a limit or one the schema does not know.
+    static int TextWidth(const QString &table, const QString &column);
+    // Refuses, before anything is written, a text longer than the column it
+    // goes to: throws EZqError naming the column and its width. values are
+    // named by their columns; columns maps other parameter names to theirs.
+    static void CheckTextWidths(const QString &table, const QList<std::pair<QString, QVariant>> &values);
+    static QString TooLongText(const QString &column, int width);
 };

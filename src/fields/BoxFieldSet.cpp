@@ -5,6 +5,7 @@
 #include "data/Errors.h"
 #include "data/Field.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 #include "data/SqlDialect.h"
 
 #include <QSet>
@@ -272,4 +273,17 @@ bool TBoxFieldSet::UpdateValues(const QString &tableName, const RBoxFields &fiel
     params << Param(keyColumn, key.Value);
     const QString sql = u"update %1 set %2 where %3=:%3"_s.arg(table, assignments.join(u", "_s), keyColumn);
     return GDatabase->ExecSql(sql, params) == 1;
+}
+
+int TBoxFieldSet::UpdateValues(const QString &tableName, const RBoxFields &fields, const RBoxField &key, int version)
+{
+    const QString table = TFieldSet::CheckIdentifier(tableName);
+    const QString keyColumn = TFieldSet::CheckIdentifier(key.Field.FldName);
+    QStringList assignments;
+    TDBParameters params;
+    for (const TValueColumn &c : valueColumns(fields, keyColumn)) {
+        assignments << QString(c.Name + u"=:"_s + c.Name);
+        params << Param(c.Name, c.Value);
+    }
+    return RowVersion::Update(GDatabase, table, assignments.join(u", "_s), params, keyColumn, key.Value, version);
 }

@@ -41,6 +41,11 @@ public:
     // physical field runs nothing and answers false.
     static bool InsertValues(const QString &tableName, const RBoxFields &fields, const RBoxField &key);
     static bool UpdateValues(const QString &tableName, const RBoxFields &fields, const RBoxField &key);
+    // The same update of a row read earlier at version: written only while
+    // the row is unchanged (see RowVersion::Update, which throws EStaleRow
+    // otherwise); answers the row's new version. Without a physical field
+    // only the version moves.
+    static int UpdateValues(const QString &tableName, const RBoxFields &fields, const RBoxField &key, int version);
     // The value written for an entry: a non-null value that reads as an empty
     // text becomes null for numbers, dates, Booleans and integers; texts and
     // memos keep the empty text.

@@ -71,6 +71,7 @@ struct REditStyle
     int Id = 0;
     RBoxFields Fields;
     RBoxField Key;
+    int RowVer = -1; // the version of the record's row as read; -1: it had none
 };
 
 // A named drop-down list; Items holds the entries, one per line.
@@ -79,5 +80,6 @@ struct RPickItem
     int Id = 0;
     QString Label;
     QString Items;
+    int RowVer = 0; // the version of the row as read (0 for a new one)
 };
 using RPickItems = QList<RPickItem>;

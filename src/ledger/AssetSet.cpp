@@ -3,6 +3,7 @@
 #include "data/Errors.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "proj/Operator.h"
 
@@ -19,14 +20,13 @@ const QString LedgerColumns
 const QString LedgerTables = u" from (((equipments e left join equicatas k on e.CataId=k.Id) left join department "
                              u"d on e.UseDeptId=d.Id) left join equistatus a on e.StatusId=a.Id) "_s;
 
-const QString UpdateSql
-    = u"update equipments set CataId=:CataId, Code=:Code, EqiName=:EqiName, PartNo=:PartNo, "
+const QString UpdateColumns
+    = u"CataId=:CataId, Code=:Code, EqiName=:EqiName, PartNo=:PartNo, "
       u"Manufactory=:Manufactory, FactoryDate=:FactoryDate, FactoryCode=:FactoryCode, MainCode=:MainCode, "
       u"AbcKind=:AbcKind, BuyDate=:BuyDate, UseDate=:UseDate, ChkAcpt=:ChkAcpt, UseDeptId=:UseDeptId, "
       u"Functionary=:Functionary, Fixplace=:Fixplace, StatusId=:StatusId, FundSource=:FundSource, "
       u"OriginalValue=:OriginalValue, Remark=:Remark, Kinds=:Kinds, DurableYears=:DurableYears, "
-      u"FinanceType=:FinanceType, DepreciationYears=:DepreciationYears, Addman=:Addman, AddTime=:AddTime "
-      u"where Id=:Id"_s;
+      u"FinanceType=:FinanceType, DepreciationYears=:DepreciationYears, Addman=:Addman, AddTime=:AddTime"_s;
 const QString InsertSql
     = u"insert into equipments(CataId, Code, EqiName, PartNo, Manufactory, FactoryDate, FactoryCode, MainCode, "
       u"AbcKind, BuyDate, UseDate, ChkAcpt, UseDeptId, Functionary, Fixplace, StatusId, FundSource, "
@@ -134,6 +134,7 @@ TAssetSet::TAssetSet(TDatabase *db)
     DepreciationYearsFld = DeclareField(T::WideString, u"DepreciationYears"_s, 20, true, u"折旧年限"_s);
     AddmanFld = DeclareField(T::WideString, u"Addman"_s, 30, true, u"添加人"_s);
     AddTimeFld = DeclareField(T::DateTime, u"AddTime"_s, -1, true, u"添加时间"_s);
+    m_rowVer = DeclareField(T::Integer, RowVersion::Column, -1, false);
     Where->Clear();
 }
 
@@ -213,6 +214,7 @@ TAssetData TAssetSet::AsData() const
     d.Kinds = KindsFld->AsString();
     d.Addman = AddmanFld->AsString();
     d.AddTime = AddTimeFld->AsDateTime();
+    d.RowVer = m_rowVer->AsInteger();
     return d;
 }
 
@@ -249,6 +251,7 @@ void TAssetSet::SetAsData(const TAssetData &d)
     DepreciationYearsFld->SetValue(d.DepreciationYears);
     AddmanFld->SetAsString(d.Addman);
     AddTimeFld->SetValue(dateOrNull(d.AddTime));
+    m_rowVer->SetAsInteger(d.RowVer);
     // the display copies show what the list shows after the next Open
     m_partNo1->SetAsString(m_codeRight.PartnoVisible ? d.PartNo : HiddenValueText());
     m_manufactory1->SetAsString(m_codeRight.FactoryVisible ? d.Manufactory : HiddenValueText());
@@ -312,13 +315,19 @@ bool TAssetSet::LoadData(int id, TAssetData &data)
 bool TAssetSet::SaveData(TAssetData &data)
 {
     TDatabase *db = GDatabase;
-    if (data.Id > 0)
-        return db->ExecSql(UpdateSql, saveParams(data, data.Id)) == 1;
+    if (data.Id > 0) {
+        TDBParameters params = saveParams(data, data.Id);
+        params.removeLast(); // the key is the guard's
+        data.RowVer = RowVersion::Update(db, u"equipments"_s, UpdateColumns, params, u"Id"_s, data.Id, data.RowVer);
+        return true;
+    }
+    RowVersion::CheckWidths(u"equipments"_s, saveParams(data, 0));
     TNewKeys keys(db, u"equipments"_s);
     const int id = keys.Next();
     const int rows = db->ExecSql(InsertSql, saveParams(data, id));
     keys.Commit();
     data.Id = id;
+    data.RowVer = 0;
     return rows == 1;
 }
 

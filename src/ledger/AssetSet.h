@@ -45,6 +45,7 @@ struct TAssetData
     QString Kinds; // the names of the equipment's marks, one per line
     QString Addman;
     QDateTime AddTime;
+    int RowVer = 0; // the row's version when it was read
 };
 
 // The equipment ledger (table equipments with its category, department and
@@ -130,7 +131,10 @@ public:
     static bool LoadData(int id, TAssetData &data);
     // Updates a saved record or inserts a new one, whose new Id is written
     // back. An empty code and a category or department of 0 or less are
-    // stored as null. True when exactly one row was written.
+    // stored as null. True when exactly one row was written. A saved record
+    // is written only while its row is unchanged since it was read (its
+    // version then moves on in the record); otherwise nothing is written
+    // and EStaleRow says who changed it.
     static bool SaveData(TAssetData &data);
     // Deletes the equipment with its files, photos, accessories, logs,
     // inspection records and event notes in one transaction. True when the
@@ -146,6 +150,7 @@ private:
     TField *m_manufactory1;
     TField *m_useDeptId;
     TField *m_originalValue1;
+    TField *m_rowVer;
     TCodeRightData m_codeRight;
 };
 

@@ -3,7 +3,9 @@
 #include "data/Column.h"
 #include "data/CustomWhere.h"
 #include "data/Errors.h"
+#include "data/NewKeys.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "proj/Operator.h"
 
@@ -96,7 +98,7 @@ TCodeRightDatas LoadCodeRights()
     }
 
     set.OpenSql(u"select LoginId, [IsFree], [Prefix], ValueVisible, PartnoVisible, FactoryVisible, DayEdit, "
-                u"ChangeHint from coderight"_s);
+                u"ChangeHint, RowVer from coderight"_s);
     for (int i = 0; i < ds->RecordCount(); ++i) {
         // login names are compared exactly: "Clerk" is not "clerk"
         const auto at = byLogin.constFind(textAt(ds, i, 0));
@@ -110,6 +112,7 @@ TCodeRightDatas LoadCodeRights()
         r.FactoryVisible = boolAt(ds, i, 5);
         r.DayEdit = boolAt(ds, i, 6);
         r.ChangeHint = boolAt(ds, i, 7);
+        r.RowVer = ds->CellValue(i, 8).toInt();
     }
 
     // An allowance whose department is gone still marks the operator as
@@ -140,29 +143,74 @@ TCodeRightDatas LoadCodeRights()
     return out;
 }
 
-bool SaveCodeRights(const TCodeRightDatas &rights)
+bool TCodeRightData::SameSettings(const TCodeRightData &o) const
+{
+    const auto keys = [](const TDeptDatas &depts) {
+        QList<int> ids;
+        for (const TDeptData &d : depts)
+            ids << d.Id;
+        return ids;
+    };
+    return LoginId == o.LoginId && IsFree == o.IsFree && Prefix == o.Prefix && ValueVisible == o.ValueVisible
+        && PartnoVisible == o.PartnoVisible && FactoryVisible == o.FactoryVisible && DayEdit == o.DayEdit
+        && ChangeHint == o.ChangeHint && keys(Depts) == keys(o.Depts);
+}
+
+bool SaveCodeRights(const TCodeRightDatas &rights, const TCodeRightDatas &loaded)
 {
     TDatabase *db = GDatabase;
+    QHash<QString, const TCodeRightData *> before;
+    for (const TCodeRightData &r : loaded)
+        before.insert(r.LoginId, &r);
     try {
         TTransaction transaction(db);
-        db->ExecSql(u"delete from coderight"_s);
-        db->ExecSql(u"delete from deptrights"_s);
-        int deptRightId = 0;
+        TNewKeys keys(db, u"deptrights"_s);
         for (const TCodeRightData &r : rights) {
-            db->ExecSql(u"insert into coderight( LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, "
-                        u"FactoryVisible, DayEdit, ChangeHint ) values (:LoginId,:IsFree,:Prefix,:ValueVisible,"
-                        u":PartnoVisible,:FactoryVisible,:DayEdit,:ChangeHint)"_s,
-                        { Param(u"LoginId"_s, r.LoginId), Param(u"IsFree"_s, r.IsFree), Param(u"Prefix"_s, r.Prefix),
-                          Param(u"ValueVisible"_s, r.ValueVisible), Param(u"PartnoVisible"_s, r.PartnoVisible),
-                          Param(u"FactoryVisible"_s, r.FactoryVisible), Param(u"DayEdit"_s, r.DayEdit),
-                          Param(u"ChangeHint"_s, r.ChangeHint) });
+            const TCodeRightData *was = before.value(r.LoginId);
+            if (was && was->SameSettings(r))
+                continue;
+            const TDBParameters values { Param(u"IsFree"_s, r.IsFree),
+                                         Param(u"Prefix"_s, r.Prefix),
+                                         Param(u"ValueVisible"_s, r.ValueVisible),
+                                         Param(u"PartnoVisible"_s, r.PartnoVisible),
+                                         Param(u"FactoryVisible"_s, r.FactoryVisible),
+                                         Param(u"DayEdit"_s, r.DayEdit),
+                                         Param(u"ChangeHint"_s, r.ChangeHint) };
+            if (r.RowVer >= 0) {
+                RowVersion::Update(db, u"coderight"_s,
+                                   u"[IsFree]=:IsFree, [Prefix]=:Prefix, ValueVisible=:ValueVisible, "
+                                   u"PartnoVisible=:PartnoVisible, FactoryVisible=:FactoryVisible, DayEdit=:DayEdit, "
+                                   u"ChangeHint=:ChangeHint"_s,
+                                   values, u"LoginId"_s, r.LoginId, r.RowVer);
+            } else {
+                // read without settings: settings saved meanwhile elsewhere are not replaced
+                if (RowVersion::Current(db, u"coderight"_s, u"LoginId"_s, r.LoginId) >= 0)
+                    throw EStaleRow(RowVersion::StaleText(db, u"coderight"_s, u"LoginId"_s, r.LoginId), false);
+                RowVersion::CheckWidths(u"coderight"_s, values);
+                db->ExecSql(u"insert into coderight( LoginId, [IsFree], [Prefix], ValueVisible, PartnoVisible, "
+                            u"FactoryVisible, DayEdit, ChangeHint ) values (:LoginId,:IsFree,:Prefix,:ValueVisible,"
+                            u":PartnoVisible,:FactoryVisible,:DayEdit,:ChangeHint)"_s,
+                            TDBParameters { Param(u"LoginId"_s, r.LoginId) } + values);
+            }
+            db->ExecSql(u"delete from deptrights where OperatorId=:OperatorId"_s,
+                        { Param(u"OperatorId"_s, r.LoginId) });
             for (const TDeptData &d : r.Depts)
                 db->ExecSql(u"insert into deptrights(Id, OperatorId, DeptId)values(:Id,:OperatorId,:DeptId)"_s,
-                            { Param(u"Id"_s, ++deptRightId), Param(u"OperatorId"_s, r.LoginId),
+                            { Param(u"Id"_s, keys.Next()), Param(u"OperatorId"_s, r.LoginId),
                               Param(u"DeptId"_s, d.Id > 0 ? QVariant(d.Id) : QVariant()) });
         }
+        // the settings of operators deleted meanwhile
+        db->ExecSql(u"delete from deptrights where not exists (select 1 from [operator] o where "
+                    u"o.LoginId=deptrights.OperatorId)"_s);
+        db->ExecSql(u"delete from coderight where LoginId<>'sa' and not exists (select 1 from [operator] o where "
+                    u"o.LoginId=coderight.LoginId)"_s);
+        keys.Commit();
         transaction.Commit();
         return true;
+    } catch (const EStaleRow &) {
+        throw;
+    } catch (const EAbort &) {
+        throw;
     } catch (const EZqError &e) {
         // the guard has rolled back on the way out of the block
         ShowInfo(u"保存时出错,系统返回如下提示:\r\n\r\n"_s + e.Message());

@@ -33,6 +33,10 @@ struct TCodeRightData
     bool DayEdit = false;
     bool ChangeHint = false;
     QString Notes;
+    int RowVer = -1; // the version of the stored settings as read; -1: there were none
+
+    // Whether the settings and the departments (by key) are the same.
+    bool SameSettings(const TCodeRightData &other) const;
 
     // Whether the operator sees only the equipment of listed departments.
     bool DeptLimited() const { return !Depts.isEmpty(); }
@@ -86,10 +90,16 @@ TCodeRightDatas LoadCodeRights();
 // department keeps one allowance for none and so stays limited.
 void ForgetRemovedDepts(TDatabase *db, const QString &keepList);
 
-// Replaces the stored settings of every operator by the list, in one
-// transaction; the deptrights rows are numbered 1, 2, 3 ... anew. On an error
-// everything is rolled back, the message is shown and the answer is false.
-bool SaveCodeRights(const TCodeRightDatas &rights);
+// Stores the settings of every operator of the list whose settings differ
+// from those in loaded (the same operators as read; without it every one is
+// written), in one transaction: each only while its stored settings are
+// still those read (RowVer), so that a change another workstation saved
+// meanwhile is never overwritten: then nothing is written and EStaleRow
+// says who changed them. The department rows of a written operator take
+// new keys. Settings of operators that no longer exist are removed. On
+// another error everything is rolled back, the message is shown and the
+// answer is false.
+bool SaveCodeRights(const TCodeRightDatas &rights, const TCodeRightDatas &loaded = {});
 
 // The login's part: "sa" sees everything; every other operator starts with
 // everything hidden and takes his stored record whole when there is one with

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Field.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "fields/BoxFieldSet.h"
 #include "fields/EquiFieldSet.h"
@@ -23,6 +24,7 @@ TEquipmentxSet::TEquipmentxSet(TDatabase *db)
     DeclareField(TFieldType::Integer, TEquiFieldSet::BoxIdName, -1, false);
     DeclareField(TFieldType::WideString, u"Addman"_s, 30, false, u"添加人"_s);
     DeclareField(TFieldType::DateTime, u"AddTime"_s, -1, false, u"添加时间"_s);
+    DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 
     TBoxFieldSet boxFields(Database());
     boxFields.Open(TEquiFieldSet::TableId);
@@ -80,6 +82,8 @@ void TEquipmentxSet::ReadStyle(REditStyle &style) const
 {
     style.Key.Field.FldName = KeyColumn;
     style.Key.Value = FieldByName(u"Id"_s)->Value();
+    const TField *version = FieldByName(RowVersion::Column);
+    style.RowVer = version->IsNull() ? -1 : version->AsInteger();
     if (style.Id <= 0)
         style.Id = FieldByName(TEquiFieldSet::BoxIdName)->AsInteger();
     style.Fields = TBoxFieldSet::LoadBox(TEquiFieldSet::TableId, style.Id, true);
@@ -89,15 +93,38 @@ void TEquipmentxSet::ReadStyle(REditStyle &style) const
     }
 }
 
-bool TEquipmentxSet::SaveExtension(const REditStyle &style)
+bool TEquipmentxSet::SaveExtension(REditStyle &style)
 {
-    if (TBoxFieldSet::UpdateValues(TEquiFieldSet::TableName, style.Fields, style.Key))
-        return true;
+    TDatabase *db = GDatabase;
     RBoxField key = style.Key;
     key.Field.FldName = KeyColumn;
+    const TDBParameters id { Param(u"Id"_s, key.Value) };
     try {
-        return TBoxFieldSet::InsertValues(TEquiFieldSet::TableName, style.Fields, key);
+        TTransaction transaction(db);
+        // the equipment row is held until the end, so that it cannot go
+        // between the check and the write (SQLite: the write lock is held)
+        TRecordSet owner(db);
+        owner.OpenSql(u"select Id from equipments where Id=:Id"_s
+                          + (db->Dialect().IsPostgres() ? u" for update"_s : QString()),
+                      id);
+        if (owner.DataSet()->RecordCount() == 0)
+            throw EStaleRow(RowVersion::GoneText(), true);
+        int version = 0;
+        if (style.RowVer >= 0) {
+            version = TBoxFieldSet::UpdateValues(TEquiFieldSet::TableName, style.Fields, key, style.RowVer);
+        } else {
+            // read without a row: one added meanwhile elsewhere is not overwritten
+            if (RowVersion::Current(db, TEquiFieldSet::TableName, KeyColumn, key.Value) >= 0)
+                throw EStaleRow(RowVersion::StaleText(db, TEquiFieldSet::TableName, KeyColumn, key.Value), false);
+            if (!TBoxFieldSet::InsertValues(TEquiFieldSet::TableName, style.Fields, key))
+                return false;
+        }
+        transaction.Commit();
+        style.RowVer = version;
+        return true;
     } catch (const EAbort &) {
+        throw;
+    } catch (const EStaleRow &) {
         throw;
     } catch (const EZqError &e) {
         ShowInfo(e.Message());

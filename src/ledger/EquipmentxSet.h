@@ -21,8 +21,12 @@ public:
     // Fills the fields of the style's box (the stored style's box when the
     // style has none) with the values of the open row; the key is AssetId.
     void ReadStyle(REditStyle &style) const;
-    // Writes the physical fields: an update of the row, else an insert.
-    static bool SaveExtension(const REditStyle &style);
+    // Writes the physical fields: an update of the row read (only while it is
+    // unchanged since), else an insert (only while the equipment is there and
+    // has no extension row yet), in one transaction. The style then holds the
+    // row's new version. A row changed, added or gone meanwhile throws
+    // EStaleRow and nothing is written.
+    static bool SaveExtension(REditStyle &style);
 
     static inline const QString KeyColumn = QStringLiteral("AssetId");
 

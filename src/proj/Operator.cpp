@@ -2,6 +2,7 @@
 
 #include "Password.h"
 #include "data/Errors.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 
 #include <utility>
@@ -9,6 +10,12 @@
 using namespace Qt::StringLiterals;
 
 TOperator *CurrentOperator = nullptr;
+
+void SetCurrentOperator(const TOperator &op)
+{
+    *CurrentOperator = op;
+    RowVersion::SetWriter(op.Name.isEmpty() ? op.LoginId : op.Name);
+}
 
 const QList<TRightItem> &RightItems()
 {

@@ -64,6 +64,9 @@ public:
 };
 
 extern TOperator *CurrentOperator;
+// Makes op the logged-in operator: his rights, and the writer named on every
+// row he changes.
+void SetCurrentOperator(const TOperator &op);
 
 // The operators of the management windows, "sa" left out.
 class TOperatorSet : public TRecordSet

@@ -156,7 +156,7 @@ bool ActAs(Context &ctx, const QString &loginId)
         *ctx.err << u"没有登陆名为 %1 的操作员。\n"_s.arg(loginId);
         return false;
     }
-    *CurrentOperator = op;
+    SetCurrentOperator(op);
     SetupCurrentCodeRight(op);
     return true;
 }

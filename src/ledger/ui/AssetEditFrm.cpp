@@ -593,6 +593,7 @@ TAssetData TAssetEditFrm::Data() const
 {
     TAssetData d;
     d.Id = m_id;
+    d.RowVer = m_rowVer;
     d.Code = edtCode1->text();
     d.EqiName = edtEqiName1->text();
     d.PartNo = m_maskPartNo ? m_partNo : edtPartNo1->text();

@@ -247,6 +247,7 @@ private:
     QStringList kindLines() const;
 
     int m_id = 0;
+    int m_rowVer = 0; // the version of the row shown, as it was read
     int m_lastId = 0;
     int m_mode = 0;
     bool m_loading = false;

@@ -8,6 +8,7 @@
 #include "EquiKindFrm.h"
 #include "EquiStatusFrm.h"
 #include "data/Prompter.h"
+#include "forms/StaleSave.h"
 #include "grids/ZqDateTimePicker.h"
 #include "proj/Operator.h"
 #include "proj/ui/ProjRep.h"
@@ -53,6 +54,7 @@ void TAssetEditFrm::NewRecord()
 void TAssetEditFrm::ShowRecord(const TAssetData &data)
 {
     m_id = data.Id;
+    m_rowVer = data.RowVer;
     if (data.Id > 0)
         m_lastId = data.Id;
     fill(data);
@@ -90,7 +92,7 @@ bool TAssetEditFrm::Save()
         || !required(edtPartNo1, partNo, u"\r\n型号规格必须填写.\t"_s))
         return false;
     TAssetData d = Data();
-    if (!TAsset::Save(d))
+    if (!SaveOrReload([&d] { return TAsset::Save(d); }, [this] { Cancel(); }))
         return false;
     ShowRecord(d);
     if (OnSaved)

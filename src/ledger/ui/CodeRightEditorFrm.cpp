@@ -4,6 +4,7 @@
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "proj/Operator.h"
 
 #include <QCheckBox>
@@ -152,7 +153,14 @@ TCodeRightEditorFrm::TCodeRightEditorFrm(QWidget *parent)
     ConnectCommand(OkBtn1, &QPushButton::clicked, this, &TCodeRightEditorFrm::btnOk1Click);
     connect(CancelBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
+    reload();
+}
+
+void TCodeRightEditorFrm::reload()
+{
     m_rights = LoadCodeRights();
+    m_loaded = m_rights;
+    ListBox1->clear();
     for (qsizetype i = 0; i < m_rights.size(); ++i) {
         auto *item = new QTreeWidgetItem(ListBox1, QStringList { m_rights.at(i).LoginId });
         item->setData(0, Qt::UserRole, IntRef(int(i)));
@@ -255,7 +263,7 @@ void TCodeRightEditorFrm::btnDelete1Click()
 
 void TCodeRightEditorFrm::btnOk1Click()
 {
-    if (SaveCodeRights(m_rights))
+    if (SaveOrReload([this] { return SaveCodeRights(m_rights, m_loaded); }, [this] { reload(); }))
         accept();
 }
 

@@ -59,8 +59,11 @@ private:
     void showSelected();
     void showDepts(const TDeptDatas &depts);
     void write(const std::function<void(TCodeRightData &)> &change);
+    // Reads the settings of every operator again and shows them.
+    void reload();
 
     TCodeRightDatas m_rights;
+    TCodeRightDatas m_loaded; // as read, to save only what changed
     bool m_showing = false;
 };
 

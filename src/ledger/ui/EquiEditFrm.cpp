@@ -7,6 +7,7 @@
 #include "fields/EquiFieldSet.h"
 #include "fields/ui/EditBoxFrm.h"
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqEdit.h"
@@ -372,7 +373,7 @@ void TEquiEditFrm::save()
     put(TEquiFieldSet::StyleIdName, style->Id);
     put(TEquiFieldSet::StyleNameName, style->Name);
     readValues();
-    if (TEquipmentxSet::SaveExtension(m_style))
+    if (SaveOrReload([this] { return TEquipmentxSet::SaveExtension(m_style); }, [this] { chooseStyle(); }))
         close();
 }
 
