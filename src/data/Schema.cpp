@@ -419,7 +419,13 @@ void TSchema::CheckTextWidths(const QString &table, const QList<std::pair<QStrin
         if (value.typeId() != QMetaType::QString)
             continue;
         const int width = TextWidth(table, column);
-        if (width >= 0 && value.toString().size() > width)
+        if (width < 0)
+            continue;
+        // the engines count characters, not UTF-16 units
+        const QString text = value.toString();
+        const qsizetype length
+            = text.size() - std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
+        if (length > width)
             throw EZqError(TooLongText(column, width));
     }
 }

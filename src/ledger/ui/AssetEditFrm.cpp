@@ -4,6 +4,7 @@
 #include "EquiCataFrm.h"
 #include "EquiEditFrm.h"
 #include "data/DateUtils.h"
+#include "data/Schema.h"
 #include "data/ZqLib.h"
 #include "fields/ui/CoderFrm.h"
 #include "forms/Command.h"
@@ -323,6 +324,25 @@ void TAssetEditFrm::buildControls()
         p->SetShowCheckBox(true);
     for (TzqComboBox *c : { cbxChkAcpt1, cbxFunctionary1, cbxAbcKind1, cbxFundSource1 })
         c->setEditable(true);
+    // no box takes more than its column holds
+    const std::pair<QLineEdit *, QString> widths[] = {
+        { edtCode1, u"Code"_s },
+        { edtEqiName1, u"EqiName"_s },
+        { edtPartNo1, u"PartNo"_s },
+        { edtManufactory1, u"Manufactory"_s },
+        { edtFactoryCode1, u"FactoryCode"_s },
+        { edtMainCode1, u"MainCode"_s },
+        { edtFixPlace1, u"Fixplace"_s },
+        { edtFinanceType1, u"FinanceType"_s },
+        { edtDepreciationYears1, u"DepreciationYears"_s },
+        { cbxChkAcpt1->lineEdit(), u"ChkAcpt"_s },
+        { cbxFunctionary1->lineEdit(), u"Functionary"_s },
+        { cbxAbcKind1->lineEdit(), u"AbcKind"_s },
+        { cbxFundSource1->lineEdit(), u"FundSource"_s },
+    };
+    for (const auto &[box, column] : widths)
+        if (const int width = TSchema::TextWidth(u"equipments"_s, column); box && width > 0)
+            box->setMaxLength(width);
     // the department and category boxes show what was picked
     edtUseDept1->setReadOnly(true);
     edtCata1->setReadOnly(true);
