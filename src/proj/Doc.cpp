@@ -1,7 +1,9 @@
 #include "Doc.h"
 
+#include "data/ColumnWidth.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 #include "data/SafeFiles.h"
 
 #include <QFile>
@@ -29,7 +31,7 @@ void TDoc::LoadFile(const QString &path)
 bool TDoc::LoadById(int id)
 {
     TRecordSet set(database());
-    set.OpenSql(u"select Title,Source,[Note],DocData from doc where Id=:Id"_s, { Param(u"Id"_s, id) });
+    set.OpenSql(u"select Title,Source,[Note],DocData,RowVer from doc where Id=:Id"_s, { Param(u"Id"_s, id) });
     if (set.RecordCount() != 1)
         return false;
     TDataSet *ds = set.DataSet();
@@ -38,15 +40,14 @@ bool TDoc::LoadById(int id)
     Source = ds->Field(1)->AsString();
     Note = ds->Field(2)->AsString();
     Data = ds->Field(3)->AsBytes();
+    RowVer = ds->Field(4)->AsInteger();
     return true;
 }
 
 void TDoc::checkWidths() const
 {
-    if (Title.size() > TitleLength)
-        throw EZqError(u"\"标题\" 不能超过 %1 个字."_s.arg(TitleLength));
-    if (Note.size() > NoteLength)
-        throw EZqError(u"\"描述\" 不能超过 %1 个字."_s.arg(NoteLength));
+    ColumnWidth::Check(u"标题"_s, Title, TitleLength);
+    ColumnWidth::Check(u"描述"_s, Note, NoteLength);
 }
 
 void TDoc::Insert()
@@ -64,18 +65,19 @@ void TDoc::Insert()
         { BlobParam(u"DocData"_s, Data) });
     keys.Commit();
     Id = id;
+    RowVer = 0;
 }
 
 void TDoc::UpdateInfo()
 {
     checkWidths();
-    database()->ExecCommand(u"update doc set Title=:Title,[Note]=:Note where Id=:Id"_s,
-                            { Param(u"Title"_s, Title), Param(u"Note"_s, Note), Param(u"Id"_s, Id) });
+    RowVer = RowVersion::Update(database(), u"doc"_s, u"Title=:Title,[Note]=:Note"_s,
+                                { Param(u"Title"_s, Title), Param(u"Note"_s, Note) }, u"Id"_s, Id, RowVer);
 }
 
-void TDoc::Delete()
+bool TDoc::Delete()
 {
-    database()->ExecCommand(u"delete from doc where Id=:Id"_s, { Param(u"Id"_s, Id) });
+    return RowVersion::Delete(database(), u"doc"_s, u"Id"_s, Id, RowVer);
 }
 
 void TDoc::SaveAs(const QString &path) const
@@ -97,11 +99,12 @@ TDocSet::TDocSet(TDatabase *db)
     TitleField = DeclareField(TFieldType::WideString, u"Title"_s, TDoc::TitleLength, true, u"标题"_s);
     SourceField = DeclareField(TFieldType::WideString, u"Source"_s, TDoc::SourceLength, true, u"来源"_s);
     NoteField = DeclareField(TFieldType::WideString, u"Note"_s, TDoc::NoteLength, true, u"备注"_s);
+    RowVerField = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
     Open();
 }
 
 void TDocSet::Open()
 {
     // the bytes stay in the database until a document is opened
-    OpenSql(u"select Id,Title,Source,[Note] from doc order by Id"_s);
+    OpenSql(u"select Id,Title,Source,[Note],RowVer from doc order by Id"_s);
 }

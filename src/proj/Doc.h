@@ -17,6 +17,7 @@ public:
     QString Source; // the file the document was loaded from
     QString Note;
     QByteArray Data;
+    int RowVer = 0; // the version of its row when it was read
 
     // Reads the whole file when the path differs from Source, and takes the
     // path as Source. A file that cannot be read raises EZqError.
@@ -27,8 +28,13 @@ public:
     // Stores the document as a new row and takes its new key.
     void Insert();
     // Stores the title and the description; the bytes are never replaced.
+    // Written only while the row is unchanged since it was read (RowVer,
+    // which moves on); a row changed or deleted meanwhile is left alone and
+    // EStaleRow says what happened.
     void UpdateInfo();
-    void Delete();
+    // Deletes the row while it is unchanged since it was read: false when it
+    // is gone already, EStaleRow (row kept) when it was changed.
+    bool Delete();
     // Writes the bytes to the path, the whole file or nothing; the file gets
     // the access of the user's own documents.
     void SaveAs(const QString &path) const;
@@ -57,6 +63,7 @@ public:
     TField *TitleField;
     TField *SourceField;
     TField *NoteField;
+    TField *RowVerField; // the version of each row as read
 
     void Open();
 };

@@ -1,7 +1,9 @@
 #include "Link.h"
 
+#include "data/ColumnWidth.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +20,8 @@ TLink::TLink(TDatabase *db)
 bool TLink::LoadById(int id)
 {
     TRecordSet set(database());
-    set.OpenSql(u"select Id,GroupId,Title,lpFile,lpParameters,[Note] from link where Id=:Id"_s, { Param(u"Id"_s, id) });
+    set.OpenSql(u"select Id,GroupId,Title,lpFile,lpParameters,[Note],RowVer from link where Id=:Id"_s,
+                { Param(u"Id"_s, id) });
     if (set.RecordCount() != 1)
         return false;
     TDataSet *ds = set.DataSet();
@@ -28,6 +31,7 @@ bool TLink::LoadById(int id)
     lpFile = ds->Field(3)->AsString();
     lpParameters = ds->Field(4)->AsString();
     Note = ds->Field(5)->AsString();
+    RowVer = ds->Field(6)->AsInteger();
     return true;
 }
 
@@ -42,10 +46,8 @@ void TLink::checkWidths() const
                     { lpFile, FileLength, u"文件地址"_s },
                     { lpParameters, ParametersLength, u"网址"_s },
                     { Note, NoteLength, u"描述"_s } };
-    for (const auto &c : columns) {
-        if (c.text.size() > c.width)
-            throw EZqError(u"\"%1\" 不能超过 %2 个字."_s.arg(c.label).arg(c.width));
-    }
+    for (const auto &c : columns)
+        ColumnWidth::Check(c.label, c.text, c.width);
 }
 
 void TLink::Insert()
@@ -60,20 +62,23 @@ void TLink::Insert()
                       Param(u"lpFile"_s, lpFile), Param(u"lpParameters"_s, lpParameters), Param(u"Note"_s, Note) });
     keys.Commit();
     Id = id;
+    RowVer = 0;
 }
 
 void TLink::Update()
 {
     checkWidths();
-    database()->ExecCommand(u"update link set GroupId=:GroupId,Title=:Title,lpFile=:lpFile,"
-                            u"lpParameters=:lpParameters,[Note]=:Note where Id=:Id"_s,
-                            { Param(u"GroupId"_s, GroupId), Param(u"Title"_s, Title), Param(u"lpFile"_s, lpFile),
-                              Param(u"lpParameters"_s, lpParameters), Param(u"Note"_s, Note), Param(u"Id"_s, Id) });
+    RowVer
+        = RowVersion::Update(database(), u"link"_s,
+                             u"GroupId=:GroupId,Title=:Title,lpFile=:lpFile,lpParameters=:lpParameters,[Note]=:Note"_s,
+                             { Param(u"GroupId"_s, GroupId), Param(u"Title"_s, Title), Param(u"lpFile"_s, lpFile),
+                               Param(u"lpParameters"_s, lpParameters), Param(u"Note"_s, Note) },
+                             u"Id"_s, Id, RowVer);
 }
 
-void TLink::Delete()
+bool TLink::Delete()
 {
-    database()->ExecCommand(u"delete from link where Id=:Id"_s, { Param(u"Id"_s, Id) });
+    return RowVersion::Delete(database(), u"link"_s, u"Id"_s, Id, RowVer);
 }
 
 bool TLink::IsWebLink() const
@@ -163,10 +168,11 @@ TLinkSet::TLinkSet(TDatabase *db)
     FileField = DeclareField(TFieldType::WideString, u"lpFile"_s, TLink::FileLength, true, u"文件"_s);
     ParametersField = DeclareField(TFieldType::WideString, u"lpParameters"_s, TLink::ParametersLength, true, u"参数"_s);
     NoteField = DeclareField(TFieldType::WideString, u"Note"_s, TLink::NoteLength, true, u"说明"_s);
+    RowVerField = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
     Open();
 }
 
 void TLinkSet::Open()
 {
-    OpenSql(u"select Id,GroupId,Title,lpFile,lpParameters,[Note] from link order by Id"_s);
+    OpenSql(u"select Id,GroupId,Title,lpFile,lpParameters,[Note],RowVer from link order by Id"_s);
 }

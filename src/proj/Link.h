@@ -39,14 +39,20 @@ public:
     QString lpFile;
     QString lpParameters;
     QString Note;
+    int RowVer = 0; // the version of its row when it was read
 
     // Reads the link with this key; false, the object unchanged, when there
     // is none.
     bool LoadById(int id);
     // Stores the link as a new row and takes its new key.
     void Insert();
+    // Written only while the row is unchanged since it was read (RowVer,
+    // which moves on); a row changed or deleted meanwhile is left alone and
+    // EStaleRow says what happened.
     void Update();
-    void Delete();
+    // Deletes the row while it is unchanged since it was read: false when it
+    // is gone already, EStaleRow (row kept) when it was changed.
+    bool Delete();
 
     bool IsWebLink() const;
     // How the link is run. A web address without a scheme is an http address,
@@ -80,6 +86,7 @@ public:
     TField *FileField;
     TField *ParametersField;
     TField *NoteField;
+    TField *RowVerField; // the version of each row as read
 
     void Open();
 };

@@ -69,13 +69,23 @@ void readRow(TOperator &op, TDataSet *ds)
     op.Contact = ds->FieldByName(u"Contact"_s)->AsString();
     op.Note = ds->FieldByName(u"Note"_s)->AsString();
     op.Rights = ds->FieldByName(u"Rights"_s)->AsString();
+    op.RowVer = ds->FieldByName(RowVersion::Column)->AsInteger();
+}
+
+// The version of the cached row of the login; EZqError when the set does not
+// hold him.
+int cachedVersion(TOperatorSet &set, const QString &loginId)
+{
+    if (!set.DataSet()->Locate(u"LoginId"_s, loginId))
+        throw EZqError(u"没有找到操作员 %1, 请重新打开操作员窗口。"_s.arg(loginId));
+    return set.RowVerField->AsInteger();
 }
 
 } // namespace
 
 bool TOperator::LoadOperator(const QString &loginId)
 {
-    const QString columns = u"select LoginId,[Password],Name,Contact,[Note],Rights from operator where "_s;
+    const QString columns = u"select LoginId,[Password],Name,Contact,[Note],Rights,RowVer from operator where "_s;
     GRecordSet->OpenSql(columns + u"LoginId=:LoginId"_s, { Param(u"LoginId"_s, loginId) });
     if (GRecordSet->RecordCount() != 1) {
         // engines compare texts case-sensitively; the login name is not
@@ -110,8 +120,8 @@ bool TOperator::CheckRight(int number, bool abort) const
 void TOperator::SetPassword(const QString &password)
 {
     const QString hash = ZqPassword::Hash(password);
-    GDatabase->ExecSql(u"update operator set [Password]=:Password where LoginId=:LoginId"_s,
-                       { Param(u"Password"_s, hash), Param(u"LoginId"_s, LoginId) });
+    RowVer = RowVersion::Update(GDatabase, u"operator"_s, u"[Password]=:Password"_s, { Param(u"Password"_s, hash) },
+                                u"LoginId"_s, LoginId, RowVer);
     Password = hash;
 }
 
@@ -119,7 +129,11 @@ void TOperator::UpgradePassword(const QString &typed)
 {
     if (ZqPassword::IsHash(Password) || !ZqPassword::Verify(Password, typed))
         return;
-    SetPassword(typed);
+    try {
+        SetPassword(typed);
+    } catch (const EStaleRow &) {
+        // changed meanwhile: the plain one stays until the next login
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -133,6 +147,7 @@ TOperatorSet::TOperatorSet(TDatabase *db)
     ContactField = DeclareField(TFieldType::String, u"Contact"_s, 50, true, u"联系方式"_s);
     NoteField = DeclareField(TFieldType::String, u"Note"_s, 50, true, u"备注"_s);
     RightsField = DeclareField(TFieldType::Memo, u"Rights"_s, -1, true, u"权限"_s);
+    RowVerField = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
     Open();
 }
 
@@ -212,6 +227,7 @@ void TOperatorSet::AddOperator(const QString &loginId, const QString &password, 
     ContactField->SetAsString(contact);
     NoteField->SetAsString(note);
     RightsField->SetAsString(rights);
+    RowVerField->SetAsInteger(0);
     ds->Post();
 }
 
@@ -219,20 +235,17 @@ void TOperatorSet::UpdateOperator(const QString &loginId, const QString &passwor
                                   const QString &note, const QString &contact, const QString &name)
 {
     checkLengths(loginId, name, contact, note);
+    const int version = cachedVersion(*this, loginId);
     TDBParameters params { Param(u"Name"_s, name), Param(u"Contact"_s, contact), Param(u"Note"_s, note),
-                           Param(u"Rights"_s, rights), Param(u"LoginId"_s, loginId) };
+                           Param(u"Rights"_s, rights) };
+    QString sets = u"Name=:Name,Contact=:Contact,[Note]=:Note,Rights=:Rights"_s;
     QString hash;
-    if (password.isEmpty()) {
-        Database()->ExecCommand(
-            u"update operator set Name=:Name,Contact=:Contact,[Note]=:Note,Rights=:Rights where LoginId=:LoginId"_s,
-            params);
-    } else {
+    if (!password.isEmpty()) {
         hash = ZqPassword::Hash(password);
         params.prepend(Param(u"Password"_s, hash));
-        Database()->ExecCommand(u"update operator set [Password]=:Password,Name=:Name,Contact=:Contact,[Note]=:Note,"
-                                u"Rights=:Rights where LoginId=:LoginId"_s,
-                                params);
+        sets.prepend(u"[Password]=:Password,"_s);
     }
+    const int written = RowVersion::Update(Database(), u"operator"_s, sets, params, u"LoginId"_s, loginId, version);
     TDataSet *ds = DataSet();
     if (!ds->Locate(u"LoginId"_s, loginId))
         return;
@@ -243,12 +256,15 @@ void TOperatorSet::UpdateOperator(const QString &loginId, const QString &passwor
     ContactField->SetAsString(contact);
     NoteField->SetAsString(note);
     RightsField->SetAsString(rights);
+    RowVerField->SetAsInteger(written);
     ds->Post();
 }
 
-void TOperatorSet::DeleteOperator(const QString &loginId)
+bool TOperatorSet::DeleteOperator(const QString &loginId)
 {
-    Database()->ExecCommand(u"delete from operator where LoginId=:LoginId"_s, { Param(u"LoginId"_s, loginId) });
+    const bool deleted
+        = RowVersion::Delete(Database(), u"operator"_s, u"LoginId"_s, loginId, cachedVersion(*this, loginId));
     if (DataSet()->Locate(u"LoginId"_s, loginId))
         DataSet()->Delete();
+    return deleted;
 }

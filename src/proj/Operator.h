@@ -43,6 +43,7 @@ public:
     QString Contact;
     QString Note;
     QString Rights;
+    int RowVer = 0; // the version of his row when it was read
 
     // Reads the operator with this login name. The exact name is preferred;
     // otherwise the one operator whose name differs only in letter case. When
@@ -57,9 +58,12 @@ public:
     // Without the right: the message with the number, then a silent abort
     // (or false when abort is off).
     bool CheckRight(int number, bool abort = true) const;
-    // Stores a new password (hashed) for this operator.
+    // Stores a new password (hashed) for this operator, only while his row
+    // is unchanged since it was read (RowVer, which moves on): a row changed
+    // or deleted meanwhile is left alone and EStaleRow says what happened.
     void SetPassword(const QString &password);
-    // Replaces a plain stored password by its hash (after a login with it).
+    // Replaces a plain stored password by its hash (after a login with it);
+    // when the row changed meanwhile the next login does it.
     void UpgradePassword(const QString &typed);
 };
 
@@ -80,6 +84,7 @@ public:
     TField *ContactField;
     TField *NoteField;
     TField *RightsField;
+    TField *RowVerField; // the version of each row as read
 
     void Open();
     // The password is hashed before it is stored. A login name that another
@@ -89,10 +94,16 @@ public:
     void AddOperator(const QString &loginId, const QString &password, const QString &rights, const QString &note,
                      const QString &contact, const QString &name);
     // An empty password keeps the stored one. Texts longer than their column
-    // are refused (EZqError).
+    // are refused (EZqError). The row is written only while it still holds
+    // the version the set read (then moved on in the cached row); a row
+    // changed or deleted meanwhile is left alone and EStaleRow says what
+    // happened. An operator the set does not hold is refused (EZqError).
     void UpdateOperator(const QString &loginId, const QString &password, const QString &rights, const QString &note,
                         const QString &contact, const QString &name);
-    void DeleteOperator(const QString &loginId);
+    // Deletes the row while it holds the version the set read, and its
+    // cached row: false when it is gone already, EStaleRow (row kept) when it
+    // was changed meanwhile.
+    bool DeleteOperator(const QString &loginId);
 
     // The login name of the operator whose name equals this one without
     // regard to letter case, or an empty text.

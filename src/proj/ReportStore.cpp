@@ -1,7 +1,9 @@
 #include "ReportStore.h"
 
+#include "data/ColumnWidth.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 
 #include <QStringDecoder>
 
@@ -12,11 +14,13 @@ TRepSet::TRepSet(TDatabase *db)
 {
     IdField = DeclareField(TFieldType::Integer, u"Id"_s, -1, true, u"Id"_s);
     TitleField = DeclareField(TFieldType::WideString, u"Title"_s, TReportStore::TitleLength, true, u"标题"_s);
+    RowVerField = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 void TRepSet::Open(int groupId)
 {
-    OpenSql(u"select Id,Title from report where GrpId=:GroupId order by Title,Id"_s, { Param(u"GroupId"_s, groupId) });
+    OpenSql(u"select Id,Title,RowVer from report where GrpId=:GroupId order by Title,Id"_s,
+            { Param(u"GroupId"_s, groupId) });
 }
 
 namespace TReportStore {
@@ -34,7 +38,7 @@ const QString NotUtf8 = u"这个报表样式不是本系统的模板(不是 UTF-
 bool loadRow(int id, TReportRow &row, QByteArray &bytes, TDatabase *db)
 {
     TRecordSet set(database(db));
-    set.OpenSql(u"select Id,GrpId,Title,Fr3File from report where Id=:Id"_s, { Param(u"Id"_s, id) });
+    set.OpenSql(u"select Id,GrpId,Title,Fr3File,RowVer from report where Id=:Id"_s, { Param(u"Id"_s, id) });
     if (set.RecordCount() == 0)
         return false;
     TDataSet *ds = set.DataSet();
@@ -43,6 +47,7 @@ bool loadRow(int id, TReportRow &row, QByteArray &bytes, TDatabase *db)
     row.Title = ds->Field(2)->AsString();
     row.Text.clear();
     bytes = ds->Field(3)->AsBytes();
+    row.RowVer = ds->Field(4)->AsInteger();
     return true;
 }
 
@@ -50,7 +55,7 @@ void checkTitle(const QString &title)
 {
     if (title.trimmed().isEmpty())
         throw EZqError(u"报表名称不能为空。"_s);
-    if (title.size() > TitleLength)
+    if (ColumnWidth::Length(title) > TitleLength)
         throw EZqError(u"报表名称不能超过 %1 个字。"_s.arg(TitleLength));
 }
 
@@ -127,40 +132,45 @@ int AddReport(const QString &title, int groupId, TDatabase *db)
     return id;
 }
 
-void DeleteReport(int id, TDatabase *db)
+bool DeleteReport(int id, int version, TDatabase *db)
 {
-    database(db)->ExecCommand(u"delete from report where Id=:Id"_s, { Param(u"Id"_s, id) });
+    return RowVersion::Delete(database(db), u"report"_s, u"Id"_s, id, version);
 }
 
-void RenameReport(int id, const QString &title, TDatabase *db)
+int RenameReport(int id, int version, const QString &title, TDatabase *db)
 {
     checkTitle(title);
-    database(db)->ExecCommand(u"update report set Title=:Title where Id=:Id"_s,
-                              { Param(u"Title"_s, title), Param(u"Id"_s, id) });
+    return RowVersion::Update(database(db), u"report"_s, u"Title=:Title"_s, { Param(u"Title"_s, title) }, u"Id"_s, id,
+                              version);
 }
 
-int SaveTemplate(int id, int groupId, const QString &title, const QString &text, TDatabase *db)
+int SaveTemplate(TReportRow &row, const QString &text, TDatabase *db)
 {
     TDatabase *d = database(db);
     const QByteArray bytes = text.toUtf8();
     // the key policy's transaction holds the table from the check to the write
     TNewKeys keys(d, u"report"_s);
     TRecordSet set(d);
-    set.OpenSql(u"select GrpId from report where Id=:Id"_s, { Param(u"Id"_s, id) });
-    const bool ours = id > 0 && set.RecordCount() == 1
-        && (set.DataSet()->Field(0)->IsNull() || set.DataSet()->Field(0)->AsInteger() == groupId);
-    int written = id;
+    set.OpenSql(u"select GrpId from report where Id=:Id"_s, { Param(u"Id"_s, row.Id) });
+    const bool ours = row.Id > 0 && set.RecordCount() == 1
+        && (set.DataSet()->Field(0)->IsNull() || set.DataSet()->Field(0)->AsInteger() == row.GroupId);
+    int written = row.Id;
+    int version = 0;
     if (ours) {
-        d->ExecCommand(u"update report set Fr3File=:Fr3File where Id=:Id"_s, { Param(u"Id"_s, id) },
-                       { BlobParam(u"Fr3File"_s, bytes) });
+        // a template changed elsewhere since it was opened is kept
+        version = RowVersion::Update(d, u"report"_s, u"Fr3File=:Fr3File"_s, {}, u"Id"_s, row.Id, row.RowVer,
+                                     { BlobParam(u"Fr3File"_s, bytes) });
     } else {
-        checkTitle(title);
+        checkTitle(row.Title);
         written = keys.Next();
         d->ExecCommand(u"insert into report(Id,GrpId,Title,Fr3File)values(:Id,:GroupId,:Title,:Fr3File)"_s,
-                       { Param(u"Id"_s, written), Param(u"GroupId"_s, groupId), Param(u"Title"_s, title) },
+                       { Param(u"Id"_s, written), Param(u"GroupId"_s, row.GroupId), Param(u"Title"_s, row.Title) },
                        { BlobParam(u"Fr3File"_s, bytes) });
     }
     keys.Commit();
+    row.Id = written;
+    row.RowVer = version;
+    row.Text = text;
     return written;
 }
 

@@ -14,6 +14,7 @@ public:
 
     TField *IdField;
     TField *TitleField;
+    TField *RowVerField; // the version of each row as read
 
     void Open(int groupId);
 };
@@ -26,6 +27,7 @@ struct TReportRow
     QString Title;
     // The template as text: the UTF-8 of Fr3File; empty until first saved.
     QString Text;
+    int RowVer = 0; // the row's version when it was read
 };
 
 // Writes and reads the rows of table report. A template is an HTML document
@@ -49,15 +51,22 @@ TReportRow LoadForPrinting(int id, TDatabase *db = nullptr);
 // The ids of the templates of a group with this title.
 QList<int> FindByTitle(int groupId, const QString &title, TDatabase *db = nullptr);
 
-// A new row of the group with an empty template; answers its key.
+// A new row of the group with an empty template (version 0); answers its
+// key.
 int AddReport(const QString &title, int groupId, TDatabase *db = nullptr);
-void DeleteReport(int id, TDatabase *db = nullptr);
-void RenameReport(int id, const QString &title, TDatabase *db = nullptr);
-// Saves a template opened from row id: its row when it still belongs to the
-// group, otherwise a new row with the group and title (a deleted template
-// whose key was given to another meanwhile is never overwritten). Answers
-// the key written.
-int SaveTemplate(int id, int groupId, const QString &title, const QString &text, TDatabase *db = nullptr);
+// The row read at version is deleted or renamed only while it is unchanged:
+// a row changed elsewhere meanwhile is kept as it is (EStaleRow saying who
+// changed it). A delete answers false when the row is gone already, a rename
+// answers the new version.
+bool DeleteReport(int id, int version, TDatabase *db = nullptr);
+int RenameReport(int id, int version, const QString &title, TDatabase *db = nullptr);
+// Saves the template of a row read earlier (row: its key, group, title and
+// version as read): into its row while that is unchanged since it was read
+// (a row changed elsewhere meanwhile is kept: EStaleRow, nothing written);
+// into a new row with the group and title when the row is gone or belongs to
+// another group now. Afterwards row holds the key written, its version and
+// the text. Answers the key written.
+int SaveTemplate(TReportRow &row, const QString &text, TDatabase *db = nullptr);
 
 // Titles longer than the column are refused with a message.
 constexpr int TitleLength = 50;

@@ -60,8 +60,9 @@ TEST_P(ReportStoreTest, NewRowsTakeTheLargestKeyPlusOneAndRenameAndDeleteTouchOn
     EXPECT_EQ(TReportStore::AddReport(u"设备卡片"_s, 141), 8);
     EXPECT_EQ(TReportStore::AddReport(u"设备标签"_s, 141), 9);
 
-    TReportStore::RenameReport(8, u"设备卡片(新)"_s);
-    TReportStore::DeleteReport(1);
+    EXPECT_EQ(TReportStore::RenameReport(8, 0, u"设备卡片(新)"_s), 1);
+    EXPECT_TRUE(TReportStore::DeleteReport(1, 0));
+    EXPECT_FALSE(TReportStore::DeleteReport(1, 0)) << "gone already";
     const std::map<int, Row> expected {
         { 7, { 100, u"调拨单"_s, "<p>x</p>" } },
         { 8, { 141, u"设备卡片(新)"_s, {} } },
@@ -74,7 +75,7 @@ TEST_P(ReportStoreTest, NewRowsTakeTheLargestKeyPlusOneAndRenameAndDeleteTouchOn
     for (const QString &title : { QString(), u"   "_s, longTitle }) {
         SCOPED_TRACE(title.toStdString());
         EXPECT_FALSE(Failure([&] { TReportStore::AddReport(title, 1); }).isEmpty());
-        EXPECT_FALSE(Failure([&] { TReportStore::RenameReport(7, title); }).isEmpty());
+        EXPECT_FALSE(Failure([&] { TReportStore::RenameReport(7, 0, title); }).isEmpty());
     }
     EXPECT_EQ(Rows(), expected);
 }
@@ -104,19 +105,25 @@ TEST_P(ReportStoreTest, SavingFillsTheTemplateOfItsRowOrAddsOneWithGroupAndTitle
     AddRow(6, 100, u"调拨单"_s, "<p>调拨</p>");
 
     // the row still belongs to the group: its template is filled
-    EXPECT_EQ(TReportStore::SaveTemplate(5, 141, u"设备卡片"_s, text), 5);
+    TReportRow card { 5, 141, u"设备卡片"_s, QString() };
+    EXPECT_EQ(TReportStore::SaveTemplate(card, text), 5);
+    EXPECT_EQ(card.RowVer, 1);
+    EXPECT_EQ(card.Text, text);
     EXPECT_EQ(Rows()[5], (Row { 141, u"设备卡片"_s, text.toUtf8() }));
     TReportRow loaded;
     ASSERT_TRUE(TReportStore::Load(5, loaded));
     EXPECT_EQ(loaded.Text, text);
+    EXPECT_EQ(loaded.RowVer, 1);
 
     // deleted meanwhile: a new row with group and title
-    TReportStore::DeleteReport(5);
-    EXPECT_EQ(TReportStore::SaveTemplate(5, 141, u"设备卡片"_s, text), 7);
+    EXPECT_TRUE(TReportStore::DeleteReport(5, 1));
+    EXPECT_EQ(TReportStore::SaveTemplate(card, text), 7);
+    EXPECT_EQ(card.RowVer, 0);
     EXPECT_EQ(Rows()[7], (Row { 141, u"设备卡片"_s, text.toUtf8() }));
 
     // the key now belongs to another group's template: that one is kept
-    EXPECT_EQ(TReportStore::SaveTemplate(6, 141, u"设备标签"_s, text), 8);
+    TReportRow label { 6, 141, u"设备标签"_s, QString() };
+    EXPECT_EQ(TReportStore::SaveTemplate(label, text), 8);
     const std::map<int, Row> expected {
         { 6, { 100, u"调拨单"_s, "<p>调拨</p>" } },
         { 7, { 141, u"设备卡片"_s, text.toUtf8() } },

@@ -71,10 +71,10 @@ protected:
     }
     int Template(int group, const QString &title, const QString &text)
     {
-        const int id = TReportStore::AddReport(title, group, &Db());
+        TReportRow row { TReportStore::AddReport(title, group, &Db()), group, title, QString() };
         if (!text.isEmpty())
-            TReportStore::SaveTemplate(id, group, title, text, &Db());
-        return id;
+            TReportStore::SaveTemplate(row, text, &Db());
+        return row.Id;
     }
     // Prints with the arguments after "print"; answers the PDF's text, empty
     // when the command failed or wrote nothing.

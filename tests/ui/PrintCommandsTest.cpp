@@ -366,8 +366,9 @@ protected:
     {
         PrintCommands::SetUp();
         for (const QString &title : { u"乙台账"_s, u"甲台账"_s }) {
-            const int id = TReportStore::AddReport(title, TmaintyFrm::LedgerPrintGroup);
-            TReportStore::SaveTemplate(id, TmaintyFrm::LedgerPrintGroup, title, u"<p>{{d0.count}}</p>"_s);
+            TReportRow row { TReportStore::AddReport(title, TmaintyFrm::LedgerPrintGroup), TmaintyFrm::LedgerPrintGroup,
+                             title, QString() };
+            TReportStore::SaveTemplate(row, u"<p>{{d0.count}}</p>"_s);
         }
         TReportStore::AddReport(u"调拨清单"_s, 100);
         form = new TmaintyFrm();

@@ -463,7 +463,7 @@ TEST_P(ReportWindows, ATemplateDeletedWhileDesignedIsSavedAsANewRowOfItsGroup)
     TProjRep rep;
     int savedTo = 0;
     EXPECT_TRUE(Design(rep, 3, [&](TReportDesignerFrm *d) {
-        TRep::DeleteReport(3);
+        TRep::DeleteReport(3, 0);
         d->Editor1->setPlainText(u"<p>新</p>"_s);
         d->SaveAction1->trigger();
         savedTo = d->Row().Id;

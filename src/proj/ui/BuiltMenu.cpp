@@ -41,12 +41,19 @@ QAction *AddBuiltItem(QMenu *menu, const QString &title, int id, const QString &
     return a;
 }
 
-void FillTitleList(QListWidget *list, const TDataSet *ds, const TField *title, const TField *id)
+namespace {
+// Where an entry of a title list keeps its row's version.
+constexpr int VersionRole = Qt::UserRole + 1;
+} // namespace
+
+void FillTitleList(QListWidget *list, const TDataSet *ds, const TField *title, const TField *id, const TField *version)
 {
     list->clear();
     for (int i = 0; i < ds->RecordCount(); ++i) {
         auto *item = new QListWidgetItem(ds->CellValue(i, title->Index()).toString(), list);
         item->setData(Qt::UserRole, IntRef(ds->CellValue(i, id->Index()).toInt()));
+        if (version)
+            item->setData(VersionRole, ds->CellValue(i, version->Index()).toInt());
     }
 }
 
@@ -54,4 +61,10 @@ int SelectedTitleId(const QListWidget *list)
 {
     const QList<QListWidgetItem *> items = list->selectedItems();
     return items.isEmpty() ? 0 : IntOf(items.front()->data(Qt::UserRole));
+}
+
+int SelectedTitleVersion(const QListWidget *list)
+{
+    const QList<QListWidgetItem *> items = list->selectedItems();
+    return items.isEmpty() ? 0 : items.front()->data(VersionRole).toInt();
 }

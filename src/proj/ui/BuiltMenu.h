@@ -19,7 +19,11 @@ void ClearBuiltItems(QMenu *menu);
 QAction *AddBuiltItem(QMenu *menu, const QString &title, int id, const QString &note);
 
 // The dialogs that keep such rows show them as a list of titles, each entry
-// carrying its row's key.
-void FillTitleList(QListWidget *list, const TDataSet *ds, const TField *title, const TField *id);
+// carrying its row's key and, when version is given, its row's version as
+// read.
+void FillTitleList(QListWidget *list, const TDataSet *ds, const TField *title, const TField *id,
+                   const TField *version = nullptr);
 // The key of the selected entry; 0 without a selection.
 int SelectedTitleId(const QListWidget *list);
+// The version of the selected entry's row as the list read it.
+int SelectedTitleVersion(const QListWidget *list);

@@ -1,8 +1,10 @@
 #include "CompanyInfoFrm.h"
 
 #include "data/Errors.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "proj/Company.h"
 #include "proj/Operator.h"
 #include "ui_CompanyInfoFrm.h"
@@ -92,29 +94,57 @@ void EditCompany(TCompany &company, bool readOnly)
     for (QLineEdit *edit : dialog.ClientArea->findChildren<QLineEdit *>())
         edit->setReadOnly(readOnly);
     dialog.ui->MemIntrol1->setReadOnly(readOnly);
-    dialog.SetCompanyName(company.CompanyName);
-    dialog.SetLawman(company.Manager);
-    dialog.SetTel(company.Tel);
-    dialog.SetAddress(company.Address);
-    dialog.SetZip(company.Zip);
-    dialog.SetFax(company.Fax);
-    dialog.SetProfile(company.Profile);
+    const auto show = [&dialog](const TCompany &c) {
+        dialog.SetCompanyName(c.CompanyName);
+        dialog.SetLawman(c.Manager);
+        dialog.SetTel(c.Tel);
+        dialog.SetAddress(c.Address);
+        dialog.SetZip(c.Zip);
+        dialog.SetFax(c.Fax);
+        dialog.SetProfile(c.Profile);
+    };
+    show(company);
     while (ExecModal(&dialog) == QDialog::Accepted) {
         if (readOnly)
             return;
-        company.CompanyName = dialog.CompanyName();
-        company.Manager = dialog.Lawman();
-        company.Tel = dialog.Tel();
-        company.Address = dialog.Address();
-        company.Zip = dialog.Zip();
-        company.Fax = dialog.Fax();
-        company.Profile = dialog.Profile();
+        // written into the record only once the row is: a refusal leaves it
+        // as it was read
+        TCompany changed = company;
+        changed.CompanyName = dialog.CompanyName();
+        changed.Manager = dialog.Lawman();
+        changed.Tel = dialog.Tel();
+        changed.Address = dialog.Address();
+        changed.Zip = dialog.Zip();
+        changed.Fax = dialog.Fax();
+        changed.Profile = dialog.Profile();
         try {
-            SaveCompany(company);
-            return;
+            // changed elsewhere meanwhile: the words, and on request the
+            // information as it is now, to be changed again
+            const auto reload = [&] {
+                LoadCompany(company);
+                show(company);
+            };
+            if (SaveOrReload(
+                    [&] {
+                        try {
+                            SaveCompany(changed);
+                        } catch (const EStaleRow &e) {
+                            // deleted meanwhile: the next OK stores the
+                            // information typed here as a new row
+                            if (e.Gone())
+                                LoadCompany(company);
+                            throw;
+                        }
+                        return true;
+                    },
+                    reload)) {
+                company = changed;
+                return;
+            }
+        } catch (const EAbort &) {
+            throw;
         } catch (const EZqError &e) {
             ShowInfo(e.Message());
-            LoadCompany(company);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "DocEditorFrm.h"
 
 #include "data/Prompter.h"
+#include "forms/StaleSave.h"
 #include "proj/Doc.h"
 #include "ui_DocEditorFrm.h"
 
@@ -46,10 +47,27 @@ bool TDocEditorFrm::CloseQuery()
     TDoc doc = *m_doc;
     doc.Title = title;
     doc.Note = ui->edtNote1->text();
-    if (doc.Id == -1)
-        doc.Insert();
-    else
-        doc.UpdateInfo();
+    // changed elsewhere since it was read: the words, and on request the
+    // document as it is now, to be changed again
+    const auto reload = [this] {
+        TDoc now;
+        if (!now.LoadById(m_doc->Id))
+            return;
+        *m_doc = std::move(now);
+        ui->edtTitle1->setText(m_doc->Title);
+        ui->edtNote1->setText(m_doc->Note);
+        ui->lblSource1->setText(m_doc->Source);
+    };
+    if (!SaveOrReload(
+            [&doc] {
+                if (doc.Id == -1)
+                    doc.Insert();
+                else
+                    doc.UpdateInfo();
+                return true;
+            },
+            reload))
+        return false;
     *m_doc = std::move(doc);
     return true;
 }

@@ -7,6 +7,7 @@
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/FileOpener.h"
 #include "proj/Doc.h"
 #include "proj/Operator.h"
@@ -47,7 +48,7 @@ TDocsFrm::~TDocsFrm()
 void TDocsFrm::reload()
 {
     TDocSet set;
-    FillTitleList(ui->ListBox1, set.DataSet(), set.TitleField, set.IdField);
+    FillTitleList(ui->ListBox1, set.DataSet(), set.TitleField, set.IdField, set.RowVerField);
 }
 
 int TDocsFrm::selectedId()
@@ -94,10 +95,18 @@ void TDocsFrm::btnDelete1Click()
     QListWidgetItem *item = ui->ListBox1->selectedItems().front();
     if (!ConfirmDelete(item->text()))
         return;
+    // deleted as the list read it: one changed elsewhere meanwhile is kept,
+    // one deleted elsewhere is gone as asked
     TDoc doc;
-    if (doc.LoadById(id))
-        doc.Delete();
-    delete item;
+    doc.Id = id;
+    doc.RowVer = SelectedTitleVersion(ui->ListBox1);
+    if (SaveOrReload(
+            [&doc] {
+                doc.Delete();
+                return true;
+            },
+            [this] { reload(); }))
+        delete item;
 }
 
 void TDocsFrm::btnOpen1Click()

@@ -2,9 +2,11 @@
 
 #include "OperatorEditorFrm.h"
 #include "data/Errors.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "proj/Operator.h"
 #include "ui_OperatorsFrm.h"
 
@@ -56,25 +58,59 @@ void TOperatorsFrm::btnProp1Click()
     const QList<QListWidgetItem *> items = ui->ListView1->selectedItems();
     if (items.isEmpty())
         return;
-    const QString loginId = items.front()->data(Qt::UserRole).toString();
-    if (!m_set->DataSet()->Locate(u"LoginId"_s, loginId))
+    QListWidgetItem *item = items.front();
+    const QString loginId = item->data(Qt::UserRole).toString();
+    // the editor shows the operator as the set read him
+    const auto fill = [this, loginId] {
+        if (!m_set->DataSet()->Locate(u"LoginId"_s, loginId))
+            return false;
+        m_editor->Clear();
+        m_editor->SetUserId(loginId);
+        m_editor->SetEmpName(m_set->NameField->AsString());
+        m_editor->SetEmpTel(m_set->ContactField->AsString());
+        m_editor->SetEmpNote(m_set->NoteField->AsString());
+        m_editor->SetRights(m_set->RightsField->AsString());
+        return true;
+    };
+    if (!fill())
         return;
-    m_editor->Clear();
-    m_editor->SetUserId(loginId);
-    m_editor->SetEmpName(m_set->NameField->AsString());
-    m_editor->SetEmpTel(m_set->ContactField->AsString());
-    m_editor->SetEmpNote(m_set->NoteField->AsString());
-    m_editor->SetRights(m_set->RightsField->AsString());
     while (ExecModal(m_editor) == QDialog::Accepted) {
+        bool gone = false;
         try {
-            m_set->UpdateOperator(m_editor->UserId(), m_editor->Passwd(), m_editor->Rights(), m_editor->EmpNote(),
-                                  m_editor->EmpTel(), m_editor->EmpName());
-            // the logged-in operator sees his new rights at once
-            if (CurrentOperator && CurrentOperator->LoginId == loginId)
-                CurrentOperator->LoadOperator(loginId);
-            return;
+            // changed elsewhere meanwhile: the words, and on request the
+            // operator as he is now, to be changed again
+            const bool saved = SaveOrReload(
+                [&] {
+                    try {
+                        m_set->UpdateOperator(m_editor->UserId(), m_editor->Passwd(), m_editor->Rights(),
+                                              m_editor->EmpNote(), m_editor->EmpTel(), m_editor->EmpName());
+                    } catch (const EStaleRow &e) {
+                        gone = e.Gone();
+                        throw;
+                    }
+                    return true;
+                },
+                [&] {
+                    m_set->Open();
+                    fill();
+                });
+            if (saved) {
+                // the logged-in operator sees his new rights at once
+                if (CurrentOperator && CurrentOperator->LoginId == loginId)
+                    CurrentOperator->LoadOperator(loginId);
+                return;
+            }
+        } catch (const EAbort &) {
+            throw;
         } catch (const EZqError &e) {
             ShowInfo(e.Message());
+        }
+        if (gone) {
+            // deleted elsewhere: he leaves the list
+            m_set->Open();
+            delete item;
+            updateButtons();
+            return;
         }
     }
 }
@@ -105,7 +141,16 @@ void TOperatorsFrm::btnDelete1Click()
     const QString loginId = item->data(Qt::UserRole).toString();
     if (!m_set->DataSet()->Locate(u"LoginId"_s, loginId) || !ConfirmDelete(loginId))
         return;
-    m_set->DeleteOperator(loginId);
+    // one changed elsewhere since the window read him is kept; one deleted
+    // elsewhere is gone as asked
+    const bool done = SaveOrReload(
+        [&] {
+            m_set->DeleteOperator(loginId);
+            return true;
+        },
+        [this] { m_set->Open(); });
+    if (!done)
+        return;
     delete item;
     updateButtons();
 }

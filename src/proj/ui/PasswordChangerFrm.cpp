@@ -2,8 +2,10 @@
 
 #include "data/Errors.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "proj/Operator.h"
 #include "ui_PasswordChangerFrm.h"
 
@@ -60,16 +62,42 @@ void ChangeMyPassword()
     TPasswordChangerFrm dialog;
     dialog.SetUserId(CurrentOperator->LoginId);
     while (ExecModal(&dialog) == QDialog::Accepted) {
-        if (!CurrentOperator->CheckPassword(dialog.PrePasswd())) {
+        // checked against his row as it is now: another workstation may have
+        // changed the password or deleted him since he logged in
+        TOperator me;
+        if (!me.LoadOperator(CurrentOperator->LoginId) || me.LoginId != CurrentOperator->LoginId) {
+            GPrompter().Message(Prompter::Icon::Warning, RowVersion::GoneText());
+            break;
+        }
+        if (!me.CheckPassword(dialog.PrePasswd())) {
             ShowInfo(u"当前密码验证失败,请确认并重新输入."_s);
             continue;
         }
+        bool gone = false;
         try {
-            CurrentOperator->SetPassword(dialog.NewPasswd());
+            const bool changed = SaveOrReload(
+                [&] {
+                    try {
+                        me.SetPassword(dialog.NewPasswd());
+                    } catch (const EStaleRow &e) {
+                        gone = e.Gone();
+                        throw;
+                    }
+                    return true;
+                },
+                {});
+            if (gone)
+                break;
+            if (!changed)
+                continue;
+        } catch (const EAbort &) {
+            throw;
         } catch (const EZqError &e) {
             ShowInfo(e.Message());
             continue;
         }
+        CurrentOperator->Password = me.Password;
+        CurrentOperator->RowVer = me.RowVer;
         ShowInfo(u"密码更改成功! 下次登陆时请使用新密码."_s);
         break;
     }

@@ -60,8 +60,12 @@ public:
     virtual bool Design(int id, QWidget *parent = nullptr);
 
     static int AddReport(const QString &title, int groupId) { return TReportStore::AddReport(title, groupId); }
-    static void DeleteReport(int id) { TReportStore::DeleteReport(id); }
-    static void RenameReport(int id, const QString &title) { TReportStore::RenameReport(id, title); }
+    // The row read at version, only while unchanged (see TReportStore).
+    static bool DeleteReport(int id, int version) { return TReportStore::DeleteReport(id, version); }
+    static int RenameReport(int id, int version, const QString &title)
+    {
+        return TReportStore::RenameReport(id, version, title);
+    }
 
     // A job whose largest data set has more rows than this asks before the
     // preview whether to write a PDF file instead: the preview lays out and

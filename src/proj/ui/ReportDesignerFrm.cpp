@@ -7,6 +7,7 @@
 #include "data/SafeFiles.h"
 #include "forms/Command.h"
 #include "forms/ReportRenderer.h"
+#include "forms/StaleSave.h"
 #include "proj/ReportTemplate.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QSyntaxHighlighter>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
@@ -455,20 +457,44 @@ void TReportDesignerFrm::setStatus(const QString &text, bool error)
     StatusLabel1->setStyleSheet(error ? u"color: #b00020;"_s : QString());
 }
 
-void TReportDesignerFrm::SaveClick()
+bool TReportDesignerFrm::SaveClick()
 {
     const QString text = Editor1->toPlainText();
     const int opened = m_row.Id;
-    const int written = TReportStore::SaveTemplate(m_row.Id, m_row.GroupId, m_row.Title, text);
-    m_row.Id = written;
-    m_row.Text = text;
+    TReportRow row = m_row;
+    if (!SaveOrReload([&] { return TReportStore::SaveTemplate(row, text) > 0; }, [this] { reloadRow(); }))
+        return false;
+    m_row = row;
     m_saved = true;
     Editor1->document()->setModified(false);
-    if (written != opened)
+    if (m_row.Id != opened)
         GPrompter().Message(
             Prompter::Icon::Information,
             u"报表样式\"%1\"已经不在数据库中(可能已被其他工作站删除),模板已保存为同名的新报表样式。"_s.arg(
                 m_row.Title));
+    return true;
+}
+
+void TReportDesignerFrm::reloadRow()
+{
+    TReportRow row;
+    QString problem;
+    if (!TReportStore::LoadForDesign(m_row.Id, row, problem)) {
+        GPrompter().Message(Prompter::Icon::Warning, u"没有找到这个报表样式,它可能已被其他工作站删除。"_s);
+        return;
+    }
+    if (!problem.isEmpty())
+        GPrompter().Message(Prompter::Icon::Warning, problem);
+    m_row = row;
+    // one edit: 撤销 brings the text typed here back
+    QTextCursor cursor(Editor1->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(row.Text);
+    cursor.endEditBlock();
+    Editor1->document()->setModified(false);
+    Editor1->moveCursor(QTextCursor::Start);
+    UpdatePreview();
 }
 
 void TReportDesignerFrm::OpenClick()
@@ -541,8 +567,8 @@ bool TReportDesignerFrm::queryClose()
         return true;
     switch (GPrompter().YesNoCancel(Prompter::Icon::Question, u"\r\n模板已经修改,是否需要保存?\t"_s)) {
     case Prompter::Answer::Yes:
-        SaveClick();
-        return true;
+        // a refused save keeps the window open
+        return SaveClick();
     case Prompter::Answer::No:
         return true;
     default:

@@ -47,7 +47,7 @@ public:
     QLabel *StatusLabel1;
 
     // The row saved to (a template deleted meanwhile is saved as a new row),
-    // with the text last saved.
+    // with its version and the text last saved or read.
     const TReportRow &Row() const { return m_row; }
     // Whether the template was saved into the database.
     bool Saved() const { return m_saved; }
@@ -68,8 +68,11 @@ public:
     // Fills the preview now (typing fills it after a short pause).
     void UpdatePreview();
 
-    // The commands (public for tests).
-    void SaveClick();
+    // The commands (public for tests). SaveClick answers whether the
+    // template was saved: a template changed elsewhere since it was opened is
+    // not overwritten; the user is told who changed it and may read it
+    // again (the text typed here stays one 撤销 away).
+    bool SaveClick();
     void OpenClick();
     void SaveAsClick();
     void PreviewClick();
@@ -90,6 +93,9 @@ private:
     void fillEntries();
     void preparePreviewData();
     bool queryClose();
+    // Reads the row again: its version, and its text in place of the
+    // editor's as one edit.
+    void reloadRow();
     void setStatus(const QString &text, bool error);
     // What the open sections before the cursor leave: the data set whose
     // rows section the cursor is in, empty when none.

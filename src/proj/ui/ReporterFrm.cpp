@@ -2,8 +2,10 @@
 
 #include "ProjRep.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 #include "proj/ReportStore.h"
 
 #include <QCursor>
@@ -21,7 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString ChooseFirst = u"请先从左框列表中选中您要操作的项目."_s;
-}
+// Where an entry keeps its row's version.
+constexpr int VersionRole = Qt::UserRole + 1;
+} // namespace
 
 TReporterFrm::TReporterFrm(QWidget *parent)
     : TaFrm(parent)
@@ -92,6 +96,12 @@ int TReporterFrm::SelectedId() const
     return item && item->isSelected() ? IntOf(item->data(Qt::UserRole)) : 0;
 }
 
+int TReporterFrm::SelectedVersion() const
+{
+    const QListWidgetItem *item = ListBox1->currentItem();
+    return item && item->isSelected() ? item->data(VersionRole).toInt() : 0;
+}
+
 void TReporterFrm::SelectId(int id)
 {
     for (int i = 0; i < ListBox1->count(); ++i) {
@@ -112,6 +122,7 @@ void TReporterFrm::reload(int selectId)
         const qint64 row = ds->PhysicalRow(r);
         auto *item = new QListWidgetItem(ds->RowText(row, set.TitleField->Index()), ListBox1);
         item->setData(Qt::UserRole, IntRef(ds->RowValue(row, set.IdField->Index()).toInt()));
+        item->setData(VersionRole, ds->RowValue(row, set.RowVerField->Index()).toInt());
     }
     if (selectId > 0)
         SelectId(selectId);
@@ -154,8 +165,10 @@ void TReporterFrm::RenameClick()
         = GPrompter().Input(u"修改报表标题"_s, u"请输入新的报表名称:\t\t"_s, ListBox1->currentItem()->text());
     if (!title)
         return;
-    TRep::RenameReport(id, title->trimmed());
-    reload(id);
+    const int version = SelectedVersion();
+    const auto again = [this, id] { reload(id); };
+    if (SaveOrReload([&] { return TRep::RenameReport(id, version, title->trimmed()) > 0; }, again))
+        again();
 }
 
 void TReporterFrm::DeleteClick()
@@ -165,8 +178,16 @@ void TReporterFrm::DeleteClick()
         return;
     if (!GPrompter().OkCancel(Prompter::Icon::Warning, u"确定要删除"_s + ListBox1->currentItem()->text() + u"吗?"_s))
         return;
-    TRep::DeleteReport(id);
-    reload();
+    const int version = SelectedVersion();
+    // one changed elsewhere is kept; one deleted elsewhere meanwhile is gone
+    // as asked
+    if (SaveOrReload(
+            [&] {
+                TRep::DeleteReport(id, version);
+                return true;
+            },
+            [this, id] { reload(id); }))
+        reload();
 }
 
 void TReporterFrm::DesignClick()

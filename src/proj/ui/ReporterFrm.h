@@ -38,8 +38,10 @@ public:
     // True once a template was saved from the designer.
     bool Designed() const { return m_designed; }
 
-    // The key of the selected entry, 0 when none is selected.
+    // The key of the selected entry, 0 when none is selected; the version
+    // of its row as the list read it.
     int SelectedId() const;
+    int SelectedVersion() const;
     void SelectId(int id);
 
     // Where the dialog goes for the pointer: near it when a window of the
@@ -47,7 +49,9 @@ public:
     // moved fully onto the screen.
     static QPoint PlaceNear(const QRect &screen, const QSize &window, const QPoint &cursor);
 
-    // The commands (public for tests).
+    // The commands (public for tests). 重命名 and 删除 change a template
+    // only while it is as the list read it; otherwise the user is told who
+    // changed it and may read the list again.
     void PreviewClick();
     void NewClick();
     void RenameClick();

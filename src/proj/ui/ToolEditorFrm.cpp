@@ -3,6 +3,7 @@
 #include "DocEditorFrm.h"
 #include "data/Prompter.h"
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 #include "proj/Link.h"
 #include "ui_ToolEditorFrm.h"
 
@@ -25,15 +26,7 @@ TToolEditorFrm::TToolEditorFrm(TLink *link, QWidget *parent)
     ui->setupUi(ClientArea);
     setObjectName(u"ToolEditorFrm"_s);
     setWindowTitle(u"工具属性"_s);
-    const bool web = link->Id == -1 || link->lpFile == TLink::WebMarker;
-    ui->edtTitle1->setText(link->Title);
-    ui->edtUrl1->setText(link->Id == -1 ? NewAddress : link->lpParameters);
-    m_file = web ? QString() : link->lpFile;
-    ui->edtFile1->setText(m_file);
-    ui->edtNote1->setText(link->Note);
-    ui->rbWeb1->setChecked(web);
-    ui->rbFile1->setChecked(!web);
-    kindChanged();
+    showLink(*link);
     connect(ui->rbWeb1, &QRadioButton::toggled, this, &TToolEditorFrm::kindChanged);
     ConnectCommand(ui->btnBrowse1, &QPushButton::clicked, this, &TToolEditorFrm::browse);
     ui->edtTitle1->setFocus();
@@ -42,6 +35,19 @@ TToolEditorFrm::TToolEditorFrm(TLink *link, QWidget *parent)
 TToolEditorFrm::~TToolEditorFrm()
 {
     delete ui;
+}
+
+void TToolEditorFrm::showLink(const TLink &link)
+{
+    const bool web = link.Id == -1 || link.lpFile == TLink::WebMarker;
+    ui->edtTitle1->setText(link.Title);
+    ui->edtUrl1->setText(link.Id == -1 ? NewAddress : link.lpParameters);
+    m_file = web ? QString() : link.lpFile;
+    ui->edtFile1->setText(m_file);
+    ui->edtNote1->setText(link.Note);
+    ui->rbWeb1->setChecked(web);
+    ui->rbFile1->setChecked(!web);
+    kindChanged();
 }
 
 void TToolEditorFrm::kindChanged()
@@ -103,10 +109,25 @@ bool TToolEditorFrm::CloseQuery()
     if (!web && link.lpParameters == NewAddress)
         link.lpParameters.clear();
     link.Note = ui->edtNote1->text();
-    if (link.Id == -1)
-        link.Insert();
-    else
-        link.Update();
+    // changed elsewhere since it was read: the words, and on request the
+    // link as it is now, to be changed again
+    const auto reload = [this] {
+        TLink now;
+        if (!now.LoadById(m_link->Id))
+            return;
+        *m_link = std::move(now);
+        showLink(*m_link);
+    };
+    if (!SaveOrReload(
+            [&link] {
+                if (link.Id == -1)
+                    link.Insert();
+                else
+                    link.Update();
+                return true;
+            },
+            reload))
+        return false;
     *m_link = std::move(link);
     return true;
 }

@@ -28,6 +28,8 @@ protected:
     bool CloseQuery() override;
 
 private:
+    // Shows the link in the boxes.
+    void showLink(const TLink &link);
     void kindChanged();
     void browse();
     TLink *m_link;

@@ -6,6 +6,7 @@
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/FileOpener.h"
 #include "proj/Link.h"
 #include "proj/Operator.h"
@@ -54,7 +55,7 @@ TToolsFrm::~TToolsFrm()
 void TToolsFrm::reload()
 {
     TLinkSet set;
-    FillTitleList(ui->ListBox1, set.DataSet(), set.TitleField, set.IdField);
+    FillTitleList(ui->ListBox1, set.DataSet(), set.TitleField, set.IdField, set.RowVerField);
 }
 
 int TToolsFrm::selectedId()
@@ -96,10 +97,18 @@ void TToolsFrm::btnDelete1Click()
     QListWidgetItem *item = ui->ListBox1->selectedItems().front();
     if (!ConfirmDelete(item->text()))
         return;
+    // deleted as the list read it: one changed elsewhere meanwhile is kept,
+    // one deleted elsewhere is gone as asked
     TLink link;
-    if (link.LoadById(id))
-        link.Delete();
-    delete item;
+    link.Id = id;
+    link.RowVer = SelectedTitleVersion(ui->ListBox1);
+    if (SaveOrReload(
+            [&link] {
+                link.Delete();
+                return true;
+            },
+            [this] { reload(); }))
+        delete item;
 }
 
 void ShowToolLinks(QWidget *parent)
