@@ -32,7 +32,9 @@ TChoiceSet::TChoiceSet(const QString &table, TDatabase *db)
 int TChoiceSet::Open()
 {
     // the table name is one of our own, never outside input
-    return OpenSql(u"select d.* from %1 d order by d.Id"_s.arg(m_table));
+    const int rows = OpenSql(u"select d.* from %1 d order by d.Id"_s.arg(m_table));
+    RowsRead();
+    return rows;
 }
 
 int TChoiceSet::CurrentRow() const

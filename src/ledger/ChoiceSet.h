@@ -17,7 +17,8 @@ public:
     TField *CheckBoxFld; // calculated: whether the row is chosen
     TField *IdFld;
 
-    // Reads every row in key order; answers the row count.
+    // Reads every row in key order; answers the row count. The rows as read
+    // are kept apart for the save (see TChoiceSetOf::ReadRows).
     int Open();
 
     bool RowChecked() const;
@@ -50,6 +51,8 @@ protected:
     int CurrentRow() const;
     // Tells the views that any row may show another choice.
     void RefreshAll();
+    // Called when Open has read the rows.
+    virtual void RowsRead() { }
 
     // Saving: a text longer than its column is cut to it and listed as
     // "label: text" among the cut texts.
@@ -79,8 +82,16 @@ public:
         return out;
     }
 
+    // The rows as the last Open read them (or as the last save stored them):
+    // what an editor's save compares its rows with, so that it writes only
+    // what the user changed.
+    const QList<TData> &ReadRows() const { return m_read; }
+    void SetReadRows(const QList<TData> &rows) { m_read = rows; }
+
 protected:
     using TChoiceSet::TChoiceSet;
+
+    void RowsRead() override { m_read = AllRows(); }
 
     // One row, by its number in row order.
     virtual TData RowData(int row) const = 0;
@@ -90,4 +101,7 @@ protected:
         const int row = CurrentRow();
         return row < 0 ? TData {} : RowData(row);
     }
+
+private:
+    QList<TData> m_read;
 };

@@ -5,6 +5,7 @@
 #include "data/ControlsGuard.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,11 +15,12 @@ namespace {
 
 const QString SaveFailed = u"保存失败, 没有返回成功值."_s;
 
+// The values of a department's columns, the key apart.
 TDBParameters deptParams(const TDeptData &d)
 {
     return { Param(u"Code"_s, d.Code),       Param(u"Name"_s, d.Name),       Param(u"Linkman"_s, d.Linkman),
              Param(u"LinkTel"_s, d.LinkTel), Param(u"Address"_s, d.Address), Param(u"Note"_s, d.Note),
-             Param(u"SlfId"_s, d.SlfId),     Param(u"PrtId"_s, d.PrtId),     Param(u"Id"_s, d.Id) };
+             Param(u"SlfId"_s, d.SlfId),     Param(u"PrtId"_s, d.PrtId) };
 }
 
 } // namespace
@@ -35,6 +37,7 @@ TDeptSet::TDeptSet(TDatabase *db)
     m_note = DeclareField(TFieldType::Memo, u"Note"_s, -1, true, u"备注"_s);
     m_slfId = DeclareField(TFieldType::Integer, u"SlfId"_s, -1, false);
     m_prtId = DeclareField(TFieldType::Integer, u"PrtId"_s, -1, false);
+    m_rowVer = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 int TDeptSet::Open()
@@ -54,6 +57,7 @@ TDeptData TDeptSet::AsData() const
     d.Note = m_note->AsString();
     d.SlfId = m_slfId->AsInteger();
     d.PrtId = m_prtId->AsInteger();
+    d.RowVer = m_rowVer->AsInteger();
     return d;
 }
 
@@ -98,14 +102,15 @@ TCodeNodes TDeptSet::CodeNodes() const
     return CodeNodesOf(*this, IdFld, CodeFld, NameFld, m_slfId, m_prtId);
 }
 
-bool TDeptSet::SaveTree(TDeptDatas &depts)
+bool TDeptSet::SaveTree(TDeptDatas &depts, const TDeptDatas &read)
 {
     TDatabase *db = GDatabase;
     if (!db)
         throw EDatabaseError(u"数据库没有连接"_s);
 
-    // Work on a copy: new ids reach the caller only with a save that went
-    // through, so a repeated attempt after a failure inserts them again.
+    // Work on a copy: new ids and versions reach the caller only with a save
+    // that went through, so a repeated attempt after a failure inserts the
+    // new departments again.
     TDeptDatas list = depts;
     QStringList cuts;
     for (TDeptData &d : list) {
@@ -115,41 +120,55 @@ bool TDeptSet::SaveTree(TDeptDatas &depts)
         FitText(d.LinkTel, TreeTextWidth, u"联系电话"_s, cuts);
         FitText(d.Address, TreeTextWidth, u"地址"_s, cuts);
     }
+    const TListChanges<TDeptData> changes = ListChangesOf(list, read, [](const TDeptData &d) { return d.Id; });
     ShowCuts(cuts);
 
-    QList<int> ids;
-    for (const TDeptData &d : list)
-        ids << d.Id;
-    const QString keep = KeepList(ids);
-
     TTransaction transaction(db);
-    // The new keys of the table are held from here to the commit, before
-    // anything changes: a second workstation saving the whole tree at once
-    // waits until this one has committed and then replaces the whole tree, so
-    // the last save wins with a consistent tree instead of a mixture of both.
+    // held from before the first change to the commit: a second workstation
+    // saving the tree at the same moment waits, then finds what this one
+    // changed and is refused
     TNewKeys keys(db, u"department"_s);
-    db->ExecSql(u"update equipments set UseDeptId=null where UseDeptId not in (%1)"_s.arg(keep));
-    // an operator's allowance for a removed department goes with it (a new
-    // department that takes the freed id must not inherit it), but never his
-    // limit
-    ForgetRemovedDepts(db, keep);
-    db->ExecSql(u"delete from department where Id not in (%1)"_s.arg(keep));
+    QSet<int> readIds;
+    for (const TDeptData &d : read)
+        readIds.insert(d.Id);
+    QHash<int, QString> kept;
+    for (const TDeptData &d : list)
+        if (d.Id > 0)
+            kept.insert(d.Id, d.Name);
+    CheckTreeRows(db, u"department"_s, readIds, kept);
+    // keys from the table as read, before any row goes
+    for (const qsizetype i : changes.Added)
+        list[i].Id = keys.Next();
 
-    for (TDeptData &d : list) {
-        int rows = 0;
-        if (d.Id > 0) {
-            rows = db->ExecSql(u"update department set Code=:Code, Name=:Name,Linkman=:Linkman,LinkTel=:LinkTel,"
-                               u"Address=:Address,[Note]=:Note,SlfId=:SlfId,PrtId=:PrtId where Id=:Id"_s,
-                               deptParams(d));
-        } else {
-            d.Id = keys.Next();
-            rows = db->ExecSql(u"insert into department(Code,Name,Linkman,LinkTel,Address,[Note],SlfId,PrtId,Id)"
-                               u"values(:Code,:Name,:Linkman,:LinkTel,:Address,:Note,:SlfId,:PrtId,:Id)"_s,
-                               deptParams(d));
-        }
-        if (rows != 1)
+    for (const TDeptData &d : changes.Removed) {
+        WriteListRow(d.Name, [&] { return RowVersion::Delete(db, u"department"_s, u"Id"_s, d.Id, d.RowVer); });
+        db->ExecSql(u"update equipments set UseDeptId=null, %1 where UseDeptId=:Id"_s.arg(RowVersion::StampSql(*db)),
+                    TDBParameters { Param(u"Id"_s, d.Id) } + RowVersion::StampParams());
+    }
+    // an operator's allowance for a removed department goes with it, but
+    // never his limit (the table holds no department but the kept ones now)
+    if (!changes.Removed.isEmpty())
+        ForgetRemovedDepts(db, KeepList(changes.Kept));
+
+    for (const qsizetype i : changes.Changed) {
+        TDeptData &d = list[i];
+        d.RowVer = WriteListRow(d.Name, [&] {
+            return RowVersion::Update(db, u"department"_s,
+                                      u"Code=:Code, Name=:Name, Linkman=:Linkman, LinkTel=:LinkTel, Address=:Address, "
+                                      u"[Note]=:Note, SlfId=:SlfId, PrtId=:PrtId"_s,
+                                      deptParams(d), u"Id"_s, d.Id, d.RowVer);
+        });
+    }
+    for (const qsizetype i : changes.Added) {
+        TDeptData &d = list[i];
+        d.RowVer = 0;
+        if (db->ExecSql(u"insert into department(Code,Name,Linkman,LinkTel,Address,[Note],SlfId,PrtId,Id)"
+                        u"values(:Code,:Name,:Linkman,:LinkTel,:Address,:Note,:SlfId,:PrtId,:Id)"_s,
+                        deptParams(d) + TDBParameters { Param(u"Id"_s, d.Id) })
+            != 1)
             throw EZqError(SaveFailed);
     }
+    keys.Commit();
     transaction.Commit();
     depts = list;
     return true;

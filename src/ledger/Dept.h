@@ -18,6 +18,9 @@ struct TDeptData
     QString Note;
     int SlfId = 0;
     int PrtId = 0;
+    int RowVer = 0; // the version of the row as read (0 for a new one)
+
+    bool operator==(const TDeptData &) const = default;
 };
 using TDeptDatas = QList<TDeptData>;
 
@@ -68,16 +71,21 @@ public:
     // Every row with its parent, for the navigation tree.
     TCodeNodes CodeNodes() const;
 
-    // Replaces the whole table by the list, which is in display order and
-    // already renumbered: departments missing from it are deleted (their
-    // equipment keeps no using department), the others are written as they
-    // are, new ones (Id 0) get ids above the largest, counting up. All in one
-    // transaction. Texts longer than their column are cut, with a message.
-    // The list receives the new ids (and cut texts) only when the save went
-    // through; on failure everything is rolled back and the error raised
-    // again ("保存失败, 没有返回成功值." when a statement changed no row).
+    // Saves the tree an editor read (read: the rows as it read them, with
+    // their versions) as it is now (depts: display order, already
+    // renumbered), writing only what changed (see ListChangesOf): a
+    // department left out is deleted on the version read, and only then does
+    // its equipment lose it as using department and the operators their
+    // allowance for it; a changed one (positions and codes included) is
+    // updated on the version read; a new one (Id 0) is inserted with a key
+    // from TNewKeys; an unchanged one is not written. All in one transaction.
+    // A department changed or deleted elsewhere that the save would write or
+    // keep, or one added elsewhere, refuses the whole save (EStaleRow, nothing
+    // written). Texts longer than their column are cut, with a message. The
+    // list receives the new ids, versions and cut texts only when the save
+    // went through; any failure rolls everything back and is raised again.
     // Answers true.
-    static bool SaveTree(TDeptDatas &depts);
+    static bool SaveTree(TDeptDatas &depts, const TDeptDatas &read);
 
 private:
     TField *m_linkman;
@@ -86,6 +94,7 @@ private:
     TField *m_note;
     TField *m_slfId;
     TField *m_prtId;
+    TField *m_rowVer;
 };
 
 // The departments every part of the program reads (created by the ledger

@@ -3,9 +3,8 @@
 #include "TreeCodes.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 #include "fields/BoxSet.h"
-
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -13,11 +12,11 @@ namespace {
 
 const QString SaveFailed = u"保存失败, 没有返回成功值."_s;
 
+// The values of a category's columns, the key apart.
 TDBParameters cataParams(const TEquiCataData &c)
 {
     return { Param(u"Code"_s, c.Code),   Param(u"Name"_s, c.Name),   Param(u"Note"_s, c.Note),
-             Param(u"SlfId"_s, c.SlfId), Param(u"PrtId"_s, c.PrtId), Param(u"BoxId"_s, c.BoxId),
-             Param(u"Id"_s, c.Id) };
+             Param(u"SlfId"_s, c.SlfId), Param(u"PrtId"_s, c.PrtId), Param(u"BoxId"_s, c.BoxId) };
 }
 
 void check(bool ok)
@@ -49,6 +48,7 @@ TEquiCataSet::TEquiCataSet(TDatabase *db)
     SlfIdFld = DeclareField(TFieldType::Integer, u"SlfId"_s, -1, true);
     PrtIdFld = DeclareField(TFieldType::Integer, u"PrtId"_s, -1, true);
     BoxIdFld = DeclareField(TFieldType::Integer, u"BoxId"_s, -1, true);
+    RowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 int TEquiCataSet::Open()
@@ -66,6 +66,7 @@ TEquiCataData TEquiCataSet::GetData() const
     c.SlfId = SlfIdFld->AsInteger();
     c.PrtId = PrtIdFld->AsInteger();
     c.BoxId = BoxIdFld->AsInteger();
+    c.RowVer = RowVerFld->AsInteger();
     return c;
 }
 
@@ -79,14 +80,15 @@ TCodeNodes TEquiCataSet::CodeNodes() const
     return CodeNodesOf(*this, IdFld, CodeFld, NameFld, SlfIdFld, PrtIdFld);
 }
 
-bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
+bool TEquiCataSet::SaveTree(TEquiCataDatas &catas, const TEquiCataDatas &read)
 {
     TDatabase *db = GDatabase;
     if (!db)
         throw EDatabaseError(u"数据库没有连接"_s);
 
-    // Work on a copy: ids and boxes reach the caller only with a save that
-    // went through, so a repeated attempt after a failure creates them again.
+    // Work on a copy: ids, boxes and versions reach the caller only with a
+    // save that went through, so a repeated attempt after a failure creates
+    // them again.
     TEquiCataDatas list = catas;
     QStringList cuts;
     for (TEquiCataData &c : list) {
@@ -94,52 +96,55 @@ bool TEquiCataSet::SaveTree(TEquiCataDatas &catas)
         FitText(c.Name, TreeTextWidth, u"分类名称"_s, cuts);
         FitText(c.Note, TreeTextWidth, u"备注"_s, cuts);
     }
+    const TListChanges<TEquiCataData> changes = ListChangesOf(list, read, [](const TEquiCataData &c) { return c.Id; });
     ShowCuts(cuts);
 
-    QList<int> ids;
-    for (const TEquiCataData &c : list)
-        ids << c.Id;
-    const QString keep = KeepList(ids);
-
     TTransaction transaction(db);
-    // The new keys of the table are held from here to the commit, before
-    // anything changes: a second workstation saving the whole tree at once
-    // waits until this one has committed and then replaces the whole tree, so
-    // the last save wins with a consistent tree instead of a mixture of both.
+    // held from before the first change to the commit: a second workstation
+    // saving the tree at the same moment waits, then finds what this one
+    // changed and is refused
     TNewKeys keys(db, u"equicatas"_s);
+    QSet<int> readIds;
+    for (const TEquiCataData &c : read)
+        readIds.insert(c.Id);
+    QHash<int, QString> kept;
+    for (const TEquiCataData &c : list)
+        if (c.Id > 0)
+            kept.insert(c.Id, c.Name);
+    CheckTreeRows(db, u"equicatas"_s, readIds, kept);
+    // keys from the table as read, before any row goes
+    for (const qsizetype i : changes.Added)
+        list[i].Id = keys.Next();
 
-    QList<std::pair<int, int>> removed; // id, box
-    {
-        TRecordSet set(db);
-        set.OpenSql(u"select Id, BoxId from equicatas where Id not in(%1)"_s.arg(keep));
-        TDataSet *ds = set.DataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            removed << std::pair { ds->Field(0)->AsInteger(), ds->Field(1)->AsInteger() };
-    }
-    for (const auto &[id, boxId] : removed) {
-        if (boxExists(db, boxId))
-            check(TBoxSet::DeleteBox(boxId));
-        db->ExecSql(u"update equipments set CataId=null where CataId=:Id"_s, { Param(u"Id"_s, id) });
-        check(db->ExecSql(u"delete from equicatas where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1);
+    for (const TEquiCataData &c : changes.Removed) {
+        WriteListRow(c.Name, [&] { return RowVersion::Delete(db, u"equicatas"_s, u"Id"_s, c.Id, c.RowVer); });
+        // the row was unchanged, so its box is the one read
+        if (boxExists(db, c.BoxId))
+            check(TBoxSet::DeleteBox(c.BoxId));
+        db->ExecSql(u"update equipments set CataId=null, %1 where CataId=:Id"_s.arg(RowVersion::StampSql(*db)),
+                    TDBParameters { Param(u"Id"_s, c.Id) } + RowVersion::StampParams());
     }
 
-    for (TEquiCataData &c : list) {
-        if (c.Id > 0) {
-            check(db->ExecSql(u"update equicatas set Code=:Code, Name=:Name, [Note]=:Note, SlfId=:SlfId, "
-                              u"PrtId=:PrtId, BoxId=:BoxId where Id=:Id"_s,
-                              cataParams(c))
-                  == 1);
-            continue;
-        }
-        c.Id = keys.Next();
+    for (const qsizetype i : changes.Changed) {
+        TEquiCataData &c = list[i];
+        c.RowVer = WriteListRow(c.Name, [&] {
+            return RowVersion::Update(
+                db, u"equicatas"_s, u"Code=:Code, Name=:Name, [Note]=:Note, SlfId=:SlfId, PrtId=:PrtId, BoxId=:BoxId"_s,
+                cataParams(c), u"Id"_s, c.Id, c.RowVer);
+        });
+    }
+    for (const qsizetype i : changes.Added) {
+        TEquiCataData &c = list[i];
+        c.RowVer = 0;
         int boxId = 0;
         check(TBoxSet::CreateBox(EquipmentExtTableId, boxId));
         c.BoxId = boxId;
         check(db->ExecSql(u"insert into equicatas(Code, Name, [Note], SlfId, PrtId, BoxId, Id)"
                           u"values(:Code, :Name, :Note, :SlfId, :PrtId, :BoxId, :Id)"_s,
-                          cataParams(c))
+                          cataParams(c) + TDBParameters { Param(u"Id"_s, c.Id) })
               == 1);
     }
+    keys.Commit();
     transaction.Commit();
     catas = list;
     return true;

@@ -17,6 +17,9 @@ struct TEquiCataData
     int SlfId = 0;
     int PrtId = 0;
     int BoxId = 0;
+    int RowVer = 0; // the version of the row as read (0 for a new one)
+
+    bool operator==(const TEquiCataData &) const = default;
 };
 using TEquiCataDatas = QList<TEquiCataData>;
 
@@ -33,6 +36,7 @@ public:
     TField *SlfIdFld;
     TField *PrtIdFld;
     TField *BoxIdFld;
+    TField *RowVerFld;
 
     // "select * from equicatas order by SlfId"; answers the record count.
     int Open();
@@ -43,16 +47,21 @@ public:
     // Every row with its parent, for the navigation tree.
     TCodeNodes CodeNodes() const;
 
-    // Replaces the table by the list (display order, already renumbered), in
-    // one transaction: a removed category loses its field box, its equipment
-    // loses the category and its row is deleted; an existing one is written as
-    // it is (its box stays); a new one (Id 0) gets the next id above the
-    // largest and a new field box of the extension table. Texts longer than
-    // their column are cut, with a message. The list receives ids, boxes and
-    // cut texts only when the save went through; on failure everything is
-    // rolled back and the error raised again ("保存失败, 没有返回成功值." when
-    // a step did not succeed). Answers true.
-    static bool SaveTree(TEquiCataDatas &catas);
+    // Saves the tree an editor read (read: the rows as it read them, with
+    // their versions) as it is now (catas: display order, already
+    // renumbered), writing only what changed, in one transaction, as
+    // TDeptSet::SaveTree does: a category left out is deleted on the version
+    // read, and only then go its field box and the category of its
+    // equipment; a changed one is updated on the version read (its box
+    // stays); a new one (Id 0) gets a key from TNewKeys and a new field box of
+    // the extension table; an unchanged one is not written. A category
+    // changed or deleted elsewhere that the save would write or keep, or one
+    // added elsewhere, refuses the whole save (EStaleRow, nothing written).
+    // Texts longer than their column are cut, with a message. The list
+    // receives ids, boxes, versions and cut texts only when the save went
+    // through; any failure rolls everything back and is raised again
+    // ("保存失败, 没有返回成功值." when a step did not succeed). Answers true.
+    static bool SaveTree(TEquiCataDatas &catas, const TEquiCataDatas &read);
 };
 
 // Table number of the extension table whose boxes the categories own.

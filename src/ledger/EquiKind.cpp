@@ -1,6 +1,8 @@
 #include "EquiKind.h"
 
+#include "TreeCodes.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 
 using namespace Qt::StringLiterals;
@@ -10,6 +12,7 @@ TEquikindSet::TEquikindSet(TDatabase *db)
 {
     KindNameFld = DeclareField(TFieldType::WideString, u"KindName"_s, KindNameWidth, true, u"名称"_s);
     KindNoteFld = DeclareField(TFieldType::WideString, u"KindNote"_s, KindNoteWidth, true, u"说明"_s);
+    RowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 TEquikindData TEquikindSet::RowData(int row) const
@@ -19,6 +22,7 @@ TEquikindData TEquikindSet::RowData(int row) const
     d.Id = ds->CellValue(row, IdFld->Index()).toInt();
     d.KindName = ds->CellValue(row, KindNameFld->Index()).toString();
     d.KindNote = ds->CellValue(row, KindNoteFld->Index()).toString();
+    d.RowVer = ds->CellValue(row, RowVerFld->Index()).toInt();
     return d;
 }
 
@@ -29,6 +33,7 @@ void TEquikindSet::SetData(const TEquikindData &data)
     IdFld->SetAsInteger(data.Id);
     KindNameFld->SetAsString(data.KindName);
     KindNoteFld->SetAsString(data.KindNote);
+    RowVerFld->SetAsInteger(data.RowVer);
     ds->Post();
 }
 
@@ -65,7 +70,7 @@ void TEquikindSet::CheckByNames(const QStringList &names)
     RefreshAll();
 }
 
-bool TEquikindSet::SaveAll(TEquikindDatas &kinds)
+bool TEquikindSet::SaveAll(TEquikindDatas &kinds, const TEquikindDatas &read)
 {
     TEquikindDatas list = kinds;
     QStringList cut;
@@ -73,28 +78,36 @@ bool TEquikindSet::SaveAll(TEquikindDatas &kinds)
         CutText(k.KindName, KindNameWidth, u"名称"_s, cut);
         CutText(k.KindNote, KindNoteWidth, u"说明"_s, cut);
     }
+    const TListChanges<TEquikindData> changes = ListChangesOf(list, read, [](const TEquikindData &k) { return k.Id; });
     ShowCutTexts(cut, KindNameWidth);
 
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
     TNewKeys keys(db, u"equikinds"_s);
-    QString keep = u"-1"_s;
-    for (TEquikindData &k : list) {
-        QString sql;
-        if (k.Id < 1) {
-            k.Id = keys.Next();
-            sql = u"insert into equikinds( KindName, KindNote, Id)values(:KindName,:KindNote,:Id)"_s;
-        } else {
-            sql = u"update equikinds set KindName=:KindName, KindNote=:KindNote where Id=:Id"_s;
-        }
-        const TDBParameters params { Param(u"KindName"_s, k.KindName), Param(u"KindNote"_s, k.KindNote),
-                                     Param(u"Id"_s, k.Id) };
-        if (db->ExecSql(sql, params) != 1)
-            return false; // the guard rolls back
-        keep += u", "_s + QString::number(k.Id);
+    const auto params = [](const TEquikindData &k) {
+        return TDBParameters { Param(u"KindName"_s, k.KindName), Param(u"KindNote"_s, k.KindNote) };
+    };
+    // keys from the table as read, before any row goes
+    for (const qsizetype i : changes.Added)
+        list[i].Id = keys.Next();
+    for (const TEquikindData &k : changes.Removed)
+        WriteListRow(k.KindName, [&] { return RowVersion::Delete(db, u"equikinds"_s, u"Id"_s, k.Id, k.RowVer); });
+    for (const qsizetype i : changes.Changed) {
+        TEquikindData &k = list[i];
+        k.RowVer = WriteListRow(k.KindName, [&] {
+            return RowVersion::Update(db, u"equikinds"_s, u"KindName=:KindName, KindNote=:KindNote"_s, params(k),
+                                      u"Id"_s, k.Id, k.RowVer);
+        });
     }
-    // the keep-list holds only integers of our own
-    db->ExecSql(u"delete from equikinds where Id not in(%1)"_s.arg(keep));
+    for (const qsizetype i : changes.Added) {
+        TEquikindData &k = list[i];
+        k.RowVer = 0;
+        if (db->ExecSql(u"insert into equikinds( KindName, KindNote, Id)values(:KindName,:KindNote,:Id)"_s,
+                        params(k) + TDBParameters { Param(u"Id"_s, k.Id) })
+            != 1)
+            return false; // the guard rolls back
+    }
+    keys.Commit();
     transaction.Commit();
     kinds = list;
     return true;

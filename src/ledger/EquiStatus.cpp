@@ -1,6 +1,8 @@
 #include "EquiStatus.h"
 
+#include "TreeCodes.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 
 #include <QStringList>
@@ -14,6 +16,7 @@ TEquiStatusSet::TEquiStatusSet(TDatabase *db)
     IsGoodFld = DeclareField(TFieldType::Boolean, u"IsGood"_s, -1, true, u"完好"_s);
     IsGoodFld->SetDisplayValues(u"是;"_s);
     ForceColorFld = DeclareField(TFieldType::WideString, u"ForceColor"_s, ForceColorWidth, true, u"颜色"_s);
+    RowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 TEquiStateData TEquiStatusSet::RowData(int row) const
@@ -26,6 +29,7 @@ TEquiStateData TEquiStatusSet::RowData(int row) const
     d.Name = ds->CellValue(row, StatusFld->Index()).toString();
     d.IsGood = ds->CellValue(row, IsGoodFld->Index()).toBool();
     d.ForceColor = ds->CellValue(row, ForceColorFld->Index()).toString();
+    d.RowVer = ds->CellValue(row, RowVerFld->Index()).toInt();
     return d;
 }
 
@@ -37,6 +41,7 @@ void TEquiStatusSet::SetAsData(const TEquiStateData &data)
     StatusFld->SetAsString(data.Name);
     IsGoodFld->SetAsBoolean(data.IsGood);
     ForceColorFld->SetAsString(data.ForceColor);
+    RowVerFld->SetAsInteger(data.RowVer);
     ds->Post();
 }
 
@@ -66,7 +71,7 @@ void TEquiStatusSet::SetCheckeds(const REquiStatus &statuses)
     SetCheckedIds(ids);
 }
 
-bool TEquiStatusSet::SaveAll(REquiStatus &statuses)
+bool TEquiStatusSet::SaveAll(REquiStatus &statuses, const REquiStatus &read)
 {
     REquiStatus list = statuses;
     QStringList cut;
@@ -74,33 +79,46 @@ bool TEquiStatusSet::SaveAll(REquiStatus &statuses)
         CutText(s.Name, NameWidth, u"状态"_s, cut);
         CutText(s.ForceColor, ForceColorWidth, u"颜色"_s, cut);
     }
+    const TListChanges<TEquiStateData> changes
+        = ListChangesOf(list, read, [](const TEquiStateData &s) { return s.IdValue(); });
     ShowCutTexts(cut, NameWidth);
 
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
     TNewKeys keys(db, u"equistatus"_s);
-    QString keep = u"-1"_s;
-    for (TEquiStateData &s : list) {
-        int id = s.IdValue();
-        QString sql;
-        if (id > 0) {
-            sql = u"update equistatus set Name=:Name, IsGood=:IsGood, ForceColor=:ForceColor where Id=:Id"_s;
-        } else {
-            id = keys.Next();
-            sql = u"insert into equistatus( Name, IsGood, ForceColor,Id)values(:Name,:IsGood,:ForceColor,:Id)"_s;
-        }
-        const TDBParameters params { Param(u"Name"_s, s.Name), Param(u"IsGood"_s, s.IsGood),
-                                     Param(u"ForceColor"_s, s.ForceColor), Param(u"Id"_s, id) };
-        if (db->ExecSql(sql, params) != 1)
+    const auto params = [](const TEquiStateData &s) {
+        return TDBParameters { Param(u"Name"_s, s.Name), Param(u"IsGood"_s, s.IsGood),
+                               Param(u"ForceColor"_s, s.ForceColor) };
+    };
+    // keys from the table as read, before any row goes
+    QList<int> newIds;
+    for (qsizetype n = 0; n < changes.Added.size(); ++n)
+        newIds << keys.Next();
+    for (const TEquiStateData &s : changes.Removed) {
+        WriteListRow(s.Name, [&] { return RowVersion::Delete(db, u"equistatus"_s, u"Id"_s, s.IdValue(), s.RowVer); });
+        // keys are never handed out twice, but equipment must not show a
+        // status that is gone
+        db->ExecSql(u"update equipments set StatusId=null, %1 where StatusId=:Id"_s.arg(RowVersion::StampSql(*db)),
+                    TDBParameters { Param(u"Id"_s, s.IdValue()) } + RowVersion::StampParams());
+    }
+    for (const qsizetype i : changes.Changed) {
+        TEquiStateData &s = list[i];
+        s.RowVer = WriteListRow(s.Name, [&] {
+            return RowVersion::Update(db, u"equistatus"_s, u"Name=:Name, IsGood=:IsGood, ForceColor=:ForceColor"_s,
+                                      params(s), u"Id"_s, s.IdValue(), s.RowVer);
+        });
+    }
+    for (qsizetype n = 0; n < changes.Added.size(); ++n) {
+        TEquiStateData &s = list[changes.Added.at(n)];
+        const int id = newIds.at(n);
+        if (db->ExecSql(u"insert into equistatus( Name, IsGood, ForceColor,Id)values(:Name,:IsGood,:ForceColor,:Id)"_s,
+                        params(s) + TDBParameters { Param(u"Id"_s, id) })
+            != 1)
             return false; // the guard rolls back
         s.Id = id;
-        keep += u", "_s + QString::number(id);
+        s.RowVer = 0;
     }
-    // the keep-list holds only integers of our own; equipment of a removed
-    // status loses it, so a later status that takes the freed id is not
-    // given to that equipment by mistake
-    db->ExecSql(u"update equipments set StatusId=null where StatusId not in(%1)"_s.arg(keep));
-    db->ExecSql(u"delete from equistatus where Id not in(%1)"_s.arg(keep));
+    keys.Commit();
     transaction.Commit();
     statuses = list;
     return true;

@@ -1,6 +1,7 @@
 #include "TreeCodes.h"
 
 #include "data/Errors.h"
+#include "data/RecordSet.h"
 #include "data/ZqLib.h"
 
 #include <QHash>
@@ -102,4 +103,32 @@ QString KeepList(const QList<int> &ids)
         if (id > 0)
             keep += u", %1"_s.arg(id);
     return keep;
+}
+
+QString ListChangedText()
+{
+    return u"列表已被其他工作站修改,您的改动没有保存。请重新打开后再修改。"_s;
+}
+
+QString NamedStaleText(const QString &name, const QString &text)
+{
+    return u"\"%1\" "_s.arg(name) + text;
+}
+
+void CheckTreeRows(TDatabase *db, const QString &table, const QSet<int> &read, const QHash<int, QString> &kept)
+{
+    TRecordSet stored(db);
+    // the table name is one of our own, never outside input
+    stored.OpenSql(u"select Id from %1"_s.arg(table));
+    QSet<int> present;
+    const TDataSet *ds = stored.DataSet();
+    for (int i = 0; i < ds->RecordCount(); ++i) {
+        const int id = ds->CellValue(i, 0).toInt();
+        if (!read.contains(id))
+            throw EStaleRow(ListChangedText(), false);
+        present.insert(id);
+    }
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        if (!present.contains(it.key()))
+            throw EStaleRow(NamedStaleText(it.value(), RowVersion::GoneText()), false);
 }

@@ -1,13 +1,21 @@
 #pragma once
 
+#include "data/RowVersion.h"
+
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <utility>
 
+class TDatabase;
+
 // What the department tree and the category tree share: how a tree read in
 // position order is put together again, how positions and path codes follow
-// from the display order, and how texts are fitted to their columns.
+// from the display order, and how texts are fitted to their columns. And
+// what the saves of the trees and of the short lists (statuses, kinds) share:
+// only what changed since the editor read the list is written.
 
 // Position of one node: its number in the whole tree (1 upwards in display
 // order), its parent's number (0 at top level) and its path code.
@@ -51,3 +59,83 @@ void CheckCodeWidth(const QString &code, const QString &name);
 // program's own integers only (ids of 0 or less are new rows), starting with
 // -1 so the list is never empty.
 QString KeepList(const QList<int> &ids);
+
+// ---------------------------------------------------------------------------
+// Saving a list that an editor read earlier. Two workstations edit the same
+// list: neither may undo what the other saved. So a save writes only what
+// changed since its editor read the list, each row on the version it was
+// read at (RowVersion): new rows are inserted, changed rows updated, rows
+// left out deleted, unchanged rows not written at all. A row that was
+// changed or deleted meanwhile, by another workstation or a typed statement,
+// refuses the whole save (EStaleRow); the save's transaction then writes
+// nothing.
+
+// The words of a save refused because the stored list is no longer the one
+// the editor read (a row added elsewhere, an unknown row in the list).
+QString ListChangedText();
+
+// What a save of a list has to write, compared with the rows as read.
+template<class Data> struct TListChanges
+{
+    QList<Data> Removed; // read, and left out of the list: to delete
+    QList<qsizetype> Changed; // indexes of the list's rows that differ from the row read
+    QList<qsizetype> Added; // indexes of the list's new rows (no id yet)
+    QList<int> Kept; // the ids of the list's rows that were read
+};
+
+// Compares the list with the rows read; idOf answers a row's id (0 or less:
+// a new row). A row of the list whose id was not read is refused (EStaleRow
+// with ListChangedText), a row listed twice with an error.
+template<class Data, class IdOf>
+TListChanges<Data> ListChangesOf(const QList<Data> &list, const QList<Data> &read, IdOf idOf)
+{
+    QHash<int, qsizetype> readAt;
+    for (qsizetype i = 0; i < read.size(); ++i)
+        readAt.insert(idOf(read.at(i)), i);
+    TListChanges<Data> out;
+    QSet<int> kept;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const int id = idOf(list.at(i));
+        if (id <= 0) {
+            out.Added << i;
+            continue;
+        }
+        const auto at = readAt.constFind(id);
+        if (at == readAt.constEnd())
+            throw EStaleRow(ListChangedText(), false);
+        if (kept.contains(id))
+            throw EZqError(QStringLiteral("保存失败, 没有返回成功值."));
+        kept.insert(id);
+        out.Kept << id;
+        if (!(list.at(i) == read.at(*at)))
+            out.Changed << i;
+    }
+    for (const Data &row : read)
+        if (!kept.contains(idOf(row)))
+            out.Removed << row;
+    return out;
+}
+
+// The words of a refused row with the row's name before them.
+QString NamedStaleText(const QString &name, const QString &text);
+
+// Runs one conditional write of a list's row: a refusal names the row. A
+// list whose row has gone can still be read again, so the refusal never
+// counts as a gone record (the editor offers to read the list again).
+template<class Write> auto WriteListRow(const QString &name, Write write) -> decltype(write())
+{
+    try {
+        return write();
+    } catch (const EStaleRow &e) {
+        throw EStaleRow(NamedStaleText(name, e.Message()), false);
+    }
+}
+
+// Part of a tree's save, inside its transaction before anything is written.
+// The positions of a tree are numbered from the editor's whole tree, so a
+// row added elsewhere (whose position that numbering does not know) refuses
+// the save with ListChangedText; a row the save keeps that was deleted
+// elsewhere refuses it with its name and RowVersion's words (not as a gone
+// record: the tree can be read again). read: the ids
+// the editor read; kept: the names of the read rows the save keeps, by id.
+void CheckTreeRows(TDatabase *db, const QString &table, const QSet<int> &read, const QHash<int, QString> &kept);

@@ -4,6 +4,9 @@
 #include "data/ControlsGuard.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
+
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -61,30 +64,70 @@ QStringList PickListOf(int key)
     return PickListLines(GKeyValue->GetStr(key));
 }
 
-bool SavePickLists(TKeyValue2 &store, const QList<std::pair<int, QString>> &lists)
+TPickListTexts ReadPickLists(TKeyValue2 &store, const QList<int> &keys)
+{
+    TDatabase *db = store.Database();
+    store.Refresh();
+    for (const int key : keys)
+        store.EnsureKey(key); // a slot never written gets its row here
+    TRecordSet rows(db);
+    rows.OpenSql(u"select KeyId, Vstr, RowVer from keyvalue"_s);
+    QHash<int, std::pair<QString, int>> stored;
+    const TDataSet *ds = rows.DataSet();
+    for (int i = 0; i < ds->RecordCount(); ++i)
+        stored.insert(ds->CellValue(i, 0).toInt(), { ds->CellValue(i, 1).toString(), ds->CellValue(i, 2).toInt() });
+    TPickListTexts out;
+    for (const int key : keys) {
+        const auto row = stored.value(key);
+        out << TPickListText { key, row.first, row.second };
+    }
+    return out;
+}
+
+bool SavePickLists(TKeyValue2 &store, TPickListTexts &lists)
 {
     if (lists.isEmpty())
         return true;
-    // a write that was taken back must not stay in the cached rows
-    const auto reread = [&store] {
-        try {
-            store.Refresh();
-        } catch (const EZqError &) { }
+    const auto nameOf = [](int key) {
+        for (const TPickListItem &item : PickListItems())
+            if (item.Key == key)
+                return item.Name;
+        return QString();
     };
+    TPickListTexts saved = lists;
     try {
-        TTransaction transaction(store.Database());
-        for (const auto &[key, text] : lists) {
-            if (!store.SetStr(key, text)) {
-                transaction.Rollback();
-                reread();
-                return false;
+        TDatabase *db = store.Database();
+        TTransaction transaction(db);
+        for (TPickListText &list : saved) {
+            TRecordSet stored(db);
+            stored.OpenSql(u"select Vstr, RowVer from keyvalue where KeyId=:KeyId"_s, { Param(u"KeyId"_s, list.Key) });
+            const TDataSet *row = stored.DataSet();
+            if (row->RecordCount() == 1 && row->CellValue(0, 1).toInt() == list.RowVer
+                && row->CellValue(0, 0).toString() == list.Text)
+                continue; // stored as it is: nothing to write
+            // the values a text slot holds besides its text, as TKeyValue2::SetStr writes them
+            const TDBParameters params { Param(u"Vstr"_s, list.Text), Param(u"Vint"_s, 0), Param(u"Vfloat"_s, 0.0),
+                                         Param(u"Vbool"_s, true) };
+            try {
+                list.RowVer
+                    = RowVersion::Update(db, u"keyvalue"_s, u"Vstr=:Vstr, Vint=:Vint, Vfloat=:Vfloat, Vbool=:Vbool"_s,
+                                         params, u"KeyId"_s, list.Key, list.RowVer);
+            } catch (const EStaleRow &e) {
+                const QString name = nameOf(list.Key);
+                // the list can always be read again, even when its row has gone
+                throw EStaleRow(name.isEmpty() ? e.Message() : u"\"%1\" "_s.arg(name) + e.Message(), false);
             }
         }
         transaction.Commit();
     } catch (const EZqError &) {
-        reread();
+        // a write that was taken back must not stay in the cached rows
+        try {
+            store.Refresh();
+        } catch (const EZqError &) { }
         throw;
     }
+    lists = saved;
+    store.Refresh();
     return true;
 }
 

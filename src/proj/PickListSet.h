@@ -46,11 +46,30 @@ QStringList PickListLines(const QString &text);
 // The entries of the list kept in a slot of GKeyValue.
 QStringList PickListOf(int key);
 
-// Writes lists (slot key, text) into their slots of the store, all in one
-// transaction. A write that hits no row answers false; a statement error is
-// raised again; either way nothing is written and the store's cached rows
-// are read afresh.
-bool SavePickLists(TKeyValue2 &store, const QList<std::pair<int, QString>> &lists);
+// One list of a slot as an editor read it: the slot, the text and the
+// version of the slot's row (the whole list is that one row).
+struct TPickListText
+{
+    int Key = 0;
+    QString Text;
+    int RowVer = 0;
+};
+using TPickListTexts = QList<TPickListText>;
+
+// The lists of the slots as they are stored now, each with its row's version,
+// in the order of the keys; a slot without a row gets one (an empty list).
+// The store's cached rows are read afresh.
+TPickListTexts ReadPickLists(TKeyValue2 &store, const QList<int> &keys);
+
+// Writes the lists into their slots of the store, all in one transaction,
+// each only while its row still has the version it was read at: a list
+// that another workstation (or a typed statement) changed since refuses the
+// whole save with EStaleRow, the list's name first where it is one of the
+// dialog's; a list stored as it is is not written. A statement error is
+// raised again. Either way nothing is written
+// and the store's cached rows are read afresh. After a save the lists hold
+// their new versions. Answers true.
+bool SavePickLists(TKeyValue2 &store, TPickListTexts &lists);
 
 // The older form of pick lists: the rows of table options. It reads the
 // table only when first used.

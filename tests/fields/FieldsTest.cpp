@@ -1,6 +1,7 @@
 #include "data/DateUtils.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "fields/BoxFieldSet.h"
 #include "fields/BoxSet.h"
 #include "fields/EquiFieldSet.h"
@@ -444,7 +445,7 @@ TEST_P(FieldsTest, ABoxMadeInsideATransactionGoesWithIt)
 TEST_P(FieldsTest, SavingABoxKeepsInsertsAndRemovesItsRows)
 {
     RPickItems lists { { 0, u"颜色"_s, u"红\r\n绿"_s } };
-    ASSERT_TRUE(TPickItemSet::SaveAll(lists));
+    ASSERT_TRUE(TPickItemSet::SaveAll(lists, {}));
     TEquiFieldSet set(db);
     set.Open();
     RField colour = UserField(u"颜色"_s, FieldTypes::Text);
@@ -586,7 +587,7 @@ TEST_P(FieldsTest, PickItemsRoundTrip)
 {
     ASSERT_TRUE(TPickItemSet::LoadAll().isEmpty());
     RPickItems items { { 0, u"颜色"_s, u"红\r\n绿\r\n蓝"_s }, { 0, u"产地"_s, u"上海"_s } };
-    ASSERT_TRUE(TPickItemSet::SaveAll(items));
+    ASSERT_TRUE(TPickItemSet::SaveAll(items, {}));
     EXPECT_EQ(items[0].Id, 1);
     EXPECT_EQ(items[1].Id, 2);
 
@@ -609,19 +610,19 @@ TEST_P(FieldsTest, PickItemsRoundTrip)
 
     RPickItems next { items[1], { 0, u"品牌"_s, QString() } };
     next[0].Items = u"上海\r\n北京"_s;
-    ASSERT_TRUE(TPickItemSet::SaveAll(next));
+    ASSERT_TRUE(TPickItemSet::SaveAll(next, items));
     EXPECT_EQ(next[1].Id, 3);
     EXPECT_TRUE(same(TPickItemSet::LoadAll(), next));
     EXPECT_TRUE(Scalar(u"select PickId from fields where Id=:Id"_s, { Param(u"Id"_s, colour.Id) }).isNull());
 
-    // an entry whose list is gone: nothing changes, no id is handed out
+    // an entry whose list was never read: nothing changes, no id is handed out
     RPickItems broken { { 0, u"新的项目"_s, QString() }, { 40, u"已删除"_s, QString() } };
-    EXPECT_FALSE(TPickItemSet::SaveAll(broken));
+    EXPECT_THROW(TPickItemSet::SaveAll(broken, next), EStaleRow);
     EXPECT_EQ(broken[0].Id, 0);
     EXPECT_TRUE(same(TPickItemSet::LoadAll(), next));
 
     RPickItems none;
-    ASSERT_TRUE(TPickItemSet::SaveAll(none));
+    ASSERT_TRUE(TPickItemSet::SaveAll(none, next));
     EXPECT_TRUE(TPickItemSet::LoadAll().isEmpty());
     EXPECT_FALSE(db->InTransaction());
 }

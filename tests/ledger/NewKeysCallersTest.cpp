@@ -58,7 +58,7 @@ QList<int> SaveTwoNewStatuses()
     REquiStatus list = set.AllRows();
     list << TEquiStateData { QVariant(), u"外借"_s, true, u"clPurple"_s }
          << TEquiStateData { QVariant(), u"送检"_s, false, u"clNavy"_s };
-    EXPECT_TRUE(TEquiStatusSet::SaveAll(list));
+    EXPECT_TRUE(TEquiStatusSet::SaveAll(list, set.ReadRows()));
     return { list.at(list.size() - 2).IdValue(), list.last().IdValue() };
 }
 

@@ -1,5 +1,6 @@
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "ledger/EquiKind.h"
 #include "ledger/EquiStatus.h"
 #include "support/TestDb.h"
@@ -86,7 +87,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Statuses
 
-TEST_P(StatusKindTest, StatusSaveReplacesTheTableByTheList)
+TEST_P(StatusKindTest, StatusSaveWritesTheChangesOfTheList)
 {
     AddEquipment(1, 7, QString());
     TEquiStatusSet set;
@@ -101,7 +102,7 @@ TEST_P(StatusKindTest, StatusSaveReplacesTheTableByTheList)
     list << TEquiStateData { QVariant(), u"外借"_s, true, u"clPurple"_s }
          << TEquiStateData { QVariant(0), u"送检"_s, false, u"clNavy"_s };
 
-    ASSERT_TRUE(TEquiStatusSet::SaveAll(list));
+    ASSERT_TRUE(TEquiStatusSet::SaveAll(list, set.ReadRows()));
     const QStringList expected { u"1|在用|Y|clGreen"_s,   u"2|备用机|N|$00FF0000"_s, u"3|闲置|Y|clTeal"_s,
                                  u"5|维修|N|$000080FF"_s, u"6|待报废|N|clMaroon"_s,  u"8|外借|Y|clPurple"_s,
                                  u"9|送检|N|clNavy"_s };
@@ -115,7 +116,8 @@ TEST_P(StatusKindTest, StatusSaveReplacesTheTableByTheList)
     EXPECT_TRUE(prompter->Entries().isEmpty()) << prompter->LastText().toStdString();
 
     // saving the returned list again changes nothing
-    ASSERT_TRUE(TEquiStatusSet::SaveAll(list));
+    const REquiStatus saved = list;
+    ASSERT_TRUE(TEquiStatusSet::SaveAll(list, saved));
     EXPECT_EQ(Statuses(), expected);
 }
 
@@ -128,7 +130,7 @@ TEST_P(StatusKindTest, FailedStatusSaveLeavesTableAndListAsTheyWere)
     {
         const char *what;
         bool statementError;
-    } cases[] = { { "a listed row no longer exists", false }, { "the engine refuses a row", true } };
+    } cases[] = { { "a listed row that was never read", false }, { "the engine refuses a row", true } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.statementError)
@@ -141,9 +143,9 @@ TEST_P(StatusKindTest, FailedStatusSaveLeavesTableAndListAsTheyWere)
             list << TEquiStateData { QVariant(99), u"别处删掉的"_s, true, u"clRed"_s };
         const REquiStatus sent = list;
         if (c.statementError)
-            EXPECT_THROW(TEquiStatusSet::SaveAll(list), EDatabaseError);
+            EXPECT_THROW(TEquiStatusSet::SaveAll(list, set.ReadRows()), EDatabaseError);
         else
-            EXPECT_FALSE(TEquiStatusSet::SaveAll(list));
+            EXPECT_THROW(TEquiStatusSet::SaveAll(list, set.ReadRows()), EStaleRow);
         EXPECT_EQ(Statuses(), before);
         EXPECT_EQ(IdsOf(list), IdsOf(sent));
         EXPECT_TRUE(list[6].Id.isNull()) << "no id for a row that was not saved";
@@ -151,7 +153,7 @@ TEST_P(StatusKindTest, FailedStatusSaveLeavesTableAndListAsTheyWere)
     // the connection is fine afterwards
     REquiStatus list = set.AllRows();
     list.removeLast();
-    ASSERT_TRUE(TEquiStatusSet::SaveAll(list));
+    ASSERT_TRUE(TEquiStatusSet::SaveAll(list, set.ReadRows()));
     EXPECT_EQ(Statuses().size(), 6);
 }
 
@@ -197,7 +199,7 @@ TEST_P(StatusKindTest, StatusChoiceMarksRowsByIdOnce)
 // ---------------------------------------------------------------------------
 // Kinds
 
-TEST_P(StatusKindTest, KindSaveReplacesTheTableAndLeavesEquipmentAlone)
+TEST_P(StatusKindTest, KindSaveWritesTheChangesAndLeavesEquipmentAlone)
 {
     AddKind(1, u"进口"_s, u"国外采购"_s);
     AddKind(2, u"精密"_s);
@@ -211,7 +213,7 @@ TEST_P(StatusKindTest, KindSaveReplacesTheTableAndLeavesEquipmentAlone)
     list[1].KindNote = u"公差小于0.01"_s;
     list << TEquikindData { 0, u"特种"_s, u"需检验"_s } << TEquikindData { -1, u"租入"_s, QString() };
 
-    ASSERT_TRUE(TEquikindSet::SaveAll(list));
+    ASSERT_TRUE(TEquikindSet::SaveAll(list, set.ReadRows()));
     EXPECT_EQ(Kinds(),
               (QStringList { u"1|进口|国外采购"_s, u"2|高精密|公差小于0.01"_s, u"4|特种|需检验"_s, u"5|租入|"_s }));
     EXPECT_EQ(IdsOf(list), (QList<int> { 1, 2, 4, 5 }));
@@ -219,7 +221,7 @@ TEST_P(StatusKindTest, KindSaveReplacesTheTableAndLeavesEquipmentAlone)
 
     // an emptied list empties the table
     TEquikindDatas none;
-    ASSERT_TRUE(TEquikindSet::SaveAll(none));
+    ASSERT_TRUE(TEquikindSet::SaveAll(none, list));
     EXPECT_EQ(Scalar(u"select count(*) from equikinds"_s).toInt(), 0);
     EXPECT_TRUE(prompter->Entries().isEmpty()) << prompter->LastText().toStdString();
 }
@@ -232,7 +234,7 @@ TEST_P(StatusKindTest, FailedKindSaveLeavesTableAndListAsTheyWere)
     set.Open();
     const QStringList before = Kinds();
     for (bool statementError : { false, true }) {
-        SCOPED_TRACE(statementError ? "the engine refuses a row" : "a listed row no longer exists");
+        SCOPED_TRACE(statementError ? "the engine refuses a row" : "a listed row that was never read");
         if (statementError)
             RefuseName(u"equikinds"_s, u"KindName"_s);
         TEquikindDatas list = set.AllRows();
@@ -242,9 +244,9 @@ TEST_P(StatusKindTest, FailedKindSaveLeavesTableAndListAsTheyWere)
             list << TEquikindData { 99, u"别处删掉的"_s, QString() };
         const TEquikindDatas sent = list;
         if (statementError)
-            EXPECT_THROW(TEquikindSet::SaveAll(list), EDatabaseError);
+            EXPECT_THROW(TEquikindSet::SaveAll(list, set.ReadRows()), EDatabaseError);
         else
-            EXPECT_FALSE(TEquikindSet::SaveAll(list));
+            EXPECT_THROW(TEquikindSet::SaveAll(list, set.ReadRows()), EStaleRow);
         EXPECT_EQ(Kinds(), before);
         EXPECT_EQ(IdsOf(list), IdsOf(sent));
         EXPECT_EQ(NamesOf(list), NamesOf(sent));
@@ -330,7 +332,7 @@ TEST_P(StatusKindTest, NamesWithQuotesSurviveSaveAndChoiceByName)
     TEquikindDatas list;
     for (const QString &name : names)
         list << TEquikindData { 0, name, u"'; drop table equikinds; --"_s };
-    ASSERT_TRUE(TEquikindSet::SaveAll(list));
+    ASSERT_TRUE(TEquikindSet::SaveAll(list, {}));
     TEquikindSet set;
     ASSERT_EQ(set.Open(), 5);
     EXPECT_EQ(NamesOf(set.AllRows()), names);
@@ -366,7 +368,7 @@ TEST_P(StatusKindTest, LongTextsAreCutToTheColumnWithAMessage)
         SCOPED_TRACE(c.name.toStdString());
         prompter->ClearEntries();
         TEquikindDatas kinds { TEquikindData { 0, c.name, QString(51, u'注') } };
-        ASSERT_TRUE(TEquikindSet::SaveAll(kinds));
+        ASSERT_TRUE(TEquikindSet::SaveAll(kinds, {}));
         const TDBParameters id { Param(u"Id"_s, kinds.front().Id) };
         EXPECT_EQ(Scalar(u"select KindName from equikinds where Id=:Id"_s, id).toString(), c.stored);
         EXPECT_EQ(Scalar(u"select KindNote from equikinds where Id=:Id"_s, id).toString(), QString(50, u'注'));
@@ -377,7 +379,7 @@ TEST_P(StatusKindTest, LongTextsAreCutToTheColumnWithAMessage)
 
         prompter->ClearEntries();
         REquiStatus statuses { TEquiStateData { QVariant(), c.name, true, u"clRed"_s } };
-        ASSERT_TRUE(TEquiStatusSet::SaveAll(statuses));
+        ASSERT_TRUE(TEquiStatusSet::SaveAll(statuses, {}));
         EXPECT_EQ(Scalar(u"select Name from equistatus where Id=:Id"_s, { Param(u"Id"_s, statuses.front().IdValue()) })
                       .toString(),
                   c.stored);

@@ -1,5 +1,6 @@
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "ledger/Dept.h"
 #include "ledger/EquiCata.h"
 #include "ledger/TreeCodes.h"
@@ -194,6 +195,16 @@ protected:
             out.insert(set.IdFld->AsInteger(), set.AsData());
         return out;
     }
+    // The categories as an editor reads them.
+    TEquiCataDatas StoredCatas()
+    {
+        TEquiCataSet set(db);
+        set.Open();
+        TEquiCataDatas out;
+        for (set.DataSet()->First(); !set.DataSet()->Eof(); set.DataSet()->Next())
+            out << set.GetData();
+        return out;
+    }
     // The table as "Id Code Name SlfId PrtId" in position order.
     QStringList Rows(const QString &table)
     {
@@ -271,7 +282,7 @@ TEST_P(TreeTest, SaveRenumbersMovesAndDeletesASubTreeWithTheEquipmentOfIt)
     // a new child; 总部 goes last
     TDeptDatas list
         = Numbered<TDeptData>({ { stored[20], 0 }, { stored[13], 1 }, { NewDept(u"新部门"_s), 2 }, { stored[10], 0 } });
-    ASSERT_TRUE(TDeptSet::SaveTree(list));
+    ASSERT_TRUE(TDeptSet::SaveTree(list, stored.values()));
 
     EXPECT_EQ(
         Rows(u"department"_s),
@@ -289,7 +300,7 @@ TEST_P(TreeTest, SaveRenumbersMovesAndDeletesASubTreeWithTheEquipmentOfIt)
     EXPECT_TRUE(prompter->Entries().isEmpty());
 }
 
-TEST_P(TreeTest, NewDepartmentsCountUpFromTheLargestIdLeftAfterTheDeletions)
+TEST_P(TreeTest, NewDepartmentsCountUpAndNeverTakeAnIdThatWasInUse)
 {
     struct Case
     {
@@ -297,7 +308,10 @@ TEST_P(TreeTest, NewDepartmentsCountUpFromTheLargestIdLeftAfterTheDeletions)
         bool keepNine;
         QList<int> newIds;
     };
-    for (const Case &c : { Case { "both kept", true, { 10, 11 } }, Case { "the largest deleted", false, { 6, 7 } } }) {
+    // the second case deletes 9 in the same save, after 10 and 11 were
+    // given out and deleted: neither comes back
+    for (const Case &c :
+         { Case { "both kept", true, { 10, 11 } }, Case { "the largest deleted", false, { 12, 13 } } }) {
         db->ExecSql(u"delete from department"_s);
         AddDept(5, u"1."_s, u"甲"_s, 1, 0);
         AddDept(9, u"2."_s, u"乙"_s, 2, 0);
@@ -308,7 +322,7 @@ TEST_P(TreeTest, NewDepartmentsCountUpFromTheLargestIdLeftAfterTheDeletions)
         if (c.keepNine)
             nodes.prepend(std::pair { stored[9], 0 });
         TDeptDatas list = Numbered(nodes);
-        ASSERT_TRUE(TDeptSet::SaveTree(list)) << c.what;
+        ASSERT_TRUE(TDeptSet::SaveTree(list, stored.values())) << c.what;
         const int first = c.keepNine ? 1 : 0;
         EXPECT_EQ((QList<int> { list.at(first).Id, list.at(first + 2).Id }), c.newIds) << c.what;
         for (int id : c.newIds)
@@ -321,30 +335,40 @@ TEST_P(TreeTest, AFailedSaveLeavesTheDatabaseAndTheListAsTheyWere)
 {
     SeedDepts();
     AddEquipment(1, 20);
-    const QStringList before = Rows(u"department"_s);
     const QMap<int, TDeptData> stored = Stored();
-    TDeptData gone = stored[13];
-    gone.Id = 999; // deleted meanwhile: its update changes no row
-    // 分厂 is left out (deleted), a new department and the vanished one added
+    // 分厂 is left out (deleted), 设备部 renamed and a new department added
+    TDeptData renamed = stored[13];
+    renamed.Name = u"设备动力部"_s;
     const TDeptDatas original = Numbered<TDeptData>(
-        { { stored[10], 0 }, { stored[11], 1 }, { stored[12], 2 }, { NewDept(u"新部门"_s), 1 }, { gone, 0 } });
+        { { stored[10], 0 }, { stored[11], 1 }, { stored[12], 2 }, { renamed, 1 }, { NewDept(u"新部门"_s), 1 } });
+    // meanwhile 设备部 changes elsewhere
+    db->ExecSql(u"update department set Linkman='李工' where Id=13"_s);
+    const QStringList before = Rows(u"department"_s);
+    const QVariant mark = Scalar(u"select LastKey from keyseq where TableName='department'"_s);
     TDeptDatas list = original;
     try {
-        TDeptSet::SaveTree(list);
+        TDeptSet::SaveTree(list, stored.values());
         ADD_FAILURE() << "the save went through";
-    } catch (const EZqError &e) {
-        EXPECT_EQ(e.Message(), u"保存失败, 没有返回成功值."_s);
+    } catch (const EStaleRow &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"\"设备动力部\" 该记录已于"_s)) << e.Message().toStdString();
+        EXPECT_FALSE(e.Gone()) << "a tree can always be read again";
     }
     EXPECT_EQ(Rows(u"department"_s), before);
     EXPECT_EQ(EquipmentRef(u"UseDeptId"_s, 1), 20);
-    EXPECT_EQ(list.at(3).Id, 0);
-    EXPECT_EQ(list.at(4).Id, 999);
+    EXPECT_EQ(list.at(4).Id, 0);
+    EXPECT_EQ(list.at(3).RowVer, stored[13].RowVer);
+    EXPECT_EQ(Scalar(u"select LastKey from keyseq where TableName='department'"_s), mark) << "no key was given out";
 
-    // without the vanished one the same list saves, the new one included
-    list.removeLast();
-    ASSERT_TRUE(TDeptSet::SaveTree(list));
-    EXPECT_EQ(list.at(3).Id, 13); // the largest id left after the deletions, plus one
-    EXPECT_EQ(Count(u"select count(*) from department"_s), 4);
+    // read again, the same edits save, the new department included
+    const QMap<int, TDeptData> again = Stored();
+    renamed = again[13];
+    renamed.Name = u"设备动力部"_s;
+    list = Numbered<TDeptData>(
+        { { again[10], 0 }, { again[11], 1 }, { again[12], 2 }, { renamed, 1 }, { NewDept(u"新部门"_s), 1 } });
+    ASSERT_TRUE(TDeptSet::SaveTree(list, again.values()));
+    EXPECT_EQ(list.at(4).Id, 21); // above every id the table held
+    EXPECT_EQ(Count(u"select count(*) from department"_s), 5);
+    EXPECT_EQ(Scalar(u"select Linkman from department where Id=13"_s).toString(), u"李工"_s);
     EXPECT_EQ(EquipmentRef(u"UseDeptId"_s, 1), 0);
 }
 
@@ -354,13 +378,13 @@ TEST_P(TreeTest, AnEmptyTreeDeletesEveryDepartmentAndEveryUsingDepartment)
     AddEquipment(1, 10);
     AddEquipment(2, 12);
     TDeptDatas none;
-    ASSERT_TRUE(TDeptSet::SaveTree(none));
+    ASSERT_TRUE(TDeptSet::SaveTree(none, Stored().values()));
     EXPECT_EQ(Count(u"select count(*) from department"_s), 0);
     EXPECT_EQ(Count(u"select count(*) from equipments where UseDeptId is not null"_s), 0);
     EXPECT_EQ(Count(u"select count(*) from equipments"_s), 2);
 }
 
-TEST_P(TreeTest, TwoWorkstationsTheLastSaveWinsAndTheTreeStaysWhole)
+TEST_P(TreeTest, TwoWorkstationsAStaleTreeIsRefusedAndTheOtherDepartmentStays)
 {
     SeedDepts();
     TDatabase other;
@@ -372,54 +396,159 @@ TEST_P(TreeTest, TwoWorkstationsTheLastSaveWinsAndTheTreeStaysWhole)
     for (theirSet.DataSet()->First(); !theirSet.DataSet()->Eof(); theirSet.DataSet()->Next())
         theirs.insert(theirSet.IdFld->AsInteger(), theirSet.AsData());
 
-    // here: a new department under 总部
+    // here: a new department under 总部, and equipment put in it
     TDeptDatas here = Numbered<TDeptData>({ { mine[10], 0 },
                                             { mine[11], 1 },
                                             { mine[12], 2 },
                                             { mine[13], 1 },
                                             { NewDept(u"甲"_s), 1 },
                                             { mine[20], 0 } });
-    ASSERT_TRUE(TDeptSet::SaveTree(here));
+    ASSERT_TRUE(TDeptSet::SaveTree(here, mine.values()));
     ASSERT_EQ(here.at(4).Id, 21);
+    AddEquipment(1, 21);
+    const QStringList saved = Rows(u"department"_s);
 
-    // there, later, from the tree read before: 分厂 renamed and moved first, 乙 added
+    // there, later, from the tree read before: 分厂 renamed and moved first,
+    // 乙 added. The tree there does not know 甲: the save is refused and
+    // writes nothing, 甲 and its equipment stay.
     TDeptData renamed = theirs[20];
     renamed.Name = u"一分厂"_s;
-    TDeptDatas there = Numbered<TDeptData>({ { renamed, 0 },
-                                             { NewDept(u"乙"_s), 1 },
-                                             { theirs[10], 0 },
-                                             { theirs[11], 1 },
-                                             { theirs[12], 2 },
-                                             { theirs[13], 1 } });
+    const TDeptDatas sent = Numbered<TDeptData>({ { renamed, 0 },
+                                                  { NewDept(u"乙"_s), 1 },
+                                                  { theirs[10], 0 },
+                                                  { theirs[11], 1 },
+                                                  { theirs[12], 2 },
+                                                  { theirs[13], 1 } });
+    TDeptDatas there = sent;
     {
         Workstation second(&other);
-        ASSERT_TRUE(TDeptSet::SaveTree(there));
+        try {
+            TDeptSet::SaveTree(there, theirs.values());
+            ADD_FAILURE() << "a stale tree was saved";
+        } catch (const EStaleRow &e) {
+            EXPECT_EQ(e.Message(), ListChangedText());
+        }
     }
-    EXPECT_EQ(there.at(1).Id, 21); // 甲 was deleted first, so its id is free again
-    EXPECT_EQ(Rows(u"department"_s),
-              (QStringList { u"20 1. 一分厂 1 0"_s, u"21 1.2. 乙 2 1"_s, u"10 3. 总部 3 0"_s, u"11 3.4. 生产部 4 3"_s,
-                             u"12 3.4.5. 一车间 5 4"_s, u"13 3.6. 设备部 6 3"_s }))
-        << Rows(u"department"_s).join(u" | "_s).toStdString();
-    ExpectConsistent(u"department"_s);
+    EXPECT_EQ(Rows(u"department"_s), saved) << Rows(u"department"_s).join(u" | "_s).toStdString();
+    EXPECT_EQ(EquipmentRef(u"UseDeptId"_s, 1), 21);
+    EXPECT_EQ(there, sent) << "the list is left as it was sent";
 
-    // there 设备部 is deleted next; here, still with the first tree, it is
-    // renamed: the save is refused and the other workstation's tree stays
-    TDeptDatas without
-        = Numbered<TDeptData>({ { there[0], 0 }, { there[1], 1 }, { there[2], 0 }, { there[3], 1 }, { there[4], 2 } });
+    // there, with the tree read again, 设备部 is deleted; here, still with
+    // the tree of the first save, it is renamed: refused, the tree there stays
+    theirSet.Open();
+    TDeptDatas reread;
+    for (theirSet.DataSet()->First(); !theirSet.DataSet()->Eof(); theirSet.DataSet()->Next())
+        reread << theirSet.AsData();
+    TDeptDatas without = reread;
+    without.removeIf([](const TDeptData &d) { return d.Id == 13; });
+    without = Numbered<TDeptData>(
+        { { without[0], 0 }, { without[1], 1 }, { without[2], 2 }, { without[3], 1 }, { without[4], 0 } });
     {
         Workstation second(&other);
-        ASSERT_TRUE(TDeptSet::SaveTree(without));
+        ASSERT_TRUE(TDeptSet::SaveTree(without, reread));
     }
-    const QStringList saved = Rows(u"department"_s);
-    here[3].Name = u"设备动力部"_s;
+    const QStringList afterThere = Rows(u"department"_s);
+    ASSERT_EQ(afterThere.size(), 5);
+    TDeptDatas stale = here;
+    stale[3].Name = u"设备动力部"_s;
     try {
-        TDeptSet::SaveTree(here);
+        TDeptSet::SaveTree(stale, here);
         ADD_FAILURE() << "a stale tree was saved";
-    } catch (const EZqError &e) {
-        EXPECT_EQ(e.Message(), u"保存失败, 没有返回成功值."_s);
+    } catch (const EStaleRow &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"\"设备动力部\" "_s)) << e.Message().toStdString();
     }
-    EXPECT_EQ(Rows(u"department"_s), saved);
+    EXPECT_EQ(Rows(u"department"_s), afterThere);
     ExpectConsistent(u"department"_s);
+}
+
+TEST_P(TreeTest, ASaveWritesOnlyTheDepartmentsWhoseValuesOrPositionsChanged)
+{
+    SeedDepts();
+    RowVersion::SetWriter(u"张三"_s);
+    const QMap<int, TDeptData> stored = Stored();
+    const auto versions = [this] {
+        QMap<int, int> out;
+        TRecordSet set(db);
+        set.OpenSql(u"select Id, RowVer from department"_s);
+        for (int i = 0; i < set.DataSet()->RecordCount(); ++i)
+            out.insert(set.DataSet()->CellValue(i, 0).toInt(), set.DataSet()->CellValue(i, 1).toInt());
+        return out;
+    };
+    const QMap<int, int> before = versions();
+    struct Case
+    {
+        const char *what;
+        QList<std::pair<int, int>> tree; // id and depth in display order
+        QString linkman; // typed for 一车间 (12)
+        QList<int> written;
+    };
+    // 总部(10) [生产部(11) [一车间(12)], 设备部(13)], 分厂(20)
+    const QList<Case> cases {
+        { "nothing changed", { { 10, 0 }, { 11, 1 }, { 12, 2 }, { 13, 1 }, { 20, 0 } }, QString(), {} },
+        { "one text typed", { { 10, 0 }, { 11, 1 }, { 12, 2 }, { 13, 1 }, { 20, 0 } }, u"赵工"_s, { 12 } },
+        // 分厂 dragged under 设备部 keeps its position number
+        { "a move that keeps the numbers",
+          { { 10, 0 }, { 11, 1 }, { 12, 2 }, { 13, 1 }, { 20, 2 } },
+          QString(),
+          { 20 } },
+        // 生产部 dragged to the top level: 设备部 and 分厂 move up
+        { "a renumbering", { { 10, 0 }, { 13, 1 }, { 20, 2 }, { 11, 0 }, { 12, 1 } }, QString(), { 11, 12, 13, 20 } },
+    };
+    QMap<int, int> expected = before;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QMap<int, TDeptData> read = Stored();
+        QList<std::pair<TDeptData, int>> nodes;
+        for (const auto &[id, depth] : c.tree) {
+            TDeptData d = read[id];
+            if (id == 12 && !c.linkman.isEmpty())
+                d.Linkman = c.linkman;
+            nodes << std::pair { d, depth };
+        }
+        TDeptDatas list = Numbered(nodes);
+        ASSERT_TRUE(TDeptSet::SaveTree(list, read.values()));
+        for (int id : c.written)
+            ++expected[id];
+        EXPECT_EQ(versions(), expected);
+        for (const TDeptData &d : list)
+            EXPECT_EQ(d.RowVer, expected[d.Id]) << "the list holds the stored versions";
+        for (int id : c.written)
+            EXPECT_EQ(Scalar(u"select RowMan from department where Id=:Id"_s, { Param(u"Id"_s, id) }).toString(),
+                      u"张三"_s);
+        ExpectConsistent(u"department"_s);
+        // the same list saved again writes nothing
+        const TDeptDatas again = list;
+        ASSERT_TRUE(TDeptSet::SaveTree(list, again));
+        EXPECT_EQ(versions(), expected);
+    }
+    RowVersion::SetWriter(QString());
+}
+
+TEST_P(TreeTest, ARenumberingThatMustTouchADepartmentChangedElsewhereIsRefused)
+{
+    SeedDepts();
+    const QMap<int, TDeptData> read = Stored();
+    // elsewhere 分厂 gets a linkman; here 生产部 is dragged to the top level,
+    // which renumbers 分厂 as well
+    db->ExecSql(u"update department set Linkman='钱工' where Id=20"_s);
+    const QStringList before = Rows(u"department"_s);
+    TDeptDatas list
+        = Numbered<TDeptData>({ { read[10], 0 }, { read[13], 1 }, { read[20], 0 }, { read[11], 0 }, { read[12], 1 } });
+    try {
+        TDeptSet::SaveTree(list, read.values());
+        ADD_FAILURE() << "the save went through";
+    } catch (const EStaleRow &e) {
+        EXPECT_TRUE(e.Message().startsWith(u"\"分厂\" "_s)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Rows(u"department"_s), before);
+    EXPECT_EQ(Scalar(u"select Linkman from department where Id=20"_s).toString(), u"钱工"_s);
+
+    // a save that leaves 分厂 where it is goes through and keeps its linkman
+    list = Numbered<TDeptData>({ { read[10], 0 }, { read[11], 1 }, { read[12], 2 }, { read[13], 1 }, { read[20], 0 } });
+    list[3].Name = u"设备动力部"_s;
+    ASSERT_TRUE(TDeptSet::SaveTree(list, read.values()));
+    EXPECT_EQ(Scalar(u"select Name from department where Id=13"_s).toString(), u"设备动力部"_s);
+    EXPECT_EQ(Scalar(u"select Linkman from department where Id=20"_s).toString(), u"钱工"_s);
 }
 
 TEST_P(TreeTest, CategoriesGetAFieldBoxAndLoseItWithTheirEquipmentWhenDeleted)
@@ -427,7 +556,7 @@ TEST_P(TreeTest, CategoriesGetAFieldBoxAndLoseItWithTheirEquipmentWhenDeleted)
     AddSystemFieldDefinitions();
     TEquiCataDatas list
         = Numbered<TEquiCataData>({ { NewCata(u"电气"_s), 0 }, { NewCata(u"电机"_s), 1 }, { NewCata(u"机械"_s), 0 } });
-    ASSERT_TRUE(TEquiCataSet::SaveTree(list));
+    ASSERT_TRUE(TEquiCataSet::SaveTree(list, {}));
     QList<int> boxes;
     for (const TEquiCataData &c : list) {
         EXPECT_GE(c.BoxId, 101) << c.Name.toStdString();
@@ -448,7 +577,7 @@ TEST_P(TreeTest, CategoriesGetAFieldBoxAndLoseItWithTheirEquipmentWhenDeleted)
     // 电机 and 旧 deleted, 机械 dragged under 电气: boxes stay with their categories
     const TEquiCataData electric = list.at(0), mechanic = list.at(2), motor = list.at(1);
     TEquiCataDatas next = Numbered<TEquiCataData>({ { electric, 0 }, { mechanic, 1 } });
-    ASSERT_TRUE(TEquiCataSet::SaveTree(next));
+    ASSERT_TRUE(TEquiCataSet::SaveTree(next, StoredCatas()));
     EXPECT_EQ(Rows(u"equicatas"_s), (QStringList { u"1 1. 电气 1 0"_s, u"3 1.2. 机械 2 1"_s }));
     EXPECT_EQ(Scalar(u"select BoxId from equicatas where Id=3"_s).toInt(), mechanic.BoxId);
     EXPECT_EQ(Count(u"select count(*) from editbox where Id=:Id"_s, { Param(u"Id"_s, motor.BoxId) }), 0);
@@ -463,26 +592,43 @@ TEST_P(TreeTest, AFailedCategorySaveKeepsEveryBoxAndCategory)
 {
     AddSystemFieldDefinitions();
     TEquiCataDatas list = Numbered<TEquiCataData>({ { NewCata(u"电气"_s), 0 }, { NewCata(u"电机"_s), 1 } });
-    ASSERT_TRUE(TEquiCataSet::SaveTree(list));
-    const QStringList before = Rows(u"equicatas"_s);
-    const int boxes = Count(u"select count(*) from editbox"_s);
-    const int boxFields = Count(u"select count(*) from boxfields"_s);
-
-    TEquiCataData gone = list.at(0);
-    gone.Id = 999;
-    // 电机 deleted (its box with it), a new one (a new box), then the failure
-    TEquiCataDatas failing = Numbered<TEquiCataData>({ { list.at(0), 0 }, { NewCata(u"新分类"_s), 1 }, { gone, 0 } });
-    try {
-        TEquiCataSet::SaveTree(failing);
-        ADD_FAILURE() << "the save went through";
-    } catch (const EZqError &e) {
-        EXPECT_EQ(e.Message(), u"保存失败, 没有返回成功值."_s);
+    ASSERT_TRUE(TEquiCataSet::SaveTree(list, {}));
+    AddEquipment(1, 0, list.at(1).Id);
+    // the engine refuses a category named "refused" from now on
+    if (IsPg())
+        db->ExecSql(u"alter table equicatas add constraint refuse_name check (Name <> 'refused')"_s);
+    else
+        db->ExecSql(u"create trigger refuse_name before insert on equicatas when new.Name = 'refused' "
+                    u"begin select raise(abort, 'refused'); end"_s);
+    struct Case
+    {
+        const char *what;
+        bool changedElsewhere; // else the engine refuses the new category
+    };
+    for (const Case &c : { Case { "电气 changed elsewhere", true }, Case { "a statement error", false } }) {
+        SCOPED_TRACE(c.what);
+        const TEquiCataDatas read = StoredCatas();
+        if (c.changedElsewhere)
+            db->ExecSql(u"update equicatas set [Note]='别处' where Id=:Id"_s, { Param(u"Id"_s, list.at(0).Id) });
+        const QStringList before = Rows(u"equicatas"_s);
+        const int boxes = Count(u"select count(*) from editbox"_s);
+        const int boxFields = Count(u"select count(*) from boxfields"_s);
+        // 电机 deleted (its box with it), 电气 renamed, a new one (a new box)
+        TEquiCataData renamed = read.at(0);
+        renamed.Name = u"电气类"_s;
+        TEquiCataDatas failing = Numbered<TEquiCataData>(
+            { { renamed, 0 }, { NewCata(c.changedElsewhere ? u"新分类"_s : u"refused"_s), 1 } });
+        if (c.changedElsewhere)
+            EXPECT_THROW(TEquiCataSet::SaveTree(failing, read), EStaleRow);
+        else
+            EXPECT_THROW(TEquiCataSet::SaveTree(failing, read), EDatabaseError);
+        EXPECT_EQ(Rows(u"equicatas"_s), before);
+        EXPECT_EQ(Count(u"select count(*) from editbox"_s), boxes);
+        EXPECT_EQ(Count(u"select count(*) from boxfields"_s), boxFields);
+        EXPECT_EQ(EquipmentRef(u"CataId"_s, 1), list.at(1).Id);
+        EXPECT_EQ(failing.at(1).Id, 0);
+        EXPECT_EQ(failing.at(1).BoxId, 0);
     }
-    EXPECT_EQ(Rows(u"equicatas"_s), before);
-    EXPECT_EQ(Count(u"select count(*) from editbox"_s), boxes);
-    EXPECT_EQ(Count(u"select count(*) from boxfields"_s), boxFields);
-    EXPECT_EQ(failing.at(1).Id, 0);
-    EXPECT_EQ(failing.at(1).BoxId, 0);
 }
 
 TEST_P(TreeTest, NamesAreStoredExactlyAsTyped)
@@ -498,8 +644,8 @@ TEST_P(TreeTest, NamesAreStoredExactlyAsTyped)
     }
     TDeptDatas deptList = Numbered(depts);
     TEquiCataDatas cataList = Numbered(catas);
-    ASSERT_TRUE(TDeptSet::SaveTree(deptList));
-    ASSERT_TRUE(TEquiCataSet::SaveTree(cataList));
+    ASSERT_TRUE(TDeptSet::SaveTree(deptList, {}));
+    ASSERT_TRUE(TEquiCataSet::SaveTree(cataList, {}));
 
     TDeptSet deptSet(db);
     ASSERT_EQ(deptSet.Open(), names.size());
@@ -522,7 +668,7 @@ TEST_P(TreeTest, TextsLongerThanTheirColumnAreCutWithAMessage)
     dept.Note = QString(500, u'备'); // a memo has no limit
     TDeptData astral = NewDept(QString(49, u'设') + u"😀x"_s); // 51 characters
     TDeptDatas depts = Numbered<TDeptData>({ { dept, 0 }, { astral, 0 } });
-    ASSERT_TRUE(TDeptSet::SaveTree(depts));
+    ASSERT_TRUE(TDeptSet::SaveTree(depts, {}));
 
     ASSERT_EQ(prompter->Entries().size(), 1) << prompter->Texts().join(u" | "_s).toStdString();
     const QString message = prompter->LastText();
@@ -546,7 +692,7 @@ TEST_P(TreeTest, TextsLongerThanTheirColumnAreCutWithAMessage)
     TEquiCataData cata = NewCata(QString(51, u'类'));
     cata.Note = QString(60, u'注');
     TEquiCataDatas catas = Numbered<TEquiCataData>({ { cata, 0 } });
-    ASSERT_TRUE(TEquiCataSet::SaveTree(catas));
+    ASSERT_TRUE(TEquiCataSet::SaveTree(catas, {}));
     ASSERT_EQ(prompter->Entries().size(), 1);
     EXPECT_TRUE(prompter->LastText().contains(u"分类名称"_s) && prompter->LastText().contains(u"备注"_s));
     EXPECT_EQ(Scalar(u"select Name from equicatas"_s).toString(), QString(50, u'类'));
@@ -562,7 +708,7 @@ TEST_P(TreeTest, ATreeTooDeepForItsCodesIsRefusedBeforeAnythingIsWritten)
         chain << std::pair { NewDept(u"层%1"_s.arg(depth)), depth };
     TDeptDatas list = Numbered(chain);
     ASSERT_GT(list.last().Code.size(), 50);
-    EXPECT_THROW(TDeptSet::SaveTree(list), EZqError);
+    EXPECT_THROW(TDeptSet::SaveTree(list, Stored().values()), EZqError);
     EXPECT_EQ(Rows(u"department"_s), before);
 }
 

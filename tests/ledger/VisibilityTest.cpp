@@ -115,12 +115,14 @@ protected:
     {
         TDeptSet set(db);
         set.Open();
-        TDeptDatas kept;
+        TDeptDatas read, kept;
         TDataSet *ds = set.DataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            read << set.AsData();
             if (!ids.contains(set.IdFld->AsInteger()))
                 kept << set.AsData();
-        ASSERT_TRUE(TDeptSet::SaveTree(kept));
+        }
+        ASSERT_TRUE(TDeptSet::SaveTree(kept, read));
     }
 
     void limitTo(const QString &login, const QList<int> &deptIds)

@@ -1,5 +1,6 @@
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "proj/KeyValue.h"
 #include "proj/PickListSet.h"
 #include "support/TestDb.h"
@@ -65,13 +66,15 @@ TEST_P(PickListTest, OnlyTheGivenSlotsAreWritten)
 {
     TKeyValue2 store(db);
     const QString fundsBefore = store.GetStr(PickListSlot::FundSource);
+    TPickListTexts lists = ReadPickLists(store, { PickListSlot::Employee, PickListSlot::Unit });
     QStringList expected = Slots();
     // another workstation changes a list meanwhile; it must survive
     db->ExecSql(u"update keyvalue set Vstr=:Vstr where KeyId=101"_s, { Param(u"Vstr"_s, u"别处改的"_s) });
     ASSERT_EQ(store.GetStr(PickListSlot::FundSource), fundsBefore) << "the store reads from its cache";
 
-    ASSERT_TRUE(
-        SavePickLists(store, { { PickListSlot::Employee, u"张三\n\n李四"_s }, { PickListSlot::Unit, u"台"_s } }));
+    lists[0].Text = u"张三\n\n李四"_s;
+    lists[1].Text = u"台"_s;
+    ASSERT_TRUE(SavePickLists(store, lists));
     const QStringList after = Slots();
     ASSERT_EQ(after.size(), expected.size());
     for (int i = 0; i < after.size(); ++i) {
@@ -103,11 +106,81 @@ TEST_P(PickListTest, AFailedSaveWritesNoSlotAndRereadsTheCache)
                     u"begin select raise(abort, 'refused'); end"_s);
     TKeyValue2 store(db);
     const QString employees = store.GetStr(PickListSlot::Employee);
+    TPickListTexts lists = ReadPickLists(store, { PickListSlot::Employee, PickListSlot::Unit });
     const QStringList before = Slots();
-    EXPECT_THROW(SavePickLists(store, { { PickListSlot::Employee, u"王五"_s }, { PickListSlot::Unit, u"refused"_s } }),
-                 EDatabaseError);
+    lists[0].Text = u"王五"_s;
+    lists[1].Text = u"refused"_s;
+    const TPickListTexts sent = lists;
+    EXPECT_THROW(SavePickLists(store, lists), EDatabaseError);
     EXPECT_EQ(Slots(), before);
     EXPECT_EQ(store.GetStr(PickListSlot::Employee), employees);
+    EXPECT_EQ(lists[0].RowVer, sent[0].RowVer) << "the versions stay those read";
+}
+
+TEST_P(PickListTest, AListChangedElsewhereSinceItWasReadRefusesTheWholeSave)
+{
+    TKeyValue2 store(db);
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    TKeyValue2 theirs(&other);
+    const struct
+    {
+        const char *what;
+        QString text;
+        bool statement;
+    } cases[] = { { "by the program", u"套"_s, false }, { "by a typed statement", u"件"_s, true } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPickListTexts lists = ReadPickLists(store, { PickListSlot::Employee, PickListSlot::Unit });
+        if (c.statement) {
+            other.ExecSql(u"update keyvalue set Vstr=:Vstr where KeyId=:KeyId"_s,
+                          { Param(u"Vstr"_s, c.text), Param(u"KeyId"_s, PickListSlot::Unit) });
+        } else {
+            TPickListTexts there = ReadPickLists(theirs, { PickListSlot::Unit });
+            there[0].Text = c.text;
+            ASSERT_TRUE(SavePickLists(theirs, there));
+        }
+        const QStringList before = Slots();
+        const QVariant version = Scalar(u"select RowVer from keyvalue where KeyId=114"_s);
+        lists[0].Text = u"王五"_s; // written first, then taken back
+        lists[1].Text = u"台"_s;
+        const TPickListTexts sent = lists;
+        try {
+            SavePickLists(store, lists);
+            ADD_FAILURE() << "the stale list was saved";
+        } catch (const EStaleRow &e) {
+            EXPECT_TRUE(e.Message().startsWith(u"\"计量单位\" "_s)) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Slots(), before);
+        EXPECT_EQ(Scalar(u"select RowVer from keyvalue where KeyId=114"_s), version);
+        EXPECT_EQ(lists[0].RowVer, sent[0].RowVer);
+        EXPECT_EQ(store.GetStr(PickListSlot::Unit), c.text) << "the cache shows what is stored";
+    }
+}
+
+TEST_P(PickListTest, ASaveWritesTheChangedListOnlyAndASecondSaveNothing)
+{
+    TKeyValue2 store(db);
+    RowVersion::SetWriter(u"张三"_s);
+    TPickListTexts lists = ReadPickLists(store, { PickListSlot::Employee, PickListSlot::Unit });
+    const auto versions = [this] {
+        return QList<int> { Scalar(u"select RowVer from keyvalue where KeyId=114"_s).toInt(),
+                            Scalar(u"select RowVer from keyvalue where KeyId=106"_s).toInt() };
+    };
+    const QList<int> before = versions();
+    // unchanged: nothing is written
+    ASSERT_TRUE(SavePickLists(store, lists));
+    EXPECT_EQ(versions(), before);
+    lists[1].Text = u"台\r\n套"_s;
+    ASSERT_TRUE(SavePickLists(store, lists));
+    EXPECT_EQ(versions(), (QList<int> { before[0], before[1] + 1 }));
+    EXPECT_EQ(lists[1].RowVer, before[1] + 1);
+    EXPECT_EQ(Scalar(u"select RowMan from keyvalue where KeyId=106"_s).toString(), u"张三"_s);
+    // the returned lists saved again: nothing new
+    ASSERT_TRUE(SavePickLists(store, lists));
+    EXPECT_EQ(versions(), (QList<int> { before[0], before[1] + 1 }));
+    EXPECT_EQ(store.GetStr(PickListSlot::Unit), u"台\r\n套"_s);
+    RowVersion::SetWriter(QString());
 }
 
 TEST_P(PickListTest, CountAppendsRowsWithFreshKeys)
@@ -118,7 +191,11 @@ TEST_P(PickListTest, CountAppendsRowsWithFreshKeys)
         bool emptyTable;
         int start;
         QList<int> added;
-    } cases[] = { { "the initial rows", false, 69, { 69, 70, 71 } }, { "empty table", true, 0, { 1, 2, 3 } } };
+    } cases[] = {
+        { "the initial rows", false, 69, { 69, 70, 71 } },
+        // the keys of the rows deleted before are not given out again
+        { "empty table", true, 0, { 72, 73, 74 } },
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.emptyTable)

@@ -232,7 +232,7 @@ TEST_P(FieldEditors, FieldListAddsChangesMovesAndDeletesFields)
 TEST_P(FieldEditors, FieldDialogChecksCaptionAndTypeAndOffersTheLists)
 {
     RPickItems lists { { 0, u"颜色"_s, u"红\r\n绿"_s }, { 0, u"产地"_s, u"上海"_s } };
-    ASSERT_TRUE(TPickItemSet::SaveAll(lists));
+    ASSERT_TRUE(TPickItemSet::SaveAll(lists, {}));
 
     int saves = 0;
     auto save = [&saves](RField &f) {
@@ -432,7 +432,7 @@ TEST_P(FieldEditors, ChoosingFieldsPlacesNewOnesAndTakesOutUntickedOnes)
 TEST_P(FieldEditors, PickListEditorEditsTheListsAndIsEmptyWithoutASelection)
 {
     RPickItems lists { { 0, u"颜色"_s, u"红\r\n绿"_s }, { 0, u"产地"_s, u"上海"_s } };
-    ASSERT_TRUE(TPickItemSet::SaveAll(lists));
+    ASSERT_TRUE(TPickItemSet::SaveAll(lists, {}));
 
     TFieldItemFrm form;
     ASSERT_EQ(form.TreeView1->topLevelItemCount(), 2);
@@ -485,7 +485,7 @@ TEST_P(FieldEditors, PickListEditorEditsTheListsAndIsEmptyWithoutASelection)
 TEST_P(FieldEditors, PickListEditorStoresOnOkAndTheFieldDialogOffersTheNewList)
 {
     RPickItems lists { { 0, u"颜色"_s, u"红"_s } };
-    ASSERT_TRUE(TPickItemSet::SaveAll(lists));
+    ASSERT_TRUE(TPickItemSet::SaveAll(lists, {}));
     modal.On([&](QDialog *d, int) -> int {
         if (auto *items = qobject_cast<TFieldItemFrm *>(d)) {
             items->Button1->click();

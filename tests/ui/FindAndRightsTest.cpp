@@ -528,11 +528,13 @@ TEST_P(FindAndRights, RightsEditorShowsALimitWhoseDepartmentIsGone)
     // the department is removed in the department window
     TDeptSet depts(db);
     depts.Open();
-    TDeptDatas kept;
-    for (depts.DataSet()->First(); !depts.DataSet()->Eof(); depts.DataSet()->Next())
+    TDeptDatas read, kept;
+    for (depts.DataSet()->First(); !depts.DataSet()->Eof(); depts.DataSet()->Next()) {
+        read << depts.AsData();
         if (depts.IdFld->AsInteger() != gone.Id)
             kept << depts.AsData();
-    ASSERT_TRUE(TDeptSet::SaveTree(kept));
+    }
+    ASSERT_TRUE(TDeptSet::SaveTree(kept, read));
 
     modal.On([&](QDialog *d, int) -> int {
         auto *form = As<TCodeRightEditorFrm>(d);

@@ -1,4 +1,6 @@
 #include "ShellTestSupport.h"
+#include "fields/PickItemSet.h"
+#include "fields/ui/FieldItemFrm.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqGridcx.h"
 #include "grids/ZqMemo.h"
@@ -200,6 +202,83 @@ TEST_P(ListEditors, PickListDialogWritesOnlyTheListsThatChanged)
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
 }
 
+TEST_P(ListEditors, APickListChangedElsewhereIsRefusedAndCanBeReadAgain)
+{
+    LogInAsSa();
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    for (const bool reread : { false, true }) {
+        SCOPED_TRACE(reread ? "read again" : "kept as typed");
+        prompter->ClearEntries();
+        prompter->QueueYes(reread);
+        const QString elsewhere = reread ? u"别处的职工"_s : u"别处"_s;
+        modal.On([&](QDialog *d, int) -> int {
+            auto *f = As<TPickListFrm>(d);
+            f->TreeView1->setCurrentItem(f->ListNode(PickListSlot::Unit));
+            f->Memo1->setPlainText(u"台"_s);
+            f->TreeView1->setCurrentItem(f->ListNode(PickListSlot::Employee));
+            f->Memo1->setPlainText(u"张三"_s);
+            other.ExecSql(u"update keyvalue set Vstr=:Vstr where KeyId=114"_s, { Param(u"Vstr"_s, elsewhere) });
+            const QStringList stored = Lists();
+            EXPECT_EQ(PressOk(f), QDialog::Rejected);
+            EXPECT_EQ(Lists(), stored) << "nothing written";
+            EXPECT_EQ(prompter->Entries().size(), 1) << Shown(prompter->Texts());
+            EXPECT_TRUE(prompter->LastText().startsWith(u"\"职工\" 该记录已于"_s))
+                << prompter->LastText().toStdString();
+            if (!reread) {
+                EXPECT_EQ(f->Memo1->toPlainText(), u"张三"_s) << "the edits stay";
+                return PressCancel(f);
+            }
+            // every list as stored now, none changed; the employee list still shown
+            EXPECT_EQ(f->TreeView1->currentItem(), f->ListNode(PickListSlot::Employee));
+            EXPECT_EQ(f->Memo1->toPlainText(), elsewhere);
+            EXPECT_FALSE(f->ListNode(PickListSlot::Unit)->data(0, TPickListFrm::ChangedRole).toBool());
+            f->Memo1->setPlainText(elsewhere + u"\n李四"_s);
+            return PressOk(f);
+        });
+        ShowPickLists(nullptr);
+    }
+    GKeyValue->Refresh();
+    EXPECT_EQ(PickListOf(PickListSlot::Employee), (QStringList { u"别处的职工"_s, u"李四"_s }));
+    EXPECT_NE(PickListOf(PickListSlot::Unit), QStringList { u"台"_s });
+}
+
+TEST_P(ListEditors, FieldListsChangedElsewhereAreRefusedAndCanBeReadAgain)
+{
+    RPickItems lists { { 0, u"颜色"_s, u"红\r\n绿"_s }, { 0, u"产地"_s, u"上海"_s } };
+    ASSERT_TRUE(TPickItemSet::SaveAll(lists, {}));
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    prompter->QueueYes(true);
+    {
+        TFieldItemFrm form;
+        // 颜色 renamed here and elsewhere, a new list added here
+        form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(0));
+        form.Edit1->setText(u"色彩"_s);
+        emit form.Edit1->textEdited(u"色彩"_s);
+        form.Button1->click();
+        other.ExecSql(u"update pickitems set Items='红' where Id=:Id"_s, { Param(u"Id"_s, lists[0].Id) });
+        const QStringList stored = Rows(u"select Id, Label, Items, RowVer from pickitems order by Id"_s);
+        EXPECT_EQ(PressOk(&form), QDialog::Rejected);
+        EXPECT_EQ(Rows(u"select Id, Label, Items, RowVer from pickitems order by Id"_s), stored);
+        EXPECT_TRUE(prompter->LastText().startsWith(u"\"色彩\" 该记录已于"_s)) << prompter->LastText().toStdString();
+        // read again: the lists as stored, 产地 then renamed and saved
+        ASSERT_EQ(form.TreeView1->topLevelItemCount(), 2);
+        EXPECT_EQ(form.TreeView1->topLevelItem(0)->text(0), u"颜色"_s);
+        EXPECT_EQ(form.Memo1->toPlainText(), u"红"_s);
+        form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(1));
+        form.Edit1->setText(u"产地省份"_s);
+        emit form.Edit1->textEdited(u"产地省份"_s);
+        const QVariant colours
+            = Scalar(u"select RowVer from pickitems where Id=:Id"_s, { Param(u"Id"_s, lists[0].Id) });
+        EXPECT_EQ(PressOk(&form), QDialog::Accepted);
+        EXPECT_EQ(Scalar(u"select RowVer from pickitems where Id=:Id"_s, { Param(u"Id"_s, lists[0].Id) }), colours)
+            << "an unchanged list is not written";
+    }
+    EXPECT_EQ(Rows(u"select Label, Items from pickitems order by Id"_s),
+              (QStringList { u"颜色|红"_s, u"产地省份|上海"_s }));
+}
+
 TEST_P(ListEditors, StatusGridDrawsEveryCellInItsRowsColour)
 {
     db->ExecSql(u"insert into equistatus(Id, Name, IsGood, ForceColor) values (8, :Name, :Good, null)"_s,
@@ -332,16 +411,22 @@ TEST_P(ListEditors, FailedStatusSaveKeepsTheWindowAndTheEdits)
 {
     LogInAsSa();
     const QString failure = u"\r\n数据保存失败"_s;
+    // the engine refuses a new status's name
+    if (IsPg())
+        db->ExecSql(u"alter table equistatus add constraint refuse_name check (Name <> '新状态')"_s);
+    else
+        db->ExecSql(u"create trigger refuse_name before insert on equistatus when new.Name = '新状态' "
+                    u"begin select raise(abort, 'refused'); end"_s);
+    const QStringList before = Statuses();
     modal.On([&](QDialog *d, int) -> int {
         auto *f = As<TEquiStatusEditFrm>(d);
         TEquiStatusSet *set = f->Statuses();
         TzqGridcx *grid = f->Grid();
         EXPECT_TRUE(grid->Model->setData(Cell(grid, set->IdFld, 2, set->StatusFld), u"备用机"_s));
         f->btnAdd1->click();
-        // meanwhile another workstation removes the renamed status
-        db->ExecSql(u"delete from equistatus where Id=2"_s);
         EXPECT_EQ(PressOk(f), QDialog::Rejected);
-        EXPECT_EQ(prompter->Texts(), QStringList { failure }) << Shown(prompter->Texts());
+        EXPECT_EQ(prompter->Entries().size(), 1) << Shown(prompter->Texts());
+        EXPECT_TRUE(prompter->LastText().startsWith(failure)) << prompter->LastText().toStdString();
         if (!prompter->Entries().isEmpty()) {
             EXPECT_EQ(prompter->Entries().front().icon, Prompter::Icon::Error);
         }
@@ -350,9 +435,111 @@ TEST_P(ListEditors, FailedStatusSaveKeepsTheWindowAndTheEdits)
         return PressCancel(f);
     });
     EXPECT_FALSE(EditStatuses(nullptr));
-    EXPECT_EQ(Statuses().size(), 6);
-    EXPECT_EQ(Scalar(u"select count(*) from equistatus where Name=:Name"_s, { Param(u"Name"_s, u"新状态"_s) }).toInt(),
-              0);
+    EXPECT_EQ(Statuses(), before);
+}
+
+TEST_P(ListEditors, StaleStatusAndKindListsAreRefusedAndCanBeReadAgain)
+{
+    LogInAsSa();
+    SeedKinds();
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    struct Case
+    {
+        const char *what;
+        QString table;
+        QString column;
+        std::function<bool()> edit;
+        std::function<TChoiceSet *(QDialog *)> set;
+        std::function<TField *(TChoiceSet *)> name;
+        std::function<QStringList()> rows;
+        QStringList stored;
+    };
+    const QList<Case> cases {
+        { "statuses",
+          u"equistatus"_s,
+          u"Name"_s,
+          [] { return EditStatuses(nullptr); },
+          [](QDialog *d) -> TChoiceSet * { return As<TEquiStatusEditFrm>(d)->Statuses(); },
+          [](TChoiceSet *set) { return static_cast<TEquiStatusSet *>(set)->StatusFld; },
+          [this] { return Statuses(); },
+          { u"1|在用|Y|clGreen"_s, u"2|备用件|Y|clBlue"_s, u"3|闲置|Y|clTeal"_s, u"4|封存|Y|clGray"_s,
+            u"5|维修|N|$000080FF"_s, u"6|待报废|N|clMaroon"_s, u"7|报废|N|clRed"_s } },
+        { "kinds",
+          u"equikinds"_s,
+          u"KindName"_s,
+          [] { return EditKinds(nullptr); },
+          [](QDialog *d) -> TChoiceSet * { return As<TEquikindEditFrm>(d)->Kinds(); },
+          [](TChoiceSet *set) { return static_cast<TEquikindSet *>(set)->KindNameFld; },
+          [this] { return Kinds(); },
+          { u"1|进口|"_s, u"2|备用件|"_s, u"3|大型|"_s } },
+    };
+    for (const Case &c : cases) {
+        for (const bool reread : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (reread ? ", read again" : ", kept as typed"));
+            prompter->ClearEntries();
+            prompter->QueueYes(reread);
+            modal.On([&](QDialog *d, int) -> int {
+                auto *f = As<TListEditFrm>(d);
+                TChoiceSet *set = c.set(d);
+                TzqGridcx *grid = f->Grid();
+                EXPECT_TRUE(grid->Model->setData(Cell(grid, set->IdFld, 2, c.name(set)), u"此处改名"_s));
+                f->btnAdd1->click();
+                // meanwhile another workstation renames the same row
+                other.ExecSql(u"update %1 set %2='备用件' where Id=2"_s.arg(c.table, c.column));
+                const QStringList stored = c.rows();
+                EXPECT_EQ(PressOk(f), QDialog::Rejected);
+                EXPECT_EQ(c.rows(), stored) << "nothing written";
+                EXPECT_EQ(prompter->Entries().size(), 1) << Shown(prompter->Texts());
+                EXPECT_TRUE(prompter->LastText().startsWith(u"\"此处改名\" 该记录已于"_s))
+                    << prompter->LastText().toStdString();
+                EXPECT_TRUE(prompter->LastText().endsWith(u"是否重新读取该记录?"_s));
+                if (!reread) {
+                    EXPECT_EQ(Shows(grid, Cell(grid, set->IdFld, 2, c.name(set))), u"此处改名"_s) << "the edits stay";
+                    return PressCancel(f);
+                }
+                // the rows as stored now, without the edits
+                EXPECT_EQ(set->RecordCount(), stored.size());
+                EXPECT_EQ(Shows(grid, Cell(grid, set->IdFld, 2, c.name(set))), u"备用件"_s);
+                EXPECT_FALSE(f->OkBtn1->isEnabled());
+                // another row changed now saves, the other workstation's name kept
+                EXPECT_TRUE(grid->Model->setData(Cell(grid, set->IdFld, 3, c.name(set)), u"第三"_s));
+                return PressOk(f);
+            });
+            EXPECT_EQ(c.edit(), reread);
+        }
+        QStringList expected = c.stored;
+        expected[2].replace(expected[2].section(u'|', 1, 1), u"第三"_s);
+        EXPECT_EQ(c.rows(), expected) << c.what;
+    }
+}
+
+TEST_P(ListEditors, ASecondSaveFromTheStatusWindowWritesOnlyItsNewChanges)
+{
+    LogInAsSa();
+    const auto version = [this](int id) {
+        return Scalar(u"select RowVer from equistatus where Id=:Id"_s, { Param(u"Id"_s, id) }).toInt();
+    };
+    const int before2 = version(2), before3 = version(3);
+    int saves = 0;
+    modal.On([&](QDialog *d, int) -> int {
+        auto *f = As<TEquiStatusEditFrm>(d);
+        TEquiStatusSet *set = f->Statuses();
+        TzqGridcx *grid = f->Grid();
+        EXPECT_TRUE(grid->Model->setData(Cell(grid, set->IdFld, 2, set->StatusFld), u"备用机"_s));
+        f->btnAdd1->click();
+        EXPECT_EQ(PressOk(f), QDialog::Rejected); // saved, kept open by the callback
+        EXPECT_EQ(version(2), before2 + 1);
+        EXPECT_EQ(Scalar(u"select count(*) from equistatus"_s).toInt(), 8);
+        EXPECT_TRUE(grid->Model->setData(Cell(grid, set->IdFld, 3, set->StatusFld), u"闲置中"_s));
+        return PressOk(f);
+    });
+    EXPECT_TRUE(EditStatuses(nullptr, [&](const TEquiStateData &) { return ++saves > 1; }));
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(version(2), before2 + 1) << "the first change is not written again";
+    EXPECT_EQ(version(3), before3 + 1);
+    EXPECT_EQ(Scalar(u"select count(*) from equistatus"_s).toInt(), 8) << "the new status is not inserted twice";
+    EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
 }
 
 TEST_P(ListEditors, AStatusWithoutANameIsRefusedBeforeAnythingIsWritten)

@@ -289,32 +289,83 @@ TEST_P(TreeWindows, DragsAreRefusedOntoThemselvesTheirParentAndTheirDescendants)
 TEST_P(TreeWindows, AFailedSaveKeepsTheWindowOpenWithEveryEdit)
 {
     QStringList before;
+    // the engine refuses the new department's name
+    if (IsPg())
+        db->ExecSql(u"alter table department add constraint refuse_name check (Name <> 'refused')"_s);
+    else
+        db->ExecSql(u"create trigger refuse_name before insert on department when new.Name = 'refused' "
+                    u"begin select raise(abort, 'refused'); end"_s);
     modal.On([&](QDialog *d, int) -> int {
         auto *form = As<TDeptEditFrm>(d);
         Select(form, u"设备部"_s);
         Type(form, { { u"edtName1"_s, u"设备动力部"_s } });
         Press(form, u"btnAdd1"_s);
-        // meanwhile another workstation deletes the department
-        db->ExecSql(u"delete from department where Id=13"_s);
+        Type(form, { { u"edtName1"_s, u"refused"_s } });
         before = Rows(u"department"_s);
         EXPECT_EQ(PressOk(form), QDialog::Rejected);
-        EXPECT_EQ(errors, QStringList { u"保存失败, 没有返回成功值."_s }) << Shown(errors);
+        EXPECT_EQ(errors.size(), 1) << Shown(errors);
+        EXPECT_TRUE(errors.value(0).contains(u"refused"_s)) << Shown(errors);
         EXPECT_TRUE(form->Modified());
-        EXPECT_EQ(
-            Shape(form),
-            (QStringList { u"总部"_s, u"-生产部"_s, u"--一车间"_s, u"-设备动力部"_s, u"--新的分类"_s, u"分厂"_s }))
+        EXPECT_EQ(Shape(form),
+                  (QStringList { u"总部"_s, u"-生产部"_s, u"--一车间"_s, u"-设备动力部"_s, u"--refused"_s, u"分厂"_s }))
             << Shown(Shape(form));
-        EXPECT_EQ(Current(form), u"新的分类"_s);
+        EXPECT_EQ(Current(form), u"refused"_s);
         Select(form, u"设备动力部"_s);
         EXPECT_EQ(Text(form, u"edtName1"_s), u"设备动力部"_s);
         EXPECT_EQ(form->SelectedDept()->Id, 13);
-        EXPECT_EQ(static_cast<const TDeptNode *>(Node(form, u"新的分类"_s))->Rec.Id, 0);
+        EXPECT_EQ(static_cast<const TDeptNode *>(Node(form, u"refused"_s))->Rec.Id, 0);
         return PressCancel(form);
     });
     EXPECT_FALSE(EditDepts(nullptr));
     EXPECT_EQ(modal.calls, 1);
     EXPECT_EQ(Rows(u"department"_s), before);
-    EXPECT_EQ(before.size(), 4);
+    EXPECT_EQ(before.size(), 5);
+}
+
+TEST_P(TreeWindows, ATreeChangedElsewhereIsRefusedAndCanBeReadAgain)
+{
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    for (const bool reread : { false, true }) {
+        SCOPED_TRACE(reread ? "read again" : "kept as typed");
+        prompter->ClearEntries();
+        prompter->QueueYes(reread);
+        modal.On([&](QDialog *d, int) -> int {
+            auto *form = As<TDeptEditFrm>(d);
+            Select(form, u"设备部"_s);
+            Type(form, { { u"edtLinkman1"_s, u"李工"_s } });
+            Press(form, u"btnAdd1"_s);
+            // meanwhile another workstation renames the department
+            other.ExecSql(u"update department set Name=:Name where Id=13"_s,
+                          { Param(u"Name"_s, reread ? u"设备处"_s : u"设备科"_s) });
+            const QStringList stored = Rows(u"department"_s);
+            EXPECT_EQ(PressOk(form), QDialog::Rejected);
+            EXPECT_TRUE(errors.isEmpty()) << Shown(errors);
+            EXPECT_EQ(Rows(u"department"_s), stored) << "nothing written";
+            EXPECT_EQ(prompter->Entries().size(), 1) << Shown(prompter->Texts());
+            const QString question = prompter->LastText();
+            EXPECT_TRUE(question.startsWith(u"\"设备部\" 该记录已于"_s)) << question.toStdString();
+            EXPECT_TRUE(question.endsWith(u"是否重新读取该记录?"_s)) << question.toStdString();
+            if (!reread) {
+                EXPECT_TRUE(form->Modified());
+                EXPECT_EQ(Shape(form).size(), 6) << "the edits stay";
+                return PressCancel(form);
+            }
+            // the tree as stored now, the edits dropped, the department still selected
+            EXPECT_FALSE(form->Modified());
+            EXPECT_EQ(Shape(form), (QStringList { u"总部"_s, u"-生产部"_s, u"--一车间"_s, u"-设备处"_s, u"分厂"_s }))
+                << Shown(Shape(form));
+            EXPECT_EQ(Current(form), u"设备处"_s);
+            EXPECT_EQ(Text(form, u"edtLinkman1"_s), u"王工"_s);
+            // typed again, the save goes through and keeps the other name
+            Type(form, { { u"edtLinkman1"_s, u"李工"_s } });
+            return PressOk(form);
+        });
+        EXPECT_EQ(EditDepts(nullptr), reread);
+    }
+    EXPECT_EQ(Scalar(u"select Name from department where Id=13"_s).toString(), u"设备处"_s);
+    EXPECT_EQ(Scalar(u"select Linkman from department where Id=13"_s).toString(), u"李工"_s);
+    EXPECT_EQ(Rows(u"department"_s).size(), 5);
 }
 
 TEST_P(TreeWindows, PickingHandsBackTheChosenDepartmentWithoutAnyRight)

@@ -3,6 +3,7 @@
 #include "fields/PickItemSet.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/ZqMemo.h"
 
 #include <QGridLayout>
@@ -65,8 +66,15 @@ TFieldItemFrm::TFieldItemFrm(QWidget *parent)
     ConnectCommand(Button1, &QPushButton::clicked, this, &TFieldItemFrm::newList);
     ConnectCommand(Button4, &QPushButton::clicked, this, &TFieldItemFrm::deleteList);
 
+    ReadLists();
+}
+
+void TFieldItemFrm::ReadLists()
+{
+    TreeView1->clear();
     for (const RPickItem &item : TPickItemSet::LoadAll())
         addNode(item);
+    m_read = Items();
     TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
     nodeSelected();
 }
@@ -79,6 +87,7 @@ QTreeWidgetItem *TFieldItemFrm::addNode(const RPickItem &item)
     QString entries = item.Items;
     entries.replace(u"\r\n"_s, u"\n"_s);
     node->setData(0, ItemsRole, entries);
+    node->setData(0, VersionRole, item.RowVer);
     return node;
 }
 
@@ -87,7 +96,8 @@ RPickItems TFieldItemFrm::Items() const
     RPickItems out;
     for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *node = TreeView1->topLevelItem(i);
-        out << RPickItem { node->data(0, IdRole).toInt(), node->text(0), node->data(0, ItemsRole).toString() };
+        out << RPickItem { node->data(0, IdRole).toInt(), node->text(0), node->data(0, ItemsRole).toString(),
+                           node->data(0, VersionRole).toInt() };
     }
     return out;
 }
@@ -143,7 +153,16 @@ void TFieldItemFrm::deleteList()
 bool TFieldItemFrm::CloseQuery()
 {
     RPickItems items = Items();
-    return TPickItemSet::SaveAll(items);
+    if (!SaveOrReload([&] { return TPickItemSet::SaveAll(items, m_read); }, [this] { ReadLists(); }))
+        return false;
+    // the window may stay open (a caller's check): a second save compares
+    // with what this one stored
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        TreeView1->topLevelItem(int(i))->setData(0, IdRole, items.at(i).Id);
+        TreeView1->topLevelItem(int(i))->setData(0, VersionRole, items.at(i).RowVer);
+    }
+    m_read = items;
+    return true;
 }
 
 bool EditPickItems(QWidget *parent)

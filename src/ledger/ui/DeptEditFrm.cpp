@@ -46,8 +46,11 @@ QList<TTreeNode *> TDeptEditFrm::LoadNodes()
     QList<TTreeNode *> nodes;
     nodes.reserve(set.RecordCount());
     TDataSet *ds = set.DataSet();
-    for (ds->First(); !ds->Eof(); ds->Next())
-        nodes << new TDeptNode(set.AsData(), deptTexts());
+    m_read.clear();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        m_read << set.AsData();
+        nodes << new TDeptNode(m_read.last(), deptTexts());
+    }
     return nodes;
 }
 
@@ -60,7 +63,8 @@ TTreeNode *TDeptEditFrm::NewNode(const QString &name)
 
 void TDeptEditFrm::SaveNodes(const QList<TTreeNode *> &nodes)
 {
-    SaveNodeRecords<TDeptData>(nodes, [](TDeptDatas &depts) { TDeptSet::SaveTree(depts); });
+    SaveNodeRecords<TDeptData>(nodes, m_read,
+                               [](TDeptDatas &depts, const TDeptDatas &read) { TDeptSet::SaveTree(depts, read); });
 }
 
 bool TDeptEditFrm::PickNode(TTreeNode *node)

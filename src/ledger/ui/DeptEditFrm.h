@@ -29,6 +29,9 @@ protected:
     void SaveNodes(const QList<TTreeNode *> &nodes) override;
     bool PickNode(TTreeNode *node) override;
     bool OpenEditor() override;
+
+private:
+    QList<TDeptData> m_read; // the records as LoadNodes read them (or the last save stored them)
 };
 
 // The editing mode, after the right "部门设置" (aborting check); selects the

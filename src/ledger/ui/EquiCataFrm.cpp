@@ -68,8 +68,11 @@ QList<TTreeNode *> TEquicataEditFrm::LoadNodes()
     QList<TTreeNode *> nodes;
     nodes.reserve(set.RecordCount());
     TDataSet *ds = set.DataSet();
-    for (ds->First(); !ds->Eof(); ds->Next())
-        nodes << new TEquiCataNode(set.GetData(), cataTexts());
+    m_read.clear();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        m_read << set.GetData();
+        nodes << new TEquiCataNode(m_read.last(), cataTexts());
+    }
     return nodes;
 }
 
@@ -82,7 +85,8 @@ TTreeNode *TEquicataEditFrm::NewNode(const QString &name)
 
 void TEquicataEditFrm::SaveNodes(const QList<TTreeNode *> &nodes)
 {
-    SaveNodeRecords<TEquiCataData>(nodes, [](TEquiCataDatas &catas) { TEquiCataSet::SaveTree(catas); });
+    SaveNodeRecords<TEquiCataData>(
+        nodes, m_read, [](TEquiCataDatas &catas, const TEquiCataDatas &read) { TEquiCataSet::SaveTree(catas, read); });
 }
 
 bool TEquicataEditFrm::PickNode(TTreeNode *node)

@@ -41,6 +41,8 @@ protected:
 
 private:
     void rememberSelection();
+
+    QList<TEquiCataData> m_read; // the records as LoadNodes read them (or the last save stored them)
 };
 
 // The editing mode, after the right "设备.分类" (aborting check). True when

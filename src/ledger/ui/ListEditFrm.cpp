@@ -5,6 +5,7 @@
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqGridcx.h"
 
@@ -154,18 +155,36 @@ bool TListEditFrm::trySave(const std::function<bool()> &save)
 {
     QString error;
     bool saved = false;
+    bool refused = true; // stays so when the list had changed elsewhere
     try {
-        saved = save();
+        saved = SaveOrReload(
+            [&] {
+                const bool ok = save();
+                refused = false;
+                return ok;
+            },
+            [this] { reloadRows(); });
     } catch (const EZqError &e) {
+        refused = false;
         error = e.Message();
     }
     if (saved)
         return true;
+    if (refused)
+        return false; // the user was told, and asked whether to read the list again
     QString text = u"\r\n数据保存失败"_s;
     if (!error.isEmpty())
         text += u"\r\n\r\n"_s + error;
     GPrompter().Message(Prompter::Icon::Error, text);
     return false;
+}
+
+void TListEditFrm::reloadRows()
+{
+    m_set->Open();
+    m_set->DataSet()->First();
+    OkBtn1->setEnabled(false);
+    RowsReloaded();
 }
 
 void TListEditFrm::writeBackRows(int count, const std::function<void(int row)> &write)

@@ -13,8 +13,8 @@ class QPushButton;
 class TzqGridcx;
 
 // Base of the windows over a short list with a choice column (statuses,
-// kinds). Editing: the rows in an editable grid with 添加 and 删除, all
-// written at once on OK. Picking: the rows with their choice column, and 设置
+// kinds). Editing: the rows in an editable grid with 添加 and 删除; OK
+// writes at once what changed since the rows were read. Picking: the rows with their choice column, and 设置
 // to open the editing mode over the picker.
 class TListEditFrm : public TADlgFrm
 {
@@ -73,25 +73,32 @@ protected:
     // OK while picking; true lets the window close.
     virtual bool PickRows() = 0;
 
-    // Writes every row of the set with the list's class-level save: rows
+    // Saves the rows of the set with the list's class-level save, which
+    // compares them with the rows as read and writes what changed: rows
     // without a name are refused with the first one shown; a failure shows
-    // its message and keeps the rows as they were typed; after a save the
-    // cached rows take the ids (and cut texts) the save gave them.
+    // its message and keeps the rows as they were typed; a list changed
+    // elsewhere meanwhile is reported with the offer to read it again; after
+    // a save the cached rows take the ids, versions (and cut texts) the save
+    // gave them, and count as read.
     template<class TSet, class Rows>
-    bool SaveListRows(TSet *set, bool (*save)(Rows &), void (TSet::*writeBack)(const typename Rows::value_type &))
+    bool SaveListRows(TSet *set, bool (*save)(Rows &, const Rows &),
+                      void (TSet::*writeBack)(const typename Rows::value_type &))
     {
         if (!namesFilled())
             return false;
         Rows rows = set->AllRows();
-        if (!trySave([&] { return save(rows); }))
+        if (!trySave([&] { return save(rows, set->ReadRows()); }))
             return false;
         writeBackRows(int(rows.size()), [&](int i) { (set->*writeBack)(rows[i]); });
+        set->SetReadRows(rows);
         return true;
     }
 
 private:
     bool namesFilled();
-    static bool trySave(const std::function<bool()> &save);
+    bool trySave(const std::function<bool()> &save);
+    // Reads the rows again, dropping the edits (after a refused save).
+    void reloadRows();
     void writeBackRows(int count, const std::function<void(int row)> &write);
 
     TMode m_mode;

@@ -3,6 +3,7 @@
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -435,9 +436,28 @@ bool TTreeEditFrm::CloseQuery()
         }
     }
     // An error goes to the command that pressed OK; the window stays open
-    // with the tree as the user left it, still modified.
-    saveEdits();
-    return true;
+    // with the tree as the user left it, still modified. A tree changed
+    // elsewhere is offered to be read again instead.
+    return SaveOrReload(
+        [this] {
+            saveEdits();
+            return true;
+        },
+        [this] { reload(); });
+}
+
+void TTreeEditFrm::reload()
+{
+    const TTreeNode *node = SelectedNode();
+    const int id = node ? node->Id() : -1;
+    BuildTree();
+    QTreeWidgetItem *first = TreeView1->topLevelItem(0);
+    if (first)
+        first->setExpanded(true);
+    if (!(id > 0 && SelectId(id)))
+        TreeView1->setCurrentItem(first);
+    m_modified = false;
+    showNode(SelectedNode());
 }
 
 void TTreeEditFrm::setupPressed()

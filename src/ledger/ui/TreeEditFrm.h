@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <functional>
+#include <utility>
 
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -67,18 +68,20 @@ private:
     TTexts m_texts;
 };
 
-// Hands the records of the nodes (in the given order) to save, which may
-// change them (new ids) or raise; only when it went through are the records
-// copied back into the nodes.
-template<class Data, class Save> void SaveNodeRecords(const QList<TTreeNode *> &nodes, Save save)
+// Hands the records of the nodes (in the given order) and the records as the
+// window read them to save, which may change the former (new ids, versions)
+// or raise; only when it went through are the records copied back into the
+// nodes and do they count as read (a second save compares with them).
+template<class Data, class Save> void SaveNodeRecords(const QList<TTreeNode *> &nodes, QList<Data> &read, Save save)
 {
     QList<Data> list;
     list.reserve(nodes.size());
     for (const TTreeNode *node : nodes)
         list << static_cast<const TTreeNodeOf<Data> *>(node)->Rec;
-    save(list);
+    save(list, std::as_const(read));
     for (qsizetype i = 0; i < nodes.size() && i < list.size(); ++i)
         static_cast<TTreeNodeOf<Data> *>(nodes.at(i))->Rec = list.at(i);
+    read = list;
 }
 
 // The tree control. A node is dragged by itself (with its sub-tree); where it
@@ -110,7 +113,10 @@ private:
 // right (the read-only path of its parents first); typing writes into the
 // node's record at once, "新增" and "删除" change the tree, dragging moves a
 // node with its sub-tree. "确定" numbers the tree from its display order and
-// saves it as a whole; a failed save keeps the window open with every edit.
+// saves what changed since the tree was read; a failed save keeps the window
+// open with every edit. A save refused because another workstation changed
+// the tree meanwhile says so and offers to read the tree again (the edits
+// are then dropped).
 //
 // Picking mode: the tree only; "确定" (or a double click on a node without
 // children) hands the selected record to the caller; "设置" opens the editing
@@ -189,8 +195,9 @@ protected:
     virtual QList<TTreeNode *> LoadNodes() = 0;
     // A node for a new record: Id 0, the given name, position 0.
     virtual TTreeNode *NewNode(const QString &name) = 0;
-    // Saves the records of the nodes (display order, already numbered) as
-    // the whole tree and copies the stored records back; raises on failure.
+    // Saves the records of the nodes (display order, already numbered)
+    // against the records LoadNodes read, and copies the stored records
+    // back; raises on failure (EStaleRow when the tree changed elsewhere).
     virtual void SaveNodes(const QList<TTreeNode *> &nodes) = 0;
     // Hands the node's record to the caller; false when nobody asked.
     virtual bool PickNode(TTreeNode *node) = 0;
@@ -205,6 +212,7 @@ private:
     void fieldEdited(int field, const QString &text);
     void refreshIcons();
     void saveEdits();
+    void reload();
     void setupPressed();
 
     TMode m_mode;

@@ -3,10 +3,10 @@
 #include "data/Errors.h"
 #include "data/Prompter.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/ZqMemo.h"
 #include "proj/KeyValue.h"
 #include "proj/Operator.h"
-#include "proj/PickListSet.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -50,8 +49,6 @@ TPickListFrm::TPickListFrm(QWidget *parent)
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, &TPickListFrm::nodeSelected);
     connect(Memo1, &QPlainTextEdit::textChanged, this, &TPickListFrm::memoChanged);
 
-    // what other workstations saved counts, so the slots are read afresh
-    GKeyValue->Refresh();
     fillTree();
     if (QTreeWidgetItem *first = TreeView1->topLevelItem(0)) {
         first->setExpanded(true);
@@ -67,23 +64,51 @@ QTreeWidgetItem *TPickListFrm::AddGroup(const QString &caption)
     return node;
 }
 
-QTreeWidgetItem *TPickListFrm::AddList(QTreeWidgetItem *group, int key, const QString &caption)
+QTreeWidgetItem *TPickListFrm::AddList(QTreeWidgetItem *group, const TPickListText &list, const QString &caption)
 {
     auto *node = new QTreeWidgetItem(group, QStringList { caption });
-    node->setData(0, KeyRole, key);
-    node->setData(0, ListRole, GKeyValue->GetStr(key));
+    node->setData(0, KeyRole, list.Key);
+    node->setData(0, ListRole, list.Text);
     node->setData(0, ChangedRole, false);
+    node->setData(0, VersionRole, list.RowVer);
     return node;
 }
 
 void TPickListFrm::fillTree()
 {
+    // what other workstations saved counts, so the slots are read afresh
+    QList<int> keys;
+    for (const TPickListItem &item : PickListItems())
+        keys << item.Key;
+    const TPickListTexts lists = ReadPickLists(*GKeyValue, keys);
     for (const QString &group : PickListGroups()) {
         QTreeWidgetItem *groupNode = AddGroup(group);
-        for (const TPickListItem &item : PickListItems())
-            if (item.Group == group)
-                AddList(groupNode, item.Key, item.Name);
+        for (qsizetype i = 0; i < PickListItems().size(); ++i)
+            if (PickListItems().at(i).Group == group)
+                AddList(groupNode, lists.at(i), PickListItems().at(i).Name);
     }
+}
+
+void TPickListFrm::ReadLists()
+{
+    const int key = TreeView1->currentItem() ? TreeView1->currentItem()->data(0, KeyRole).toInt() : 0;
+    const QString group = TreeView1->currentItem() ? TreeView1->currentItem()->text(0) : QString();
+    m_loading = true;
+    TreeView1->clear();
+    fillTree();
+    m_loading = false;
+    QTreeWidgetItem *current = key > 0 ? ListNode(key) : nullptr;
+    for (int g = 0; !current && g < TreeView1->topLevelItemCount(); ++g)
+        if (TreeView1->topLevelItem(g)->text(0) == group)
+            current = TreeView1->topLevelItem(g);
+    if (!current)
+        current = TreeView1->topLevelItem(0);
+    for (QTreeWidgetItem *up = current ? current->parent() : nullptr; up; up = up->parent())
+        up->setExpanded(true);
+    if (current)
+        current->setExpanded(true);
+    TreeView1->setCurrentItem(current);
+    nodeSelected();
 }
 
 QTreeWidgetItem *TPickListFrm::ListNode(int key) const
@@ -140,16 +165,27 @@ bool TPickListFrm::SaveChanged()
     }
     if (changed.isEmpty())
         return true;
-    QList<std::pair<int, QString>> lists;
+    TPickListTexts lists;
     for (const QTreeWidgetItem *node : changed)
-        lists.append(std::make_pair(node->data(0, KeyRole).toInt(), node->data(0, ListRole).toString()));
+        lists << TPickListText { node->data(0, KeyRole).toInt(), node->data(0, ListRole).toString(),
+                                 node->data(0, VersionRole).toInt() };
     bool saved = false;
+    bool refused = true; // stays so when a list had changed elsewhere
     QString error;
     try {
-        saved = SavePickLists(*GKeyValue, lists);
+        saved = SaveOrReload(
+            [&] {
+                const bool ok = SavePickLists(*GKeyValue, lists);
+                refused = false;
+                return ok;
+            },
+            [this] { ReadLists(); });
     } catch (const EZqError &e) {
+        refused = false;
         error = e.Message();
     }
+    if (refused)
+        return false; // the user was told, and asked whether to read the lists again
     if (!saved) {
         QString text = u"\r\n数据保存失败"_s;
         if (!error.isEmpty())
@@ -157,8 +193,10 @@ bool TPickListFrm::SaveChanged()
         GPrompter().Message(Prompter::Icon::Error, text);
         return false;
     }
-    for (QTreeWidgetItem *node : changed)
-        node->setData(0, ChangedRole, false);
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        changed.at(i)->setData(0, ChangedRole, false);
+        changed.at(i)->setData(0, VersionRole, lists.at(i).RowVer);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/BaseForms.h"
+#include "proj/PickListSet.h"
 
 class QLabel;
 class QTreeWidget;
@@ -9,17 +10,18 @@ class TzqMemo;
 
 // "下拉选项": the users' drop-down lists, grouped in a tree; the memo edits
 // the selected list. OK writes the lists that were changed, and only those,
-// in one transaction.
+// in one transaction, each only while nobody changed it since it was read.
 class TPickListFrm : public TADlgFrm
 {
     Q_OBJECT
 
 public:
     // What a tree node keeps: the slot key (0 on a group node), the list
-    // text and whether it was changed.
+    // text, whether it was changed and the version of the slot's row as read.
     static constexpr int KeyRole = Qt::UserRole;
     static constexpr int ListRole = Qt::UserRole + 1;
     static constexpr int ChangedRole = Qt::UserRole + 2;
+    static constexpr int VersionRole = Qt::UserRole + 3;
 
     explicit TPickListFrm(QWidget *parent = nullptr);
 
@@ -29,13 +31,17 @@ public:
     QLabel *Label1; // the hint
 
     QTreeWidgetItem *AddGroup(const QString &caption);
-    // A list node; its text is read from the slot at once.
-    QTreeWidgetItem *AddList(QTreeWidgetItem *group, int key, const QString &caption);
+    // A list node with the list as read.
+    QTreeWidgetItem *AddList(QTreeWidgetItem *group, const TPickListText &list, const QString &caption);
     // The list node of a slot, or nullptr.
     QTreeWidgetItem *ListNode(int key) const;
     // Writes the changed lists; false (with the message shown and nothing
-    // written) when that failed.
+    // written) when that failed. Lists changed elsewhere meanwhile are
+    // reported with the offer to read every list again (the edits are then
+    // dropped).
     bool SaveChanged();
+    // Reads every list again; no list is changed afterwards.
+    void ReadLists();
 
 protected:
     bool CloseQuery() override;
