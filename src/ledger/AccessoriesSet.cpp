@@ -1,7 +1,10 @@
 #include "AccessoriesSet.h"
 
+#include "AssetAttach.h"
+#include "data/ColumnWidth.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "proj/Operator.h"
 #include "proj/OptionLabels.h"
 
@@ -22,14 +25,13 @@ const QString AssetSql
       u"a.Name as AssetStatus, e.Chkacpt as AssetChkacpt from ((equipments e left join equistatus a on "
       u"e.StatusId=a.Id) left join department d on e.UseDeptId=d.Id) where e.Id=:Id"_s;
 
-const QString UpdateSql
-    = u"update accessories set EqiId=:EqiId, ProductName=:ProductName, PartNo=:PartNo, Unit=:Unit, "
-      u"Madein=:Madein, ClassA=:ClassA, S1=:S1, S2=:S2, S3=:S3, F1=:F1, F2=:F2, F3=:F3, Remark=:Remark "
-      u"where Id=:Id"_s;
+const QString UpdateColumns = u"EqiId=:EqiId, ProductName=:ProductName, PartNo=:PartNo, Unit=:Unit, "
+                              u"Madein=:Madein, ClassA=:ClassA, S1=:S1, S2=:S2, S3=:S3, F1=:F1, F2=:F2, F3=:F3, "
+                              u"Remark=:Remark"_s;
 const QString InsertSql
     = u"insert into accessories(EqiId, ProductName, PartNo, Madein, Unit, ClassA, S1, S2, S3, F1, F2, F3, "
-      u"Remark, Id)values(:EqiId, :ProductName,:PartNo,:Madein,:Unit,:ClassA,:S1,:S2,:S3,:F1,:F2,:F3,:Remark, "
-      u":Id)"_s;
+      u"Remark, Id) select :EqiId, :ProductName,:PartNo,:Madein,:Unit,:ClassA,:S1,:S2,:S3,:F1,:F2,:F3,:Remark, "
+      u":Id where "_s;
 
 QVariant nullable(const TField *f)
 {
@@ -46,7 +48,7 @@ QVariant numberOrNull(const QVariant &v)
     return ok ? QVariant(d) : QVariant();
 }
 
-TDBParameters saveParams(const TAccessoryData &d, int id)
+TDBParameters saveParams(const TAccessoryData &d)
 {
     return { Param(u"EqiId"_s, d.EqiId),
              Param(u"ProductName"_s, d.ProductName),
@@ -60,8 +62,7 @@ TDBParameters saveParams(const TAccessoryData &d, int id)
              Param(u"F1"_s, numberOrNull(d.F1)),
              Param(u"F2"_s, numberOrNull(d.F2)),
              Param(u"F3"_s, numberOrNull(d.F3)),
-             Param(u"Remark"_s, d.Remark),
-             Param(u"Id"_s, id) };
+             Param(u"Remark"_s, d.Remark) };
 }
 
 } // namespace
@@ -95,6 +96,7 @@ TAccessoriesSet::TAccessoriesSet(TDatabase *db)
     F2Fld = DeclareField(T::Float, u"F2"_s, -1, true, AccessoryFloatLabel(2));
     F3Fld = DeclareField(T::Float, u"F3"_s, -1, true, AccessoryFloatLabel(3));
     RemarkFld = DeclareField(T::WideString, u"Remark"_s, 50, true, u"备注"_s);
+    m_rowVer = DeclareField(T::Integer, RowVersion::Column, -1, false);
 }
 
 TAccessoriesSet::~TAccessoriesSet() = default;
@@ -127,6 +129,7 @@ TAccessoryData TAccessoriesSet::AsData() const
     d.F2 = nullable(F2Fld);
     d.F3 = nullable(F3Fld);
     d.Remark = RemarkFld->AsString();
+    d.RowVer = m_rowVer->AsInteger();
     return d;
 }
 
@@ -167,6 +170,7 @@ void TAccessoriesSet::PutRow(const TAccessoryData &data)
     F2Fld->SetValue(numberOrNull(data.F2));
     F3Fld->SetValue(numberOrNull(data.F3));
     RemarkFld->SetAsString(data.Remark);
+    m_rowVer->SetAsInteger(data.RowVer);
     // a new row shows its equipment as the list would
     if (otherAsset)
         setAssetColumns(data.EqiId);
@@ -180,23 +184,45 @@ void TAccessoriesSet::RemoveRow(int id)
         ds->Delete();
 }
 
+void TAccessoriesSet::CheckWidths(const TAccessoryData &d)
+{
+    const struct
+    {
+        QString label;
+        const QString &text;
+        int width;
+    } texts[] = {
+        { u"名称"_s, d.ProductName, 50 },   { u"规格"_s, d.PartNo, 50 },        { u"产地"_s, d.Madein, 50 },
+        { u"单位"_s, d.Unit, 20 },          { u"分类"_s, d.ClassA, 30 },        { AccessoryStrLabel(1), d.S1, 50 },
+        { AccessoryStrLabel(2), d.S2, 50 }, { AccessoryStrLabel(3), d.S3, 50 }, { u"备注"_s, d.Remark, 50 },
+    };
+    for (const auto &t : texts)
+        ColumnWidth::Check(t.label, t.text, t.width);
+}
+
 bool TAccessoriesSet::SaveData(TAccessoryData &data)
 {
+    CheckWidths(data);
     TDatabase *db = GDatabase;
-    if (data.Id > 0)
-        return db->ExecSql(UpdateSql, saveParams(data, data.Id)) == 1;
+    if (data.Id > 0) {
+        data.RowVer
+            = RowVersion::Update(db, u"accessories"_s, UpdateColumns, saveParams(data), u"Id"_s, data.Id, data.RowVer);
+        return true;
+    }
     TNewKeys keys(db, u"accessories"_s);
     const int id = keys.Next();
-    if (db->ExecSql(InsertSql, saveParams(data, id)) != 1)
-        return false; // rolled back with the keys
+    // nothing is attached to equipment deleted meanwhile (rolled back with
+    // the keys)
+    AssetAttach::Insert(db, InsertSql + AssetAttach::ExistsSql(*db), saveParams(data) << Param(u"Id"_s, id));
     keys.Commit();
     data.Id = id;
+    data.RowVer = 0;
     return true;
 }
 
-bool TAccessoriesSet::DeleteData(int id)
+bool TAccessoriesSet::DeleteData(int id, int version)
 {
-    return GDatabase->ExecSql(u"delete from accessories where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1;
+    return RowVersion::Delete(GDatabase, u"accessories"_s, u"Id"_s, id, version);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,10 +258,11 @@ bool TAssetAcsList::Delete()
     if (!GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s))
         return false;
     const int id = m_set->IdFld->AsInteger();
-    if (!TAccessoriesSet::DeleteData(id))
-        return false;
+    const bool deleted = TAccessoriesSet::DeleteData(id, m_set->AsData().RowVer);
     m_set->RemoveRow(id);
-    return true;
+    if (!deleted)
+        GPrompter().Message(Prompter::Icon::Warning, RowVersion::GoneText());
+    return deleted;
 }
 
 bool TAssetAcsList::CanAdd()

@@ -25,6 +25,7 @@ struct TAccessoryData
     QVariant F2;
     QVariant F3;
     QString Remark;
+    int RowVer = 0; // the row's version when it was read
 };
 
 // The accessories (table accessories) with the values of the equipment they
@@ -72,10 +73,17 @@ public:
     void RemoveRow(int id);
 
     // Updates a saved accessory or inserts a new one, whose new Id is written
-    // back. True when exactly one row was written.
+    // back. A text longer than its column is refused (EZqError) before
+    // anything is written. A saved accessory is written only while its row
+    // is unchanged since it was read (its version then moves on in the
+    // record); a new one only while its equipment is still there. Otherwise
+    // nothing is written and EStaleRow says what happened.
     static bool SaveData(TAccessoryData &data);
-    // True when exactly one row was deleted.
-    static bool DeleteData(int id);
+    // Deletes the row while it is unchanged since it was read: false when it
+    // is gone already, EStaleRow when it was changed.
+    static bool DeleteData(int id, int version);
+    // Refuses (EZqError) a text longer than its column.
+    static void CheckWidths(const TAccessoryData &data);
 
 private:
     void setAssetColumns(int eqiId);
@@ -89,6 +97,7 @@ private:
     TField *m_assetFunctionary;
     TField *m_assetStatus;
     TField *m_assetChkacpt;
+    TField *m_rowVer;
 };
 
 // The accessories of the equipment card's window: the set with the rights
@@ -112,7 +121,9 @@ public:
     // on success the cached row.
     bool Save(TAccessoryData &data);
     // Right 120, the confirmation, the delete of the current row and on
-    // success its cached row. False for an empty list.
+    // success its cached row. False for an empty list. A row deleted
+    // elsewhere meanwhile leaves the list with a message; one changed
+    // elsewhere is kept (EStaleRow).
     bool Delete();
 
     static bool CanAdd();

@@ -1,7 +1,9 @@
 #include "DocumentSet.h"
 
+#include "AssetAttach.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "proj/KeyValue.h"
 #include "proj/Operator.h"
@@ -37,12 +39,13 @@ TDocumentSet::TDocumentSet(TDatabase *db)
     SubjectFld = DeclareField(TFieldType::WideString, u"Subject"_s, SubjectSize, true, u"文件名"_s);
     FileNameFld = DeclareField(TFieldType::WideString, u"FileName"_s, FileNameSize, true, u"文件来源"_s);
     HandmanFld = DeclareField(TFieldType::WideString, u"Handman"_s, HandmanSize, true, u"经办人"_s);
+    RowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 int TDocumentSet::Open(int eqiId)
 {
-    return OpenSql(u"select Id, EqiId, [GetDate], Subject, FileName, Handman from eqifile where EqiId=:EqiId "
-                   u"order by Id"_s,
+    return OpenSql(u"select Id, EqiId, [GetDate], Subject, FileName, Handman, RowVer from eqifile where "
+                   u"EqiId=:EqiId order by Id"_s,
                    { Param(u"EqiId"_s, eqiId) });
 }
 
@@ -56,6 +59,7 @@ TDocumentData TDocumentSet::AsData() const
     d.Subject = SubjectFld->AsString();
     d.FileName = FileNameFld->AsString();
     d.Handman = HandmanFld->AsString();
+    d.RowVer = RowVerFld->AsInteger();
     return d;
 }
 
@@ -71,6 +75,7 @@ void TDocumentSet::AppendRow(const TDocumentData &data)
     SubjectFld->SetAsString(data.Subject);
     FileNameFld->SetAsString(data.FileName);
     HandmanFld->SetAsString(data.Handman);
+    RowVerFld->SetAsInteger(data.RowVer);
     ds->Post();
 }
 
@@ -120,17 +125,20 @@ bool TDocumentSet::AddDocument(TDocumentData &data)
     TDatabase *db = GDatabase;
     TNewKeys keys(db, u"eqifile"_s);
     const int id = keys.Next();
-    const int rows = db->ExecSql(
-        u"insert into eqifile(Id, EqiId, GetDate, Subject, FileName, FileData, Handman, Remarks)values(:Id, :EqiId, "
-        u":GetDate, :Subject, :FileName, :FileData, :Handman, :Remarks)"_s,
+    // nothing is attached to equipment deleted meanwhile (rolled back with
+    // the keys)
+    AssetAttach::Insert(
+        db,
+        u"insert into eqifile(Id, EqiId, GetDate, Subject, FileName, FileData, Handman, Remarks) select :Id, :EqiId, "
+        u":GetDate, :Subject, :FileName, :FileData, :Handman, :Remarks where "_s
+            + AssetAttach::ExistsSql(*db),
         { Param(u"Id"_s, id), Param(u"EqiId"_s, data.EqiId), Param(u"GetDate"_s, dateOrNull(data.GetDate)),
           Param(u"Subject"_s, data.Subject), Param(u"FileName"_s, FitPath(data.FileName, FileNameSize)),
           Param(u"Handman"_s, data.Handman), Param(u"Remarks"_s, QString(u""_s)) },
         { BlobParam(u"FileData"_s, bytes) });
     keys.Commit();
-    if (rows != 1)
-        return false;
     data.Id = id;
+    data.RowVer = 0;
     return true;
 }
 
@@ -144,9 +152,9 @@ std::optional<QByteArray> TDocumentSet::LoadDocument(int id)
     return f->IsNull() ? QByteArray() : f->AsBytes();
 }
 
-bool TDocumentSet::DeleteDocument(int id)
+bool TDocumentSet::DeleteDocument(int id, int version)
 {
-    return GDatabase->ExecSql(u"delete from eqifile where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1;
+    return RowVersion::Delete(GDatabase, u"eqifile"_s, u"Id"_s, id, version);
 }
 
 // ---------------------------------------------------------------------------
@@ -191,8 +199,9 @@ bool TAssetDocList::Delete()
         return false;
     if (!GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s))
         return false;
-    if (!TDocumentSet::DeleteDocument(m_set->IdFld->AsInteger()))
-        return false;
+    const bool deleted = TDocumentSet::DeleteDocument(m_set->IdFld->AsInteger(), m_set->RowVerFld->AsInteger());
     ds->Delete();
-    return true;
+    if (!deleted)
+        GPrompter().Message(Prompter::Icon::Warning, RowVersion::GoneText());
+    return deleted;
 }

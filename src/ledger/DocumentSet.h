@@ -17,6 +17,7 @@ struct TDocumentData
     QString Subject; // the file name without folder
     QString FileName; // the full path it was taken from
     QString Handman; // login name of the operator who added it
+    int RowVer = 0; // the row's version when it was read
 };
 
 // The files of the equipment (table eqifile). The list never reads the
@@ -36,6 +37,7 @@ public:
     TField *SubjectFld;
     TField *FileNameFld;
     TField *HandmanFld;
+    TField *RowVerFld;
 
     // The files of one piece of equipment, in key order.
     int Open(int eqiId);
@@ -54,11 +56,14 @@ public:
     // whose new Id is written back. A file that cannot be read or is larger
     // than SizeLimit is refused (EZqError) before anything is stored. A
     // name or path longer than the table holds is shortened (the name keeps
-    // its extension, the path its end). True when the row was written.
+    // its extension, the path its end). A file for equipment deleted
+    // meanwhile is refused (EStaleRow). True when the row was written.
     static bool AddDocument(TDocumentData &data);
     // The stored bytes; no value when there is no such row.
     static std::optional<QByteArray> LoadDocument(int id);
-    static bool DeleteDocument(int id);
+    // Deletes the row while it is unchanged since it was read: false when it
+    // is gone already, EStaleRow when it was changed.
+    static bool DeleteDocument(int id, int version);
 
     // A text cut to at most size characters; a file name keeps its
     // extension, a path its end.
@@ -83,7 +88,9 @@ public:
     // message; then AddDocument, and on success the row is appended.
     bool Save(TDocumentData &data);
     // The current row: right 120 (aborting), the confirmation, then
-    // DeleteDocument, and on success the row is removed.
+    // DeleteDocument, and on success the row is removed. A row deleted
+    // elsewhere meanwhile leaves the list with a message; one changed
+    // elsewhere is kept (EStaleRow).
     bool Delete();
     // Right 118 (aborting).
     static bool CanAdd();

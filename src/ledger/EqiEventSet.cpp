@@ -1,17 +1,18 @@
 #include "EqiEventSet.h"
 
+#include "AssetAttach.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-TDBParameters saveParams(const TEqiEventData &d, int id)
+TDBParameters saveParams(const TEqiEventData &d)
 {
-    return { Param(u"EqiId"_s, d.EqiId), Param(u"EvnDate"_s, d.EvnDate), Param(u"Details"_s, d.Details),
-             Param(u"Id"_s, id) };
+    return { Param(u"EqiId"_s, d.EqiId), Param(u"EvnDate"_s, d.EvnDate), Param(u"Details"_s, d.Details) };
 }
 
 } // namespace
@@ -24,6 +25,7 @@ TEqiEventSet::TEqiEventSet(TDatabase *db)
     EqiIdFld = DeclareField(T::Integer, u"EqiId"_s, -1, false, u"EqiId"_s);
     EvnDateFld = DeclareField(T::DateTime, u"EvnDate"_s, -1, true, u"日期"_s);
     DetailsFld = DeclareField(T::Memo, u"Details"_s, -1, true, u"事件内容"_s);
+    RowVerFld = DeclareField(T::Integer, RowVersion::Column, -1, false);
 }
 
 int TEqiEventSet::Open(int assetId)
@@ -41,6 +43,7 @@ TEqiEventData TEqiEventSet::AsData() const
     d.EqiId = EqiIdFld->AsInteger();
     d.EvnDate = EvnDateFld->IsNull() ? QVariant() : QVariant(EvnDateFld->AsDateTime());
     d.Details = DetailsFld->AsString();
+    d.RowVer = RowVerFld->AsInteger();
     return d;
 }
 
@@ -57,6 +60,7 @@ void TEqiEventSet::PutRow(const TEqiEventData &data)
     EqiIdFld->SetAsInteger(data.EqiId);
     EvnDateFld->SetValue(data.EvnDate);
     DetailsFld->SetAsString(data.Details);
+    RowVerFld->SetAsInteger(data.RowVer);
     ds->Post();
 }
 
@@ -70,24 +74,29 @@ void TEqiEventSet::RemoveRow(int id)
 bool TEqiEventSet::SaveData(TEqiEventData &data)
 {
     TDatabase *db = GDatabase;
-    if (data.Id > 0)
-        return db->ExecSql(u"update eqievents set EqiId=:EqiId, EvnDate=:EvnDate, Details=:Details where Id=:Id"_s,
-                           saveParams(data, data.Id))
-            == 1;
+    if (data.Id > 0) {
+        data.RowVer = RowVersion::Update(db, u"eqievents"_s, u"EqiId=:EqiId, EvnDate=:EvnDate, Details=:Details"_s,
+                                         saveParams(data), u"Id"_s, data.Id, data.RowVer);
+        return true;
+    }
     TNewKeys keys(db, u"eqievents"_s);
     const int id = keys.Next();
-    if (db->ExecSql(u"insert into eqievents(EqiId, EvnDate, Details, Id)values(:EqiId,:EvnDate,:Details,:Id)"_s,
-                    saveParams(data, id))
-        != 1)
-        return false; // rolled back with the keys
+    // nothing is attached to equipment deleted meanwhile (rolled back with
+    // the keys)
+    AssetAttach::Insert(db,
+                        u"insert into eqievents(EqiId, EvnDate, Details, Id) select :EqiId,:EvnDate,:Details,:Id "
+                        u"where "_s
+                            + AssetAttach::ExistsSql(*db),
+                        saveParams(data) << Param(u"Id"_s, id));
     keys.Commit();
     data.Id = id;
+    data.RowVer = 0;
     return true;
 }
 
-bool TEqiEventSet::DeleteData(int id)
+bool TEqiEventSet::DeleteData(int id, int version)
 {
-    return GDatabase->ExecSql(u"delete from eqievents where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1;
+    return RowVersion::Delete(GDatabase, u"eqievents"_s, u"Id"_s, id, version);
 }
 
 // ---------------------------------------------------------------------------
@@ -116,10 +125,11 @@ bool TAssetEventList::Delete()
     if (!GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s))
         return false;
     const int id = m_set->IdFld->AsInteger();
-    if (!TEqiEventSet::DeleteData(id))
-        return false;
+    const bool deleted = TEqiEventSet::DeleteData(id, m_set->RowVerFld->AsInteger());
     m_set->RemoveRow(id);
-    return true;
+    if (!deleted)
+        GPrompter().Message(Prompter::Icon::Warning, RowVersion::GoneText());
+    return deleted;
 }
 
 bool TAssetEventList::CanView()

@@ -13,6 +13,7 @@ struct TEqiEventData
     int EqiId = 0;
     QVariant EvnDate; // a date-time, null when empty
     QString Details;
+    int RowVer = 0; // the row's version when it was read
 };
 
 // The event notes of a piece of equipment.
@@ -28,6 +29,7 @@ public:
     TField *EqiIdFld;
     TField *EvnDateFld;
     TField *DetailsFld;
+    TField *RowVerFld;
 
     // The notes of the equipment, in key order; answers the record count.
     int Open(int assetId);
@@ -42,10 +44,14 @@ public:
     void RemoveRow(int id);
 
     // Updates a saved note or inserts a new one, whose new Id is written
-    // back. True when exactly one row was written.
+    // back. A saved note is written only while its row is unchanged since it
+    // was read (its version then moves on in the record); a new one only
+    // while its equipment is still there. Otherwise nothing is written and
+    // EStaleRow says what happened.
     static bool SaveData(TEqiEventData &data);
-    // True when exactly one row was deleted.
-    static bool DeleteData(int id);
+    // Deletes the row while it is unchanged since it was read: false when it
+    // is gone already, EStaleRow when it was changed.
+    static bool DeleteData(int id, int version);
 };
 
 // The notes of the equipment card's window: the set with the rights checks
@@ -67,7 +73,9 @@ public:
     // Right 127, the save and on success the cached row.
     bool Save(TEqiEventData &data);
     // Right 127, the confirmation, the delete of the current row and on
-    // success its cached row. False for an empty list.
+    // success its cached row. False for an empty list. A row deleted
+    // elsewhere meanwhile leaves the list with a message; one changed
+    // elsewhere is kept (EStaleRow).
     bool Delete();
 
     // Right 136: reading the notes.

@@ -1,6 +1,9 @@
 #include "EqiImageSet.h"
 
+#include "AssetAttach.h"
+#include "data/ColumnWidth.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +15,7 @@ TEqiImageSet::TEqiImageSet(TDatabase *db)
     ExtFld = DeclareField(TFieldType::WideString, u"Ext"_s, ExtSize, true, u"Ext"_s);
     SubjectFld = DeclareField(TFieldType::WideString, u"Subject"_s, SubjectSize, true, u"Subject"_s);
     PhotoFld = DeclareField(TFieldType::Blob, u"Photo"_s, -1, true, u"Photo"_s);
+    RowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 int TEqiImageSet::Open(int eqiId)
@@ -42,7 +46,7 @@ QString TEqiImageSet::NormalExt(const QString &ext)
 
 void TEqiImageSet::CheckSubject(const QString &subject)
 {
-    if (subject.size() > SubjectSize)
+    if (ColumnWidth::Length(subject) > SubjectSize)
         throw EZqError(u"图片名称最多%1个字:\r\n%2"_s.arg(SubjectSize).arg(subject));
 }
 
@@ -52,37 +56,38 @@ bool TEqiImageSet::AddPhoto(TEqiImage &image)
     TDatabase *db = GDatabase;
     TNewKeys keys(db, u"eqimages"_s);
     const int id = keys.Next();
-    const int rows = db->ExecSql(u"insert into eqimages(Id, EqiId, Subject, Ext, Photo)values(:Id, :EqiId, :Subject, "
-                                 u":Ext, :Imagex)"_s,
-                                 { Param(u"Id"_s, id), Param(u"EqiId"_s, image.EqiId),
-                                   Param(u"Subject"_s, image.Subject), Param(u"Ext"_s, NormalExt(image.Ext)) },
-                                 { BlobParam(u"Imagex"_s, image.Stream) });
+    // nothing is attached to equipment deleted meanwhile (rolled back with
+    // the keys)
+    AssetAttach::Insert(db,
+                        u"insert into eqimages(Id, EqiId, Subject, Ext, Photo) select :Id, :EqiId, :Subject, :Ext, "
+                        u":Imagex where "_s
+                            + AssetAttach::ExistsSql(*db),
+                        { Param(u"Id"_s, id), Param(u"EqiId"_s, image.EqiId), Param(u"Subject"_s, image.Subject),
+                          Param(u"Ext"_s, NormalExt(image.Ext)) },
+                        { BlobParam(u"Imagex"_s, image.Stream) });
     keys.Commit();
-    if (rows != 1)
-        return false;
     image.Id = id;
+    image.RowVer = 0;
     return true;
 }
 
-bool TEqiImageSet::RenamePhoto(int id, const QString &subject)
+int TEqiImageSet::RenamePhoto(int id, int version, const QString &subject)
 {
     CheckSubject(subject);
-    return GDatabase->ExecSql(u"update eqimages set Subject=:Subject where Id=:Id"_s,
-                              { Param(u"Subject"_s, subject), Param(u"Id"_s, id) })
-        == 1;
+    return RowVersion::Update(GDatabase, u"eqimages"_s, u"Subject=:Subject"_s, { Param(u"Subject"_s, subject) },
+                              u"Id"_s, id, version);
 }
 
-bool TEqiImageSet::ReplacePhoto(int id, const QString &ext, const QByteArray &bytes)
+int TEqiImageSet::ReplacePhoto(int id, int version, const QString &ext, const QByteArray &bytes)
 {
     if (bytes.isEmpty())
-        return GDatabase->ExecSql(u"update eqimages set Photo=null where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1;
-    return GDatabase->ExecSql(u"update eqimages set Ext=:Ext, Photo=:Imagex where Id=:Id"_s,
-                              { Param(u"Ext"_s, NormalExt(ext)), Param(u"Id"_s, id) },
-                              { BlobParam(u"Imagex"_s, bytes) })
-        == 1;
+        return RowVersion::Update(GDatabase, u"eqimages"_s, u"Photo=null"_s, {}, u"Id"_s, id, version);
+    return RowVersion::Update(GDatabase, u"eqimages"_s, u"Ext=:Ext, Photo=:Imagex"_s,
+                              { Param(u"Ext"_s, NormalExt(ext)) }, u"Id"_s, id, version,
+                              { BlobParam(u"Imagex"_s, bytes) });
 }
 
-bool TEqiImageSet::DeletePhoto(int id)
+bool TEqiImageSet::DeletePhoto(int id, int version)
 {
-    return GDatabase->ExecSql(u"delete from eqimages where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1;
+    return RowVersion::Delete(GDatabase, u"eqimages"_s, u"Id"_s, id, version);
 }

@@ -15,6 +15,7 @@ struct TEqiImage
     QString Ext;
     QString Subject;
     QByteArray Stream;
+    int RowVer = 0; // the row's version when it was read
 };
 
 // The photos of the equipment (table eqimages), with their bytes. The bytes
@@ -34,6 +35,7 @@ public:
     TField *ExtFld;
     TField *SubjectFld;
     TField *PhotoFld;
+    TField *RowVerFld;
 
     // The photos of one piece of equipment, in key order.
     int Open(int eqiId);
@@ -44,15 +46,19 @@ public:
     void SetPhoto(const QByteArray &bytes);
 
     // The class operations. A name longer than the table holds is refused
-    // (EZqError) before anything is written.
-    // Stores a new photo and writes its new Id into the record; true when
-    // the row was written.
+    // (EZqError) before anything is written. A stored photo is changed or
+    // deleted only while its row still holds the version read (version);
+    // otherwise nothing is written and EStaleRow says who changed it or that
+    // it is gone. The changes answer the row's new version.
+    // Stores a new photo and writes its new Id into the record; a photo of
+    // equipment deleted meanwhile is refused (EStaleRow).
     static bool AddPhoto(TEqiImage &image);
-    static bool RenamePhoto(int id, const QString &subject);
+    static int RenamePhoto(int id, int version, const QString &subject);
     // New bytes with their extension; empty bytes clear the photo (the row
     // and its name stay).
-    static bool ReplacePhoto(int id, const QString &ext, const QByteArray &bytes);
-    static bool DeletePhoto(int id);
+    static int ReplacePhoto(int id, int version, const QString &ext, const QByteArray &bytes);
+    // False when the row is gone already.
+    static bool DeletePhoto(int id, int version);
 
     // The extension as stored: lower case with a leading dot ("JPG" and
     // ".JPG" become ".jpg"); empty stays empty.

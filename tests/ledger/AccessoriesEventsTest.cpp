@@ -1,5 +1,6 @@
 #include "MaintenanceTest.h"
 #include "data/Errors.h"
+#include "data/RowVersion.h"
 #include "ledger/AccessoriesSet.h"
 #include "ledger/AssetSet.h"
 #include "ledger/EqiEventSet.h"
@@ -89,9 +90,9 @@ TEST_P(AccessoriesEvents, AnAccessoryIsInsertedUpdatedListedWithItsEquipmentAndD
     EXPECT_EQ(Describe(set.AsData()), Describe(first));
 
     // a row that is not there any more is neither saved nor deleted
-    ASSERT_TRUE(TAccessoriesSet::DeleteData(1));
-    EXPECT_FALSE(TAccessoriesSet::DeleteData(1));
-    EXPECT_FALSE(TAccessoriesSet::SaveData(first));
+    ASSERT_TRUE(TAccessoriesSet::DeleteData(1, first.RowVer));
+    EXPECT_FALSE(TAccessoriesSet::DeleteData(1, first.RowVer));
+    EXPECT_THROW(TAccessoriesSet::SaveData(first), EStaleRow);
     EXPECT_EQ(Count(u"accessories"_s), 1);
     EXPECT_EQ(set.Open(), 0);
 }
@@ -123,9 +124,9 @@ TEST_P(AccessoriesEvents, ANoteIsInsertedUpdatedListedPerEquipmentAndDeleted)
     EXPECT_EQ(set.AsData().Details, u"改过"_s);
     EXPECT_EQ(set.AsData().EvnDate.toDateTime(), At(2024, 3, 9));
 
-    ASSERT_TRUE(TEqiEventSet::DeleteData(1));
-    EXPECT_FALSE(TEqiEventSet::DeleteData(1));
-    EXPECT_FALSE(TEqiEventSet::SaveData(note));
+    ASSERT_TRUE(TEqiEventSet::DeleteData(1, note.RowVer));
+    EXPECT_FALSE(TEqiEventSet::DeleteData(1, note.RowVer));
+    EXPECT_THROW(TEqiEventSet::SaveData(note), EStaleRow);
     EXPECT_EQ(set.Open(3), 0);
     EXPECT_EQ(set.Open(1), 1);
 }

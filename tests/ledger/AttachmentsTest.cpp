@@ -106,22 +106,23 @@ TEST_P(AttachmentsTest, PhotosAreAddedRenamedReplacedClearedAndDeleted)
     EXPECT_EQ(set.SubjectFld->AsString(), u"正面"_s);
     EXPECT_EQ(set.Photo(), first) << "stored byte for byte";
 
-    EXPECT_TRUE(TEqiImageSet::RenamePhoto(a.Id, u"侧面"_s));
-    EXPECT_TRUE(TEqiImageSet::ReplacePhoto(a.Id, u".gif"_s, QByteArray("new bytes")));
+    a.RowVer = TEqiImageSet::RenamePhoto(a.Id, a.RowVer, u"侧面"_s);
+    a.RowVer = TEqiImageSet::ReplacePhoto(a.Id, a.RowVer, u".gif"_s, QByteArray("new bytes"));
+    EXPECT_EQ(a.RowVer, 2) << "every change moves the version";
     set.Open(7);
     EXPECT_EQ(set.SubjectFld->AsString(), u"侧面"_s);
     EXPECT_EQ(set.ExtFld->AsString(), u".gif"_s);
     EXPECT_EQ(set.Photo(), QByteArray("new bytes"));
 
     // without a picture the photo is cleared; the row and its name stay
-    EXPECT_TRUE(TEqiImageSet::ReplacePhoto(a.Id, u".gif"_s, QByteArray()));
+    a.RowVer = TEqiImageSet::ReplacePhoto(a.Id, a.RowVer, u".gif"_s, QByteArray());
     set.Open(7);
     EXPECT_TRUE(set.PhotoFld->IsNull());
     EXPECT_TRUE(set.Photo().isEmpty());
     EXPECT_EQ(set.SubjectFld->AsString(), u"侧面"_s);
 
-    EXPECT_TRUE(TEqiImageSet::DeletePhoto(b.Id));
-    EXPECT_FALSE(TEqiImageSet::DeletePhoto(b.Id)) << "no row any more";
+    EXPECT_TRUE(TEqiImageSet::DeletePhoto(b.Id, b.RowVer));
+    EXPECT_FALSE(TEqiImageSet::DeletePhoto(b.Id, b.RowVer)) << "no row any more";
     EXPECT_EQ(set.Open(7), 1);
     EXPECT_EQ(set.Open(8), 1);
 }
@@ -133,7 +134,7 @@ TEST_P(AttachmentsTest, APhotoNameLongerThanTheTableHoldsIsRefusedBeforeAnything
     EXPECT_EQ(Count(u"eqimages"_s), 0);
     a.Subject = QString(TEqiImageSet::SubjectSize, u'图');
     ASSERT_TRUE(TEqiImageSet::AddPhoto(a)) << "exactly as long as the column is fine on both engines";
-    EXPECT_THROW(TEqiImageSet::RenamePhoto(a.Id, a.Subject + u"x"_s), EZqError);
+    EXPECT_THROW(TEqiImageSet::RenamePhoto(a.Id, a.RowVer, a.Subject + u"x"_s), EZqError);
     EXPECT_EQ(Scalar(u"select Subject from eqimages"_s).toString(), a.Subject);
 }
 

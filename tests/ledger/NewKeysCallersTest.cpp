@@ -33,8 +33,15 @@ QList<int> SaveAnAsset()
     return { data.Id };
 }
 
+// Accessories and notes are attached only to equipment that exists.
+void AddAssetOne()
+{
+    GDatabase->ExecSql(u"insert into equipments(Id, Code)values(1, 'CK-001')"_s);
+}
+
 QList<int> SaveAnAccessory()
 {
+    AddAssetOne();
     TAccessoryData data;
     data.EqiId = 1;
     data.ProductName = u"卡盘"_s;
@@ -44,6 +51,7 @@ QList<int> SaveAnAccessory()
 
 QList<int> SaveANote()
 {
+    AddAssetOne();
     TEqiEventData data;
     data.EqiId = 1;
     data.Details = u"更换主轴轴承"_s;

@@ -4,6 +4,7 @@
 #include "data/ZqLib.h"
 #include "fields/ui/OptionLabelsFrm.h"
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqEdit.h"
@@ -195,6 +196,7 @@ void TAccessoriesFrm::ShowRecord(const TAssetData &asset)
 void TAccessoriesFrm::showEditor(const TAccessoryData &d)
 {
     m_editedId = d.Id;
+    m_editedVer = d.RowVer;
     setBoxText(cbxProductName1, d.ProductName);
     setBoxText(cbxPartNo1, d.PartNo);
     setBoxText(cbxMadein1, d.Madein);
@@ -214,6 +216,7 @@ void TAccessoriesFrm::showEditor(const TAccessoryData &d)
 bool TAccessoriesFrm::readEditor(TAccessoryData &d)
 {
     d.Id = m_editedId;
+    d.RowVer = m_editedVer;
     d.EqiId = m_assetId;
     d.ProductName = cbxProductName1->currentText();
     d.PartNo = cbxPartNo1->currentText();
@@ -265,7 +268,7 @@ void TAccessoriesFrm::EditAction()
 
 void TAccessoriesFrm::DeleteAction()
 {
-    m_list->Delete();
+    SaveOrReload([this] { return m_list->Delete(); }, [this] { m_list->OpenFor(m_assetId); });
 }
 
 bool TAccessoriesFrm::OkAction()
@@ -275,10 +278,18 @@ bool TAccessoriesFrm::OkAction()
     TAccessoryData d;
     if (!readEditor(d))
         return false;
-    // a failed save keeps the page open, without a message
-    if (!m_list->Save(d))
+    // a failed save keeps the page open
+    const auto reload = [this, id = d.Id] {
+        m_list->OpenFor(m_assetId);
+        if (id > 0 && m_list->DataSet()->Locate(m_list->IdFld()->FieldName(), id))
+            showEditor(m_list->Set()->AsData());
+        else
+            Pages1->setCurrentWidget(ListPage1);
+    };
+    if (!SaveOrReload([this, &d] { return m_list->Save(d); }, reload))
         return false;
     m_editedId = d.Id;
+    m_editedVer = d.RowVer;
     Pages1->setCurrentWidget(ListPage1);
     return true;
 }

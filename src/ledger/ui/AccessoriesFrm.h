@@ -73,7 +73,10 @@ public:
     void AddAction();
     void EditAction();
     void DeleteAction();
-    // Saves the editing page; answers whether it was saved.
+    // Saves the editing page; answers whether it was saved. An accessory
+    // changed elsewhere since it was read is not saved: the user is told and
+    // may read it again; one deleted elsewhere, or an accessory of equipment
+    // deleted elsewhere, only the message.
     bool OkAction();
     void CancelAction();
     void LabelAction();
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<TAssetAcsList> m_list;
     int m_assetId = 0;
     int m_editedId = 0;
+    int m_editedVer = 0; // the version of the edited row, as it was read
 };
 
 // The card's "附件": a new accessories window owned by the card on the

@@ -4,6 +4,7 @@
 #include "data/SafeFiles.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 #include "grids/FileOpener.h"
 #include "grids/ZqGridcx.h"
 #include "grids/ZqPopupMenu.h"
@@ -96,7 +97,8 @@ void TAssetDocFrm::AddDocumentAction()
     d.Subject = QFileInfo(path).fileName();
     d.FileName = path;
     d.Handman = CurrentOperator ? CurrentOperator->LoginId : QString();
-    m_list->Save(d);
+    // a file for equipment deleted elsewhere is refused with the message
+    SaveOrReload([this, &d] { return m_list->Save(d); }, {});
     updateActions();
 }
 
@@ -120,7 +122,7 @@ void TAssetDocFrm::OpenDocumentAction()
 
 void TAssetDocFrm::DeleteDocumentAction()
 {
-    m_list->Delete();
+    SaveOrReload([this] { return m_list->Delete(); }, [this] { m_list->Open(m_eqiId); });
     updateActions();
 }
 

@@ -1,14 +1,17 @@
 #include "AssetPhotoFrm.h"
 
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/ImageDlgFrm.h"
 #include "grids/ZqImageBox.h"
 #include "grids/ZqPhoto.h"
 #include "grids/ZqPopupMenu.h"
 #include "ledger/EqiImageSet.h"
+#include "data/ColumnWidth.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -137,8 +140,10 @@ void TAssetPhotoFrm::ShowEquipment(int eqiId)
     Reload();
 }
 
-TzqPhoto *TAssetPhotoFrm::addThumbnail(const QByteArray &bytes, const QString &ext, int id, const QString &caption)
+TzqPhoto *TAssetPhotoFrm::addThumbnail(const QByteArray &bytes, const QString &ext, int id, const QString &caption,
+                                       int version)
 {
+    m_versions.insert(id, version);
     const QImage image = DecodePhoto(bytes);
     if (image.isNull())
         m_unreadable.insert(id);
@@ -151,13 +156,15 @@ void TAssetPhotoFrm::Reload()
 {
     ImageBox1->Clear();
     m_unreadable.clear();
+    m_versions.clear();
     if (m_eqiId > 0) {
         TEqiImageSet set;
         set.Open(m_eqiId);
         TDataSet *ds = set.DataSet();
         // a photo that cannot be shown keeps its place, the others follow it
         for (ds->First(); !ds->Eof(); ds->Next())
-            addThumbnail(set.Photo(), set.ExtFld->AsString(), set.IdFld->AsInteger(), set.SubjectFld->AsString());
+            addThumbnail(set.Photo(), set.ExtFld->AsString(), set.IdFld->AsInteger(), set.SubjectFld->AsString(),
+                         set.RowVerFld->AsInteger());
     }
     ImageBox1->Arrange();
     updateActions();
@@ -175,7 +182,7 @@ std::optional<QString> TAssetPhotoFrm::askName(const QString &initial)
     QString text = initial;
     for (;;) {
         std::optional<QString> name = GPrompter().Input(u"提示"_s, u"请输入图片名称"_s, text);
-        if (!name || name->size() <= TEqiImageSet::SubjectSize)
+        if (!name || ColumnWidth::Length(*name) <= TEqiImageSet::SubjectSize)
             return name;
         ShowInfo(u"图片名称最多%1个字."_s.arg(TEqiImageSet::SubjectSize));
         text = *name;
@@ -210,9 +217,9 @@ void TAssetPhotoFrm::AddPhotoAction()
     image.Ext = TEqiImageSet::NormalExt(info.suffix());
     image.Subject = *name;
     image.Stream = bytes;
-    if (!TEqiImageSet::AddPhoto(image))
+    if (!SaveOrReload([&image] { return TEqiImageSet::AddPhoto(image); }, {}))
         return;
-    addThumbnail(image.Stream, image.Ext, image.Id, image.Subject);
+    addThumbnail(image.Stream, image.Ext, image.Id, image.Subject, image.RowVer);
     ImageBox1->Arrange();
     selectPhoto(image.Id);
 }
@@ -226,7 +233,16 @@ void TAssetPhotoFrm::RenamePhotoAction()
     const std::optional<QString> name = askName(photo->Caption());
     if (!name)
         return;
-    if (TEqiImageSet::RenamePhoto(photo->Id(), *name))
+    const int id = photo->Id();
+    if (SaveOrReload(
+            [&] {
+                m_versions.insert(id, TEqiImageSet::RenamePhoto(id, Version(id), *name));
+                return true;
+            },
+            [this, id] {
+                Reload();
+                selectPhoto(id);
+            }))
         photo->SetCaption(*name);
 }
 
@@ -238,17 +254,28 @@ void TAssetPhotoFrm::DeletePhotoAction()
         return;
     if (!ConfirmDelete(u"该图片"_s))
         return;
-    TEqiImageSet::DeletePhoto(photo->Id());
-    Reload();
+    const int id = photo->Id();
+    // a photo deleted elsewhere meanwhile is only said so; either way the
+    // strip shows what is stored now
+    SaveOrReload(
+        [this, id] {
+            if (!TEqiImageSet::DeletePhoto(id, Version(id)))
+                GPrompter().Message(Prompter::Icon::Warning, RowVersion::GoneText());
+            Reload();
+            return true;
+        },
+        [this] { Reload(); });
 }
 
-bool TAssetPhotoFrm::replacePhoto(int id, const QImage &picture, const QString &ext)
+void TAssetPhotoFrm::replacePhoto(int id, const QImage &picture, const QString &ext)
 {
-    if (picture.isNull())
-        return TEqiImageSet::ReplacePhoto(id, ext, QByteArray());
+    if (picture.isNull()) {
+        m_versions.insert(id, TEqiImageSet::ReplacePhoto(id, Version(id), ext, QByteArray()));
+        return;
+    }
     QString stored = ext;
     const QByteArray bytes = encodePicture(picture, stored);
-    return TEqiImageSet::ReplacePhoto(id, stored, bytes);
+    m_versions.insert(id, TEqiImageSet::ReplacePhoto(id, Version(id), stored, bytes));
 }
 
 void TAssetPhotoFrm::OpenPhotoAction()
@@ -279,9 +306,19 @@ void TAssetPhotoFrm::OpenPhotoAction()
             return; // nothing changed
         try {
             const QString newExt = dialog.Ext().isEmpty() ? ext : dialog.Ext();
-            replacePhoto(id, picture.toImage(), newExt);
-            Reload();
-            selectPhoto(id);
+            // a photo changed or deleted elsewhere is not replaced; the
+            // picture is not asked for again then
+            const auto reload = [this, id] {
+                Reload();
+                selectPhoto(id);
+            };
+            if (SaveOrReload(
+                    [&] {
+                        replacePhoto(id, picture.toImage(), newExt);
+                        return true;
+                    },
+                    reload))
+                reload();
             return;
         } catch (const EAbort &) {
             throw;

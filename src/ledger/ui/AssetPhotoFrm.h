@@ -4,6 +4,7 @@
 #include "ledger/AssetSet.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -48,8 +49,13 @@ public:
     void Reload();
     // Whether the thumbnail of that photo stands for one that cannot be shown.
     bool Unreadable(int id) const { return m_unreadable.contains(id); }
+    // The version of the photo's row as the window read or last wrote it.
+    int Version(int id) const { return m_versions.value(id); }
 
-    // The commands.
+    // The commands. A change or delete of a photo that was changed elsewhere
+    // since the window read it is not written: the user is told and may read
+    // the photos again; one deleted elsewhere, or a photo for equipment
+    // deleted elsewhere, only the message.
     void AddPhotoAction();
     void OpenPhotoAction();
     void RenamePhotoAction();
@@ -57,14 +63,14 @@ public:
 
 private:
     void updateActions();
-    TzqPhoto *addThumbnail(const QByteArray &bytes, const QString &ext, int id, const QString &caption);
+    TzqPhoto *addThumbnail(const QByteArray &bytes, const QString &ext, int id, const QString &caption, int version);
     void selectPhoto(int id);
     // Asks for a photo name; no value when cancelled.
     std::optional<QString> askName(const QString &initial);
-    // Stores the picture of the image window in place of the photo; answers
-    // whether the stored row was there to change.
-    bool replacePhoto(int id, const QImage &picture, const QString &ext);
+    // Stores the picture of the image window in place of the photo.
+    void replacePhoto(int id, const QImage &picture, const QString &ext);
 
     int m_eqiId = 0;
     QSet<int> m_unreadable;
+    QHash<int, int> m_versions; // by photo id
 };

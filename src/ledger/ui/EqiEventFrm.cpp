@@ -1,6 +1,7 @@
 #include "EqiEventFrm.h"
 
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqGridcx.h"
 #include "grids/ZqMemo.h"
@@ -163,6 +164,7 @@ void TEqiEventFrm::OpenFor(int assetId)
 void TEqiEventFrm::showEditor(const TEqiEventData &d)
 {
     m_editedId = d.Id;
+    m_editedVer = d.RowVer;
     dtpEvnDate1->SetAsDateTime(d.EvnDate.isNull() ? QVariant(nowToTheSecond()) : d.EvnDate);
     memDetails1->setPlainText(d.Details);
     Pages1->setCurrentWidget(EditPage1);
@@ -189,7 +191,7 @@ void TEqiEventFrm::EditAction()
 
 void TEqiEventFrm::DeleteAction()
 {
-    m_list->Delete();
+    SaveOrReload([this] { return m_list->Delete(); }, [this] { m_list->OpenFor(m_assetId); });
 }
 
 bool TEqiEventFrm::OkAction()
@@ -198,13 +200,22 @@ bool TEqiEventFrm::OkAction()
         return false;
     TEqiEventData d;
     d.Id = m_editedId;
+    d.RowVer = m_editedVer;
     d.EqiId = m_assetId;
     d.EvnDate = dtpEvnDate1->AsDateTime();
     d.Details = memDetails1->toPlainText();
-    // a failed save keeps the page open, without a message
-    if (!m_list->Save(d))
+    // a failed save keeps the page open
+    const auto reload = [this, id = d.Id] {
+        m_list->OpenFor(m_assetId);
+        if (id > 0 && m_list->DataSet()->Locate(m_list->IdFld()->FieldName(), id))
+            showEditor(m_list->Set()->AsData());
+        else
+            Pages1->setCurrentWidget(ListPage1);
+    };
+    if (!SaveOrReload([this, &d] { return m_list->Save(d); }, reload))
         return false;
     m_editedId = d.Id;
+    m_editedVer = d.RowVer;
     Pages1->setCurrentWidget(ListPage1);
     return true;
 }

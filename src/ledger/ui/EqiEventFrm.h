@@ -55,6 +55,10 @@ public:
     void AddAction();
     void EditAction();
     void DeleteAction();
+    // Saves the editing page; answers whether it was saved. A note changed
+    // elsewhere since it was read is not saved: the user is told and may
+    // read it again; one deleted elsewhere, or a note of equipment deleted
+    // elsewhere, only the message.
     bool OkAction();
     void CancelAction();
 
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<TAssetEventList> m_list;
     int m_assetId = 0;
     int m_editedId = 0;
+    int m_editedVer = 0; // the version of the edited note, as it was read
 };
 
 // The card's "记事": a new notes window owned by the card on the equipment,
