@@ -1,10 +1,12 @@
 #include "CoderSet.h"
 
+#include "data/ColumnWidth.h"
 #include "data/ControlsGuard.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/Field.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 
 #include <QList>
 #include <QVariant>
@@ -24,6 +26,12 @@ TCoderSet::ReadHook &readHook()
 qint64 counterOf(const QVariant &v)
 {
     return v.isNull() ? 0 : v.toLongLong();
+}
+
+// A value of a rule as the user sees it: no value and an empty text alike.
+QString textOf(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 
 // Turns the filter off while rows are written, and on again afterwards, also
@@ -56,6 +64,7 @@ TCoderSet::TCoderSet(TDatabase *db)
     m_code = DeclareField(TFieldType::WideString, u"Code"_s, 50, true, u"代码"_s);
     m_maxId = DeclareField(TFieldType::Integer, u"MaxId"_s, -1, true, u"编数"_s);
     m_digit = DeclareField(TFieldType::Integer, u"Digit"_s, -1, true, u"位数"_s);
+    m_rowVer = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 
     TField *deleId = m_deleId;
     TField *id = m_id;
@@ -80,16 +89,39 @@ int TCoderSet::Open()
 
 void TCoderSet::rememberCounters()
 {
-    m_readCounters.clear();
+    m_read.clear();
     const TDataSet *ds = DataSet();
     if (!ds->Active())
         return;
     for (int i = 0; i < ds->RecordCount(); ++i) {
         const qint64 row = ds->PhysicalRow(i);
         const int id = ds->RowValue(row, m_id->Index()).toInt();
-        if (id > 0)
-            m_readCounters.insert(id, counterOf(ds->RowValue(row, m_maxId->Index())));
+        if (id <= 0)
+            continue;
+        const auto value = [ds, row](const TField *f) { return ds->RowValue(row, f->Index()); };
+        m_read.insert(id,
+                      { textOf(value(m_kind)), textOf(value(m_label)), textOf(value(m_code)), textOf(value(m_digit)),
+                        counterOf(value(m_maxId)), value(m_rowVer).toInt() });
     }
+}
+
+int TCoderSet::versionToWrite(TDatabase *db, int id, const TReadRule &read, bool counterChanged) const
+{
+    TRecordSet now(db);
+    now.OpenSql(u"select Kind, Label, Code, Digit, MaxId, RowVer from codes where Id=:Id"_s, { Param(u"Id"_s, id) });
+    const TDataSet *ds = now.DataSet();
+    if (ds->IsEmpty())
+        throw EStaleRow(RowVersion::GoneText(), true);
+    const int stored = ds->CellValue(0, 5).toInt();
+    if (stored == read.RowVer)
+        return stored;
+    // numbers taken from the rule meanwhile change nothing the user sees
+    // here; a counter the user set goes only over the one read
+    const bool onlyCounted = textOf(ds->CellValue(0, 0)) == read.Kind && textOf(ds->CellValue(0, 1)) == read.Label
+        && textOf(ds->CellValue(0, 2)) == read.Code && textOf(ds->CellValue(0, 3)) == read.Digit;
+    if (onlyCounted && (!counterChanged || counterOf(ds->CellValue(0, 4)) == read.Counter))
+        return stored;
+    throw EStaleRow(RowVersion::StaleText(db, u"codes"_s, u"Id"_s, id), false);
 }
 
 void TCoderSet::showMarkedOnly()
@@ -175,8 +207,8 @@ QString TCoderSet::NextNumber(const QString &prefix)
     m_maxId->SetValue(number);
     if (browsing)
         ds->Post();
-    if (id > 0)
-        m_readCounters.insert(id, number);
+    if (const auto read = m_read.find(id); read != m_read.end())
+        read->Counter = number;
     return text;
 }
 
@@ -187,15 +219,24 @@ bool TCoderSet::SaveAll()
     TControlsGuard quiet(*ds);
     TFilterOff all(*ds);
 
-    TDatabase *db = Database();
-    TTransaction transaction(db);
-    TNewKeys keys(db, u"codes"_s);
-
     auto value = [ds](qint64 row, const TField *f) { return ds->RowValue(row, f->Index()); };
     auto kept = [&](qint64 row) {
         const QVariant marker = value(row, m_deleId);
         return !marker.isNull() && marker.toInt() > 0;
     };
+    // refused before anything is written
+    for (int i = 0; i < ds->RecordCount(); ++i) {
+        const qint64 row = ds->PhysicalRow(i);
+        if (!kept(row))
+            continue;
+        for (const TField *f : { m_kind, m_label, m_code })
+            ColumnWidth::Check(f->DisplayLabel(), textOf(value(row, f)), 50);
+    }
+
+    TDatabase *db = Database();
+    TTransaction transaction(db);
+    TNewKeys keys(db, u"codes"_s);
+
     // new ids are taken before any rule is deleted: an id of a deleted rule
     // given to a new one would let a generator still holding the old rule
     // count on the new one
@@ -210,9 +251,17 @@ bool TCoderSet::SaveAll()
     for (int i = 0; i < ds->RecordCount(); ++i) {
         const qint64 row = ds->PhysicalRow(i);
         const int id = value(row, m_id).toInt();
+        const auto read = m_read.constFind(id);
         if (!kept(row)) {
-            if (id != 0)
-                db->ExecSql(u"delete from codes where Id=:Id"_s, { Param(u"Id"_s, id) });
+            // a rule deleted elsewhere meanwhile is gone as asked
+            if (id != 0 && read != m_read.constEnd()) {
+                try {
+                    RowVersion::Delete(db, u"codes"_s, u"Id"_s, id, versionToWrite(db, id, read.value(), false));
+                } catch (const EStaleRow &e) {
+                    if (!e.Gone())
+                        throw;
+                }
+            }
             continue;
         }
         const TDBParameters rule { Param(u"Kind"_s, value(row, m_kind)), Param(u"Label"_s, value(row, m_label)),
@@ -226,24 +275,22 @@ bool TCoderSet::SaveAll()
                 currentId = newId;
             continue;
         }
-        if (db->ExecSql(u"update codes set Kind=:Kind, Label=:Label, Code=:Code, Digit=:Digit where Id=:Id"_s,
-                        rule + TDBParameters { Param(u"Id"_s, id) })
-            != 1) {
-            transaction.Rollback();
-            return false;
-        }
+        if (read == m_read.constEnd())
+            continue; // every stored rule was read with the set
+        // only what the user changed is written
+        const bool ruleChanged = textOf(value(row, m_kind)) != read->Kind || textOf(value(row, m_label)) != read->Label
+            || textOf(value(row, m_code)) != read->Code || textOf(value(row, m_digit)) != read->Digit;
         // the counter moves with every number taken anywhere: it is written
         // only when the user set it, and only over the value the user saw
-        const QVariant maxId = value(row, m_maxId);
-        const auto read = m_readCounters.constFind(id);
-        if (read == m_readCounters.constEnd() || counterOf(maxId) == read.value())
+        const bool counterChanged = counterOf(value(row, m_maxId)) != read->Counter;
+        if (!ruleChanged && !counterChanged)
             continue;
-        if (db->ExecSql(u"update codes set MaxId=:MaxId where Id=:Id and coalesce(MaxId,0)=:Read"_s,
-                        { Param(u"MaxId"_s, maxId), Param(u"Id"_s, id), Param(u"Read"_s, read.value()) })
-            != 1) {
-            transaction.Rollback();
-            return false;
-        }
+        const int version = versionToWrite(db, id, read.value(), counterChanged);
+        RowVersion::Update(db, u"codes"_s,
+                           u"Kind=:Kind, Label=:Label, Code=:Code, Digit=:Digit"_s
+                               + (counterChanged ? u", MaxId=:MaxId"_s : QString()),
+                           counterChanged ? rule + TDBParameters { Param(u"MaxId"_s, value(row, m_maxId)) } : rule,
+                           u"Id"_s, id, version);
     }
     keys.Commit();
     transaction.Commit();

@@ -54,13 +54,18 @@ public:
     QString NextNumber(const QString &prefix = QString());
 
     // Writes the local changes in one transaction: rows marked deleted are
-    // deleted, appended rows inserted with new ids, the others updated.
-    // A counter the user left as it was read is not written back (numbers
-    // taken meanwhile on other workstations stay taken); a counter the user
-    // changed is written only while the stored one still holds the value read
-    // when the set was opened. False, with nothing changed, when that is no
-    // longer so or a rule to be changed is gone; then the set stays as the
-    // user left it. Afterwards the set is read again and the filter is on.
+    // deleted, appended rows inserted with new ids, the rules the user
+    // changed updated (the others are not written). A texts longer than its
+    // column is refused (EZqError) before anything is written.
+    // A rule is changed or deleted only while it is as the set read it;
+    // numbers taken from it meanwhile (its counter moved, nothing else) do not
+    // count as a change. A counter the user left as it was read is not
+    // written back (numbers taken meanwhile on other workstations stay
+    // taken); one the user changed is written only while the stored one
+    // still holds the value read. Otherwise EStaleRow says who changed the
+    // rule or that it is gone, nothing of the save is written and the set
+    // stays as the user left it. Afterwards the set is read again and the
+    // filter is on. True when saved.
     bool SaveAll();
 
     // Segment names in their order, and the items of one segment in theirs.
@@ -79,7 +84,21 @@ public:
     static void SetReadHook(ReadHook hook);
 
 private:
+    // A rule as the set read it.
+    struct TReadRule
+    {
+        QString Kind;
+        QString Label;
+        QString Code;
+        QString Digit;
+        qint64 Counter = 0;
+        int RowVer = 0;
+    };
     void rememberCounters();
+    // The version a change or delete of the rule read as read goes over:
+    // the one read, or the one stored now when only its counter moved (and
+    // the user's change leaves the counter alone). EStaleRow otherwise.
+    int versionToWrite(TDatabase *db, int id, const TReadRule &read, bool counterChanged) const;
     void showMarkedOnly();
     // Whether some equipment code begins with code.
     bool codeUsed(TDatabase *db, const QString &code) const;
@@ -91,6 +110,8 @@ private:
     TField *m_code = nullptr;
     TField *m_maxId = nullptr;
     TField *m_digit = nullptr;
-    // The stored counters as read, by rule id.
-    QHash<int, qint64> m_readCounters;
+    TField *m_rowVer = nullptr;
+    // The stored rules as read, by rule id (a counter moves on with every
+    // number this set takes).
+    QHash<int, TReadRule> m_read;
 };

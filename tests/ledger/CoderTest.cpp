@@ -1,6 +1,7 @@
 #include "data/ControlsGuard.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "fields/CoderSet.h"
 #include "support/TestDb.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -322,7 +324,7 @@ TEST_P(CoderTest, SaveAllIsOneTransaction)
         QStringList expected = before;
         expected[1] = u"2:B序号/流水/-/8/3"_s;
 
-        EXPECT_FALSE(set.SaveAll());
+        EXPECT_THROW(set.SaveAll(), EStaleRow);
         EXPECT_EQ(StoredRules(), expected);
         // the user's changes are still there to look at
         EXPECT_TRUE(ds->Filtered());
@@ -347,6 +349,103 @@ TEST_P(CoderTest, SaveAllIsOneTransaction)
         EXPECT_TRUE(ds->Filtered());
         EXPECT_FALSE(ds->ControlsDisabled());
         EXPECT_EQ(ds->RecordCount(), 1);
+    }
+}
+
+// The settings write only the rules the user changed, each only while it is
+// as the settings read it: a rule changed or deleted elsewhere meanwhile is
+// not saved over (nothing of the save is written), one the user left alone
+// keeps the other change.
+TEST_P(CoderTest, ARuleChangedOrDeletedElsewhereIsNotSavedOver)
+{
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    const struct
+    {
+        const char *what;
+        std::function<void()> elsewhere;
+        bool gone;
+    } cases[] = {
+        { "the settings of another workstation",
+          [&] {
+              TCoderSet theirs(&other);
+              OpenAt(theirs, 1);
+              theirs.DataSet()->Edit();
+              theirs.CodeFld()->SetAsString(u"TA"_s);
+              theirs.DataSet()->Post();
+              ASSERT_TRUE(theirs.SaveAll());
+          },
+          false },
+        { "a statement", [&] { other.ExecSql(u"update codes set Code='TA' where Id=1"_s); }, false },
+        { "a delete", [&] { other.ExecSql(u"delete from codes where Id=1"_s); }, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->ExecSql(u"delete from codes"_s);
+        AddRule(1, u"A类别"_s, u"机床"_s, u"JC"_s, 3, 2);
+        AddRule(2, u"B序号"_s, u"流水"_s, u"-"_s, 7, 3);
+        TCoderSet mine;
+        OpenAt(mine, 1);
+        TDataSet *ds = mine.DataSet();
+        ds->Edit();
+        mine.LabelFld()->SetAsString(u"我的"_s);
+        ds->Post();
+        ds->Append();
+        mine.KindFld()->SetAsString(u"C后缀"_s);
+        ds->Post();
+
+        c.elsewhere();
+        const QStringList theirs = StoredRules();
+        try {
+            mine.SaveAll();
+            ADD_FAILURE() << "a stale rule was saved";
+        } catch (const EStaleRow &e) {
+            EXPECT_EQ(e.Gone(), c.gone);
+        }
+        EXPECT_EQ(StoredRules(), theirs) << "nothing of the save is written";
+        EXPECT_EQ(ds->RecordCount(), 3) << "the user's changes stay in view";
+    }
+
+    // a rule the user left alone keeps what another workstation made of it
+    db->ExecSql(u"delete from codes"_s);
+    AddRule(1, u"A类别"_s, u"机床"_s, u"JC"_s, 3, 2);
+    AddRule(2, u"B序号"_s, u"流水"_s, u"-"_s, 7, 3);
+    TCoderSet mine;
+    OpenAt(mine, 2);
+    mine.DataSet()->Edit();
+    mine.LabelFld()->SetAsString(u"流水号"_s);
+    mine.DataSet()->Post();
+    other.ExecSql(u"update codes set Code='TA' where Id=1"_s);
+    ASSERT_TRUE(mine.SaveAll());
+    EXPECT_EQ(StoredRules(), (QStringList { u"1:A类别/机床/TA/3/2"_s, u"2:B序号/流水号/-/7/3"_s }));
+    EXPECT_EQ(Scalar(u"select RowVer from codes where Id=2"_s).toInt(), 1);
+}
+
+TEST_P(CoderTest, ARuleTextLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)
+{
+    AddRule(1, u"A类别"_s, u"机床"_s, u"JC"_s, 3, 2);
+    const QStringList before = StoredRules();
+    const struct
+    {
+        QString label;
+        TField *(TCoderSet::*field)() const;
+    } columns[] = { { u"段名"_s, &TCoderSet::KindFld },
+                    { u"项目"_s, &TCoderSet::LabelFld },
+                    { u"代码"_s, &TCoderSet::CodeFld } };
+    for (const auto &c : columns) {
+        SCOPED_TRACE(c.label.toStdString());
+        TCoderSet set;
+        OpenAt(set, 1);
+        set.DataSet()->Edit();
+        (set.*c.field)()->SetAsString(QString(51, u'码'));
+        set.DataSet()->Post();
+        try {
+            set.SaveAll();
+            ADD_FAILURE() << "a text too long was written";
+        } catch (const EZqError &e) {
+            EXPECT_EQ(e.Message(), u"\"%1\" 不能超过 50 个字."_s.arg(c.label));
+        }
+        EXPECT_EQ(StoredRules(), before);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "data/RowVersion.h"
 #include "fields/CoderSet.h"
 #include "fields/ui/CoderFrm.h"
 #include "fields/ui/OptionLabelsFrm.h"
@@ -238,7 +239,7 @@ TEST_P(LabelsAndCoding, RuleSettingsSaveAllOrNothing)
         // rule 2 is deleted elsewhere before the save
         db->ExecSql(u"delete from codes where Id=2"_s);
         EXPECT_EQ(PressOk(f), QDialog::Rejected) << "the dialog stays open";
-        EXPECT_EQ(prompter->LastText(), u"\r\n编号规则已在别处被修改或删除, 改动没有保存, 请取消后重新设置.\t"_s);
+        EXPECT_EQ(prompter->LastText(), RowVersion::GoneText());
         EXPECT_EQ(f->DBGrid1->Model->rowCount(), 3) << "the user's changes stay in view";
         return PressCancel(f);
     });

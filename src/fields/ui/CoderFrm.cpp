@@ -6,6 +6,7 @@
 #include "fields/CoderSet.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqDBGrid.h"
 #include "proj/Operator.h"
@@ -204,11 +205,13 @@ void TCoderFrm::btnDelete1Click()
 bool TCoderFrm::CloseQuery()
 {
     if (m_mode == Settings) {
-        if (m_coder->SaveAll())
-            return true;
-        GPrompter().Message(Prompter::Icon::Warning,
-                            u"\r\n编号规则已在别处被修改或删除, 改动没有保存, 请取消后重新设置.\t"_s);
-        return false;
+        // a rule changed elsewhere since the settings read it: the words, and
+        // on request the rules as they are now, to be changed again
+        return SaveOrReload([this] { return m_coder->SaveAll(); },
+                            [this] {
+                                m_coder->Open();
+                                OkBtn1->setEnabled(false);
+                            });
     }
     if (!m_callback)
         return false;

@@ -1,5 +1,6 @@
 #include "AssetPhotoFrm.h"
 
+#include "data/ColumnWidth.h"
 #include "data/Prompter.h"
 #include "data/RowVersion.h"
 #include "data/ZqLib.h"
@@ -11,7 +12,6 @@
 #include "grids/ZqPhoto.h"
 #include "grids/ZqPopupMenu.h"
 #include "ledger/EqiImageSet.h"
-#include "data/ColumnWidth.h"
 
 #include <QAction>
 #include <QBuffer>
