@@ -76,6 +76,13 @@ void addFieldEditorColumns(TDatabase &db)
     }
 }
 
+// The tables of records that are approved: step 4 gives them the approver's login.
+const QStringList &ApprovedTables()
+{
+    static const QStringList tables { u"moves"_s, u"states"_s, u"discards"_s, u"repairs"_s };
+    return tables;
+}
+
 // The columns that point at the keys of another table: a key any of them
 // still holds was given out, even when its own row is gone.
 struct TKeyReference
@@ -115,7 +122,7 @@ constexpr TKeyReference KeyReferences[] = {
 void addRowVersionsAndKeyMarks(TDatabase &db)
 {
     RowVersion::Install(db);
-    for (const QString table : { u"moves"_s, u"states"_s, u"discards"_s, u"repairs"_s }) {
+    for (const QString &table : ApprovedTables()) {
         if (db.Connection().record(table).indexOf(u"CheckLogin"_s) >= 0)
             continue;
         db.ExecCommand(u"alter table %1 add CheckLogin varchar(50)"_s.arg(table));
@@ -215,7 +222,15 @@ const TTableList &tableList()
             if (!m.hasMatch())
                 continue;
             l.Names << m.captured(1);
-            l.Columns.insert(m.captured(1).toLower(), columnsOf(m.captured(2)));
+            QStringList columns = columnsOf(m.captured(2));
+            // every table but the versions of the schema carries the version of its rows
+            if (m.captured(1).compare(u"schema_version"_s, Qt::CaseInsensitive) != 0)
+                columns << RowVersion::Column << u"RowMan"_s << u"RowTime"_s;
+            if (ApprovedTables().contains(m.captured(1).toLower())) {
+                columns << u"CheckLogin"_s;
+                l.Widths.insert(m.captured(1).toLower() + u".checklogin"_s, 50);
+            }
+            l.Columns.insert(m.captured(1).toLower(), columns);
             static const QRegularExpression varchar(u"^\\s*\\[?(\\w+)\\]?\\s+varchar\\((\\d+)\\)"_s,
                                                     QRegularExpression::CaseInsensitiveOption
                                                         | QRegularExpression::MultilineOption);
@@ -223,6 +238,7 @@ const TTableList &tableList()
                 const QRegularExpressionMatch c = it.next();
                 l.Widths.insert(m.captured(1).toLower() + u'.' + c.captured(1).toLower(), c.captured(2).toInt());
             }
+            l.Widths.insert(m.captured(1).toLower() + u".rowman"_s, 50);
         }
         return l;
     }();

@@ -75,14 +75,17 @@ public:
     // list. Step 2 adds those whose group and title the database lacks.
     static QList<TShippedReport> ShippedReports();
 
-    // The system's tables, spelt as the schema script creates them.
+    // The system's tables, spelt as the schema script creates them (the
+    // marks of keys given out, keyseq, are the key policy's own and not
+    // among them).
     static const QStringList &TableNames();
     // The schema's spelling of a table name written in any letter case, or an
     // empty text when the system has no such table. Names that come from
     // outside are checked here before they become part of a statement.
     static QString TableName(const QString &name);
     // The columns of one of the system's tables, in the schema's order and
-    // spelling; empty for a name TableName does not know.
+    // spelling (the version columns of step 4 last); empty for a name
+    // TableName does not know.
     static QStringList Columns(const QString &table);
     // The most characters a text column holds (N of varchar(N)), or -1 for a
     // column without a limit or one the schema does not know.

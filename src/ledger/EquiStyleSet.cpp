@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/NewKeys.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "fields/BoxSet.h"
 #include "fields/EquiFieldSet.h"
 
@@ -11,12 +12,12 @@ using namespace Qt::StringLiterals;
 TEquiStyleDatas TEquiStyleSet::LoadStyles()
 {
     TRecordSet set(GDatabase);
-    set.OpenSql(u"select Id, Name, BoxId from equistyles order by Id"_s);
+    set.OpenSql(u"select Id, Name, BoxId, RowVer from equistyles order by Id"_s);
     TEquiStyleDatas out;
     const TDataSet *ds = set.DataSet();
     for (int row = 0; row < ds->RecordCount(); ++row)
         out << TEquiStyleData { ds->CellValue(row, 0).toInt(), ds->CellValue(row, 1).toString(),
-                                ds->CellValue(row, 2).toInt() };
+                                ds->CellValue(row, 2).toInt(), ds->CellValue(row, 3).toInt() };
     return out;
 }
 
@@ -28,6 +29,7 @@ bool TEquiStyleSet::AddStyle(TEquiStyleData &style)
     fields.Open();
     TTransaction transaction(db);
     TNewKeys keys(db, u"equistyles"_s);
+    RowVersion::CheckWidths(u"equistyles"_s, { Param(u"Name"_s, style.Name) });
     const int id = keys.Next();
     int boxId = 0;
     const bool ok = TBoxSet::CreateBox(TEquiFieldSet::TableId, boxId)
@@ -42,14 +44,15 @@ bool TEquiStyleSet::AddStyle(TEquiStyleData &style)
     transaction.Commit();
     style.Id = id;
     style.BoxId = boxId;
+    style.RowVer = 0;
     return true;
 }
 
-bool TEquiStyleSet::RenameStyle(const TEquiStyleData &style)
+bool TEquiStyleSet::RenameStyle(TEquiStyleData &style)
 {
-    return GDatabase->ExecSql(u"update equistyles set Name=:Name where Id=:Id"_s,
-                              { Param(u"Name"_s, style.Name), Param(u"Id"_s, style.Id) })
-        == 1;
+    style.RowVer = RowVersion::Update(GDatabase, u"equistyles"_s, u"Name=:Name"_s, { Param(u"Name"_s, style.Name) },
+                                      u"Id"_s, style.Id, style.RowVer);
+    return true;
 }
 
 int TEquiStyleSet::UseCount(int styleId)
@@ -71,6 +74,10 @@ bool TEquiStyleSet::DeleteStyle(const TEquiStyleData &style)
 {
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
+    // a style renamed or deleted meanwhile elsewhere stays as it is
+    if (RowVersion::Current(db, u"equistyles"_s, u"Id"_s, style.Id) != style.RowVer)
+        throw EStaleRow(RowVersion::StaleText(db, u"equistyles"_s, u"Id"_s, style.Id),
+                        RowVersion::Current(db, u"equistyles"_s, u"Id"_s, style.Id) < 0);
     if (UseCount(style.Id) > 0) {
         const int target = DefaultStyleId(style.Id);
         if (target <= 0) {

@@ -382,8 +382,13 @@ int Operator(Context &ctx)
         }
         if (verb == u"rights") {
             unsaved = u"没有设置操作员 %1 的权限"_s.arg(existing.LoginId);
-            GDatabase->ExecSql(u"update operator set Rights=:Rights where LoginId=:LoginId"_s,
-                               { Param(u"Rights"_s, rights), Param(u"LoginId"_s, existing.LoginId) });
+            // the operator may have been deleted meanwhile at a workstation
+            if (GDatabase->ExecSql(u"update operator set Rights=:Rights where LoginId=:LoginId"_s,
+                                   { Param(u"Rights"_s, rights), Param(u"LoginId"_s, existing.LoginId) })
+                != 1) {
+                *ctx.err << u"%1: 没有登陆名为 %2 的操作员。\n"_s.arg(unsaved, existing.LoginId);
+                return 1;
+            }
             *ctx.out << u"已设置操作员 %1 的权限: %2\n"_s.arg(existing.LoginId, rights);
             return 0;
         }

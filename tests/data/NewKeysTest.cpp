@@ -73,7 +73,9 @@ TEST_P(NewKeysTest, AWorkstationThatReadsTheLargestKeyHoldsTheNewKeysUntilItComm
         { "unprotected", false, false, true, true, { u"1 seed"_s, u"2 theirs"_s } },
     };
     for (const Case &c : cases) {
+        // every case starts from a table that never gave out a key
         db->ExecSql(u"delete from keyprobe"_s);
+        db->ExecSql(u"delete from keyseq"_s);
         db->ExecSql(u"insert into keyprobe(Id, Who)values(1, 'seed')"_s);
         TNewKeys::SetProtected(c.protect);
         // held, the other workstation is still waiting after half a second
@@ -175,6 +177,7 @@ TEST_P(NewKeysTest, KeysCountUpFromTheLargestOrFromTheFirstAllowed)
     };
     for (const Case &c : cases) {
         db->ExecSql(u"delete from keyprobe"_s);
+        db->ExecSql(u"delete from keyseq"_s);
         for (int id : c.stored)
             db->ExecSql(u"insert into keyprobe(Id, Who)values(:Id, 'seed')"_s, { Param(u"Id"_s, id) });
         TNewKeys keys(db, u"keyprobe"_s, u"Id"_s, c.first);
@@ -183,6 +186,21 @@ TEST_P(NewKeysTest, KeysCountUpFromTheLargestOrFromTheFirstAllowed)
         EXPECT_EQ(next, c.next) << c.what;
         keys.Commit();
         EXPECT_FALSE(db->InTransaction()) << c.what;
+    }
+    // keys taken and their rows deleted: the next key is above them
+    db->ExecSql(u"delete from keyprobe"_s);
+    {
+        TNewKeys keys(db, u"keyprobe"_s);
+        AddRow(*db, keys, u"gone"_s);
+        AddRow(*db, keys, u"gone"_s);
+        keys.Commit();
+    }
+    const int largest = Scalar(u"select max(Id) from keyprobe"_s).toInt();
+    db->ExecSql(u"delete from keyprobe"_s);
+    {
+        TNewKeys keys(db, u"keyprobe"_s);
+        EXPECT_EQ(keys.Next(), largest + 1);
+        keys.Commit();
     }
     // without Commit its own transaction is rolled back
     {

@@ -60,7 +60,9 @@ TEST_P(SchemaTest, KnowsItsTablesAndColumnsAsTheDatabaseHoldsThem)
     TestDatabase t(GetParam());
     TDatabase &db = t.Db();
     const QStringList names = TSchema::TableNames();
-    EXPECT_EQ(names.size(), db.Tables().size());
+    // and the marks of the keys given out, which the key policy keeps
+    EXPECT_EQ(names.size() + 1, db.Tables().size());
+    EXPECT_TRUE(db.TableExists(u"keyseq"_s));
     TRecordSet set(&db);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -76,7 +78,8 @@ TEST_P(SchemaTest, KnowsItsTablesAndColumnsAsTheDatabaseHoldsThem)
         EXPECT_EQ(fields, declared);
     }
     EXPECT_EQ(TSchema::TableName(u"company"_s), u"Company"_s);
-    EXPECT_EQ(TSchema::Columns(u"OPTIONS"_s), (QStringList { u"Key"_s, u"List"_s, u"Label"_s }));
+    EXPECT_EQ(TSchema::Columns(u"OPTIONS"_s),
+              (QStringList { u"Key"_s, u"List"_s, u"Label"_s, u"RowVer"_s, u"RowMan"_s, u"RowTime"_s }));
     for (const QString &unknown : { u"equipments; drop table x"_s, u"equipments "_s, u"[equipments]"_s, QString() })
         EXPECT_TRUE(TSchema::TableName(unknown).isEmpty()) << unknown.toStdString();
     EXPECT_TRUE(TSchema::Columns(u"nosuchtable"_s).isEmpty());
@@ -144,6 +147,9 @@ void makeVersionOne(TDatabase &db)
 {
     db.ExecSql(u"delete from report"_s);
     db.ExecSql(u"delete from schema_version where Version>1"_s);
+    // the marks of keys given out came later
+    if (db.TableExists(u"keyseq"_s))
+        db.ExecSql(u"drop table keyseq"_s);
 }
 
 bool hasColumn(TDatabase &db, const QString &table, const QString &column)
@@ -158,7 +164,7 @@ TEST_P(SchemaTest, ANewDatabaseHasTheTemplatesOfEveryGroup)
     ScriptedPrompter prompter;
     TestDatabase t(GetParam());
     TDatabase &db = t.Db();
-    EXPECT_EQ(TSchema::Version(db), 3);
+    EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
 
     const QMap<QString, QByteArray> rows = reportRows(db);
     qsizetype expected = 0;
@@ -208,7 +214,7 @@ TEST_P(SchemaTest, UpgradeAddsTheTemplatesOnceAndLeavesTheUsersOwn)
     // a second run finds nothing to do
     EXPECT_FALSE(TSchema::Upgrade(db));
     EXPECT_EQ(reportRows(db), rows);
-    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), TSchema::CurrentVersion);
 }
 
 TEST_P(SchemaTest, UpgradeRefusesADatabaseItCannotKnowAndChangesNothing)
@@ -222,7 +228,8 @@ TEST_P(SchemaTest, UpgradeRefusesADatabaseItCannotKnowAndChangesNothing)
         QString change;
         QString message;
     } cases[] = {
-        { "newer", u"insert into schema_version (Version) values (4)"_s, u"比本程序 (版本 3) 新"_s },
+        { "newer", u"insert into schema_version (Version) values (%1)"_s.arg(TSchema::CurrentVersion + 1),
+          u"比本程序 (版本 %1) 新"_s.arg(TSchema::CurrentVersion) },
         { "no version", u"delete from schema_version"_s, u"没有版本记录"_s },
     };
     for (const auto &c : cases) {
@@ -263,7 +270,7 @@ TEST_P(SchemaTest, TwoWorkstationsUpgradingAtOnceAddTheTemplatesOnce)
     EXPECT_TRUE(mine);
     EXPECT_FALSE(theirs);
     EXPECT_EQ(reportRows(db).size(), TSchema::ShippedReports().size());
-    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), TSchema::CurrentVersion);
 }
 
 TEST_P(SchemaTest, StepThreeGivesFieldsTheirEditorColumnsOnce)
@@ -289,7 +296,7 @@ TEST_P(SchemaTest, StepThreeGivesFieldsTheirEditorColumnsOnce)
     const int reports = scalar(db, u"select count(*) from report"_s);
 
     EXPECT_TRUE(TSchema::Upgrade(db));
-    EXPECT_EQ(TSchema::Version(db), 3);
+    EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
     for (const QString &c : columns)
         EXPECT_TRUE(hasColumn(db, u"fields"_s, c)) << c.toStdString();
     // the field is still there, and the new columns take values
@@ -297,10 +304,10 @@ TEST_P(SchemaTest, StepThreeGivesFieldsTheirEditorColumnsOnce)
     EXPECT_EQ(scalar(db, u"select Decimals from fields where FldName='fld4'"_s), 2);
     // step 2 did not run again
     EXPECT_EQ(scalar(db, u"select count(*) from report"_s), reports);
-    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), TSchema::CurrentVersion);
 
     EXPECT_FALSE(TSchema::Upgrade(db));
-    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), 3);
+    EXPECT_EQ(scalar(db, u"select count(*) from schema_version"_s), TSchema::CurrentVersion);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "ledger/AssetSet.h"
+#include "ledger/EquiStyleSet.h"
 #include "ledger/EquipmentxSet.h"
 #include "support/TestDb.h"
 
@@ -323,6 +324,25 @@ TEST_P(RowVersionTest, TheExtensionRecordIsSavedOnlyOverTheRowItWasReadFrom)
         EXPECT_TRUE(e.Gone());
     }
     EXPECT_EQ(Scalar(u"select count(*) from equipmentsx where AssetId=:Id"_s, { Param(u"Id"_s, gone) }).toInt(), 0);
+}
+
+TEST_P(RowVersionTest, AStyleRenamedOrDeletedElsewhereIsNeitherRenamedNorDeletedHere)
+{
+    db->ExecSql(u"insert into equistyles (Id, Name, BoxId) values (1, '通用', 0)"_s);
+    TEquiStyleData mine = TEquiStyleSet::LoadStyles().value(0);
+    ASSERT_EQ(mine.Id, 1);
+    other.ExecSql(u"update equistyles set Name='车辆' where Id=1"_s);
+    mine.Name = u"机床"_s;
+    EXPECT_THROW(TEquiStyleSet::RenameStyle(mine), EStaleRow);
+    EXPECT_THROW(TEquiStyleSet::DeleteStyle(mine), EStaleRow);
+    EXPECT_EQ(Scalar(u"select Name from equistyles where Id=1"_s).toString(), u"车辆"_s);
+
+    mine = TEquiStyleSet::LoadStyles().value(0);
+    mine.Name = u"机床"_s;
+    ASSERT_TRUE(TEquiStyleSet::RenameStyle(mine));
+    EXPECT_EQ(Scalar(u"select Name from equistyles where Id=1"_s).toString(), u"机床"_s);
+    EXPECT_TRUE(TEquiStyleSet::DeleteStyle(mine)) << "the version moved on in the record";
+    EXPECT_EQ(Scalar(u"select count(*) from equistyles"_s).toInt(), 0);
 }
 
 ZQ_INSTANTIATE_ENGINES(RowVersionTest);

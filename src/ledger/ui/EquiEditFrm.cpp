@@ -418,7 +418,7 @@ void TEquiEditFrm::renameStyle()
     style.Name = askStyleName(u"重命名"_s, u"请输入新的名称"_s, selected->Name);
     if (style.Name.isEmpty())
         return;
-    if (!TEquiStyleSet::RenameStyle(style))
+    if (!SaveOrReload([&style] { return TEquiStyleSet::RenameStyle(style); }, {}))
         return;
     const int i = cbxStyle1->currentIndex();
     m_styles[i] = style;
@@ -450,7 +450,7 @@ void TEquiEditFrm::deleteStyle()
     } else if (!GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除项目吗?\t"_s)) {
         return;
     }
-    if (!TEquiStyleSet::DeleteStyle(style))
+    if (!SaveOrReload([&style] { return TEquiStyleSet::DeleteStyle(style); }, {}))
         return;
     const int i = cbxStyle1->currentIndex();
     m_styles.removeAt(i);
