@@ -11,6 +11,7 @@
 #include "ledger/AssetImporter.h"
 #include "ledger/AssetSet.h"
 #include "maintenance/RepairSet.h"
+#include "proj/Approval.h"
 #include "proj/Operator.h"
 #include "proj/ZqProj.h"
 
@@ -264,9 +265,11 @@ void Worker::transfer()
     think(m_o.thinkMs / 2);
     Transfer t { m.Id, item, m.Fixplace2, Outcome::Ok };
     t.outcome = timed(Op::TransferApprove, [&] {
-        m.Checkman = m_op.Name;
-        m.CheckTime = GDatabase->ServerNow();
-        return TMoveSet::CheckData(m) ? Outcome::Ok : Outcome::Stale;
+        // the logged-in operator's stamp with the server's time
+        Approval::TStamp next = m.Stamp();
+        if (!Approval::Stamp(next))
+            throw EZqError(u"the transfer could not be stamped"_s);
+        return TMoveSet::CheckData(m, next) ? Outcome::Ok : Outcome::Stale;
     });
     write(transferLine(t));
 }
@@ -299,7 +302,7 @@ void Worker::repairEdit()
     s.table = u"repairs"_s;
     // the first orders are edited most, as the items are
     const int n = int(m_repairs.size());
-    s.key = m_repairs[pick(m_rand() % 2 ? std::min(n, m_o.hotItems / 2) : n)];
+    s.key = m_repairs[pick(m_rand() % 2 ? std::min(n, m_o.hotItems) : n)];
     TRepairData d;
     const Outcome read = timed(Op::RepairLoad, [&] {
         if (!TRepairSet::LoadData(s.key, d))

@@ -16,7 +16,7 @@ struct WorkerOptions
     int index = 0; // 1 ... N; names the operator and tags every value written
     int seconds = 20;
     int thinkMs = 20; // at most this long between reading a record and saving it
-    int hotItems = 64; // half of the edits go to the first items of the ledger
+    int hotItems = 16; // half of the edits go to the first items of the ledger
     unsigned seed = 1;
     QString logPath;
 };

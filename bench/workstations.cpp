@@ -49,7 +49,10 @@
 // workstation did not finish its run, 1 when the run could not be set up.
 //
 //   workstations [--out DIR] [--seconds 20] [--workers 4,16] [--engines sqlite,pg]
-//                [--items 3000] [--think 20] [--pg scripts/pg]
+//                [--items 3000] [--hot 16] [--think 20] [--pg scripts/pg]
+// --hot: half of the edits go to the first items of the ledger (and half of
+// the repair edits to as many orders), so that workstations meet on the same
+// rows; --think: milliseconds, at most, between reading a record and saving it.
 
 #include "BenchSupport.h"
 #include "WorkstationLog.h"
@@ -92,6 +95,7 @@ struct Options
     QStringList engines { u"sqlite"_s, u"pg"_s };
     int items = 3000;
     int thinkMs = 20;
+    int hotItems = 16;
     QString pgScript = u"scripts/pg"_s;
 };
 
@@ -449,9 +453,11 @@ void checkTransfers(const QList<Log> &logs, const DbState &before, const DbState
             left.removeOne(next.first());
         }
         if (!left.isEmpty())
-            c.chains.fail(u"item %1: transfer %2 was approved from %3, where the item never was"_s.arg(item)
-                              .arg(left.first())
-                              .arg(after.moves.value(left.first()).from.text()));
+            c.chains.fail(
+                u"item %1: transfer %2 was approved from %3, not where the approved transfers had left the item"_s
+                    .arg(item)
+                    .arg(left.first())
+                    .arg(after.moves.value(left.first()).from.text()));
         const Position now = after.items.value(item).at;
         if (now != at)
             c.chains.fail(
@@ -505,7 +511,7 @@ bool runWorkers(const QString &connection, const QString &dir, const QString &la
         p->setStandardErrorFile(QDir(dir).filePath(u"%1-%2.err"_s.arg(label).arg(i)));
         p->start(QCoreApplication::applicationFilePath(),
                  { u"--worker"_s, QString::number(i), u"--seconds"_s, QString::number(o.seconds), u"--think"_s,
-                   QString::number(o.thinkMs), u"--log"_s, log });
+                   QString::number(o.thinkMs), u"--hot"_s, QString::number(o.hotItems), u"--log"_s, log });
         workers.push_back(std::move(p));
     }
     for (int i = 0; i < n && good; ++i) {
@@ -517,9 +523,12 @@ bool runWorkers(const QString &connection, const QString &dir, const QString &la
             good = false;
         }
     }
+    // all at once: each line is written out before the next process is told
     for (auto &p : workers) {
-        if (good)
+        if (good) {
             p->write("go\n");
+            p->waitForBytesWritten();
+        }
         p->closeWriteChannel();
     }
     for (int i = 0; i < n; ++i) {
@@ -765,6 +774,8 @@ int runWorkerProcess(const QStringList &args)
             w.seconds = args[++i].toInt();
         else if (args[i] == u"--think")
             w.thinkMs = args[++i].toInt();
+        else if (args[i] == u"--hot")
+            w.hotItems = std::max(1, args[++i].toInt());
         else if (args[i] == u"--log")
             w.logPath = args[++i];
     }
@@ -794,6 +805,8 @@ int main(int argc, char **argv)
             o.items = std::max(100, args[++i].toInt());
         else if (args[i] == u"--think")
             o.thinkMs = std::max(0, args[++i].toInt());
+        else if (args[i] == u"--hot")
+            o.hotItems = std::max(1, args[++i].toInt());
         else if (args[i] == u"--pg")
             o.pgScript = args[++i];
     }
