@@ -330,9 +330,10 @@ TEST_P(TreeWindows, ATreeChangedElsewhereIsRefusedAndCanBeReadAgain)
         SCOPED_TRACE(reread ? "read again" : "kept as typed");
         prompter->ClearEntries();
         prompter->QueueYes(reread);
+        const QString shown = reread ? u"设备科"_s : u"设备部"_s; // the name the window reads
         modal.On([&](QDialog *d, int) -> int {
             auto *form = As<TDeptEditFrm>(d);
-            Select(form, u"设备部"_s);
+            Select(form, shown);
             Type(form, { { u"edtLinkman1"_s, u"李工"_s } });
             Press(form, u"btnAdd1"_s);
             // meanwhile another workstation renames the department
@@ -344,7 +345,7 @@ TEST_P(TreeWindows, ATreeChangedElsewhereIsRefusedAndCanBeReadAgain)
             EXPECT_EQ(Rows(u"department"_s), stored) << "nothing written";
             EXPECT_EQ(prompter->Entries().size(), 1) << Shown(prompter->Texts());
             const QString question = prompter->LastText();
-            EXPECT_TRUE(question.startsWith(u"\"设备部\" 该记录已于"_s)) << question.toStdString();
+            EXPECT_TRUE(question.startsWith(u"\"%1\" 该记录已于"_s.arg(shown))) << question.toStdString();
             EXPECT_TRUE(question.endsWith(u"是否重新读取该记录?"_s)) << question.toStdString();
             if (!reread) {
                 EXPECT_TRUE(form->Modified());

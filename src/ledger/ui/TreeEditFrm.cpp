@@ -448,8 +448,11 @@ bool TTreeEditFrm::CloseQuery()
 
 void TTreeEditFrm::reload()
 {
-    const TTreeNode *node = SelectedNode();
-    const int id = node ? node->Id() : -1;
+    // the selected node, or its nearest stored parent when it was new
+    int id = -1;
+    for (QTreeWidgetItem *item = TreeView1->currentItem(); item && id <= 0; item = item->parent())
+        if (const TTreeNode *node = nodeOf(item))
+            id = node->Id();
     BuildTree();
     QTreeWidgetItem *first = TreeView1->topLevelItem(0);
     if (first)
