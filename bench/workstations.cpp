@@ -30,7 +30,8 @@
 // - keys: no key of a new transfer, repair order or imported item is handed
 //   out twice or at or below the largest key of its table before the run;
 //   each such row is in the database with the tag of the workstation that
-//   was told its key; no other row above that key exists; the repair
+//   was told its key; no row above that largest key exists that no
+//   workstation was told of; the repair
 //   numbers are unique; the mark of keys given out covers every key.
 // - transfers: each one a workstation saw approved is approved in the
 //   database with that workstation as approver, each one it saw refused or
@@ -40,11 +41,12 @@
 //   none forks), and the item now holds the values the last one moved it to.
 //
 // Lines read
-//   workstations pg 16 processes, 20 s: 5120 calls, 256.0 per second
-//     card-save  calls 812  40.6/s  p50 12.3 ms  p99 80.1 ms  refused 101  busy 0  errors 0
+//   workstations pg 16 processes, 20.1 s: 16232 calls, 809.5 per second
+//     card-save         calls  3815   190.2/s  p50     3.3 ms  p99    60.7 ms  refused  286  busy   0  errors   0
 //     ...
-//     check lost updates: 0 (...)
-//   workstations-budget pg 16 processes: card save p99 80.1 ms (at most 100 ms), lost updates 0: within budget
+//     check lost updates: 0 (card saves 3529 saved / 286 refused, ...)
+//   workstations-budget pg 16 processes: card save p99 60.7 ms (at most 100 ms), lost updates 0 (none allowed):
+//   within budget
 // The exit code is 3 when the budget is missed, 4 when a check fails or a
 // workstation did not finish its run, 1 when the run could not be set up.
 //
@@ -59,6 +61,7 @@
 #include "WorkstationWorker.h"
 #include "data/ConnectionString.h"
 #include "data/Database.h"
+#include "data/Errors.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "proj/DemoData.h"
@@ -69,6 +72,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -757,7 +761,17 @@ int runPostgres(const Options &o, std::map<std::pair<QString, int>, RunResult> &
     for (int n : o.workers) {
         const QString name = u"workstations_%1"_s.arg(n);
         admin.ExecCommand(u"drop database if exists %1"_s.arg(name));
-        admin.ExecCommand(u"create database %1 template %2"_s.arg(name, sample));
+        // the server's own workers may still be in the sample for a moment
+        for (int attempt = 1;; ++attempt) {
+            try {
+                admin.ExecCommand(u"create database %1 template %2"_s.arg(name, sample));
+                break;
+            } catch (const EDatabaseError &) {
+                if (attempt == 5)
+                    throw;
+                QThread::sleep(1);
+            }
+        }
         results[{ u"pg"_s, n }] = runOnce(u"pg"_s, withDatabase(server, name), n, o);
     }
     return 0;
@@ -814,10 +828,15 @@ int main(int argc, char **argv)
     InitDataUnit();
     std::map<std::pair<QString, int>, RunResult> results;
     int status = 0;
-    if (o.engines.contains(u"sqlite"_s))
-        status = runSqlite(o, results);
-    if (status == 0 && o.engines.contains(u"pg"_s))
-        status = runPostgres(o, results);
+    try {
+        if (o.engines.contains(u"sqlite"_s))
+            status = runSqlite(o, results);
+        if (status == 0 && o.engines.contains(u"pg"_s))
+            status = runPostgres(o, results);
+    } catch (const EZqError &e) {
+        say(u"the run could not be set up: "_s + e.Message().simplified());
+        status = 1;
+    }
     DoneDataUnit();
     if (status != 0)
         return status;
