@@ -7,7 +7,7 @@
 
 using TDeptNode = TTreeNodeOf<TDeptData>;
 
-// "部门": the department tree, edited as a whole and saved at once, or shown
+// "部门": the department tree, edited as a whole and saved at once (what changed), or shown
 // for picking one department.
 class TDeptEditFrm : public TTreeEditFrm
 {

@@ -7,7 +7,7 @@
 
 using TEquiCataNode = TTreeNodeOf<TEquiCataData>;
 
-// "设备分类": the category tree, edited as a whole and saved at once, or
+// "设备分类": the category tree, edited as a whole and saved at once (what changed), or
 // shown for picking one category. The editing mode starts at the category
 // used last (kept in option slot 119) and remembers the one selected when it
 // closes.

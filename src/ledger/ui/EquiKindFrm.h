@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-// "设备标识": the marks in an editable grid, saved all at once on OK; or,
+// "设备标识": the marks in an editable grid, whose changes are saved at once on OK; or,
 // for picking, the marks with a choice column.
 class TEquikindEditFrm : public TListEditFrm
 {

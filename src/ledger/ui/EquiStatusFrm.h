@@ -6,7 +6,7 @@
 #include <functional>
 
 // "设备状态": the statuses in an editable grid, each row drawn in its own
-// colour, saved all at once on OK; or, for picking, the statuses with a
+// colour, whose changes are saved at once on OK; or, for picking, the statuses with a
 // choice column.
 class TEquiStatusEditFrm : public TListEditFrm
 {

@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 
 // One node of an edited tree. It owns a copy of its record; the database is
-// written only when the whole tree is saved.
+// written only when the tree is saved.
 class TTreeNode : public QTreeWidgetItem
 {
 public:
