@@ -1,5 +1,8 @@
 #include "ChangeSet.h"
 
+#include "data/Errors.h"
+#include "data/RowVersion.h"
+
 using namespace Qt::StringLiterals;
 
 QStringList TChangeTable::StoredColumns() const
@@ -43,6 +46,7 @@ TChangeSet::TChangeSet(const TChangeTable &table, std::unique_ptr<TChangeWhere> 
     AssetCodeFld = Column(u"AssetCode"_s);
     AssetNameFld = Column(u"AssetName"_s);
     AssetPartnoFld = Column(u"AssetPartno"_s);
+    RowVerFld = Column(RowVersion::Column);
 }
 
 TChangeSet::~TChangeSet() = default;
@@ -56,6 +60,30 @@ TChangeColumns TChangeSet::AssetColumns()
         Joined({ TFieldType::WideString, u"AssetName"_s, 50, true, u"设备名称"_s }),
         Joined({ TFieldType::WideString, u"AssetPartno"_s, 50, true, u"型号规格"_s }),
     };
+}
+
+TChangeColumns TChangeSet::VersionColumns()
+{
+    return {
+        { TFieldType::Integer, RowVersion::Column, -1, false, {} },
+        { TFieldType::WideString, u"RowMan"_s, 50, false, {} },
+        { TFieldType::DateTime, u"RowTime"_s, -1, false, {} },
+    };
+}
+
+void TChangeSet::HoldAsset(TDatabase *db, int assetId)
+{
+    TRecordSet item(db);
+    item.OpenSql(u"select Id from equipments where Id=:Id"_s
+                     + (db->Dialect().IsPostgres() ? u" for update"_s : QString()),
+                 { Param(u"Id"_s, assetId) });
+    if (item.RecordCount() == 0)
+        throw EZqError(AssetGoneText());
+}
+
+QString TChangeSet::AssetGoneText()
+{
+    return u"该设备已被删除(可能是在其他工作站上),记录没有保存。"_s;
 }
 
 int TChangeSet::Open()
@@ -122,6 +150,7 @@ bool TChangeSet::ReadChange(TChangeData &d) const
     d.AssetCode = AssetCodeFld->AsString();
     d.AssetName = AssetNameFld->AsString();
     d.AssetPartno = AssetPartnoFld->AsString();
+    d.RowVer = RowVerFld->AsInteger();
     return true;
 }
 

@@ -62,6 +62,7 @@ struct TChangeData
     QString AssetCode;
     QString AssetName;
     QString AssetPartno;
+    int RowVer = 0; // the row's version when it was read (see RowVersion)
 };
 
 // Base of the filters of the change lists. The key, the item and the item's
@@ -101,6 +102,7 @@ public:
     TField *AssetCodeFld;
     TField *AssetNameFld;
     TField *AssetPartnoFld;
+    TField *RowVerFld;
 
     const TChangeTable &Table() const { return m_table; }
     // The logged-in operator's limits apply unless the owner sets others.
@@ -122,6 +124,16 @@ public:
     // The key, the item and the item's code, name and model: the first
     // columns of every kind.
     static TChangeColumns AssetColumns();
+    // The row's version, its writer and the time of its last change, hidden:
+    // the columns every table of the system ends with.
+    static TChangeColumns VersionColumns();
+    // Inside the caller's transaction: holds the item of a new record until
+    // the transaction ends (PostgreSQL: its row is locked against deletion;
+    // SQLite: every transaction holds the write lock), so that no record is
+    // written for an item deleted meanwhile. Throws EZqError with the words
+    // of AssetGoneText when the item is gone.
+    static void HoldAsset(TDatabase *db, int assetId);
+    static QString AssetGoneText();
     // The model's column in every list's SELECT, replaced by the mask where
     // the operator may not see it.
     static QString AssetPartnoSql();

@@ -33,7 +33,7 @@ const TChangeTable &discardsTable()
                   { TFieldType::WideString, u"Handman"_s, 50, true, u"经办人"_s },
                   { TFieldType::Memo, u"Remarks"_s, -1, true, u"备注"_s },
               }
-            + TRequestSet::CheckerColumns(),
+            + TRequestSet::CheckerColumns() + TRequestSet::EndColumns(),
         .DeptCode = u"ed.Code"_s,
     };
     return table;
@@ -112,17 +112,17 @@ bool TDiscardSet::SaveData(TDiscardData &d)
               Param(u"DisDate"_s, d.DisDate),     Param(u"DisKind"_s, d.DisKind), Param(u"DisCost"_s, d.DisCost),
               Param(u"DisReason"_s, d.DisReason), Param(u"Handman"_s, d.Handman),
           };
-    return SaveRequest(discardKind(), params, d.Id);
+    return SaveRequest(discardKind(), params, d);
 }
 
-bool TDiscardSet::DeleteData(int id)
+bool TDiscardSet::DeleteData(int id, int version)
 {
-    return DeleteRequest(discardKind(), id);
+    return DeleteRequest(discardKind(), id, version);
 }
 
-bool TDiscardSet::CheckData(const TDiscardData &d)
+bool TDiscardSet::CheckData(TDiscardData &d, const Approval::TStamp &next)
 {
-    return CheckRequest(discardKind(), d);
+    return CheckRequest(discardKind(), d, next);
 }
 
 bool TDiscardSet::SeekId(int &id, int direction)
@@ -151,7 +151,7 @@ bool TDiscard::Save(TDiscardData &d)
 bool TDiscard::Delete(const TDiscardData &d)
 {
     CurrentOperator->CheckRight(Rights::DiscardEdit);
-    return RequestRules::ConfirmDelete(d) && TDiscardSet::DeleteData(d.Id);
+    return RequestRules::ConfirmDelete(d) && TDiscardSet::DeleteData(d.Id, d.RowVer);
 }
 
 bool TDiscard::Check(TDiscardData &d)

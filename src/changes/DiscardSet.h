@@ -61,12 +61,16 @@ public:
     // whatever its item; the model reads masked where the operator may not
     // see it.
     static bool LoadData(int id, TDiscardData &d);
-    // Inserts (Id 0 or less; Id then holds the new key) or updates it.
+    // Inserts (Id 0 or less; Id then holds the new key) or updates it (see
+    // TRequestSet::SaveRequest).
     static bool SaveData(TDiscardData &d);
-    static bool DeleteData(int id);
-    // Stamps the approval (CheckTime set) or clears it (CheckTime Null); the
-    // equipment row is not touched.
-    static bool CheckData(const TDiscardData &d);
+    // Deletes the pending request while it is still at version (see
+    // TRequestSet::DeleteRequest).
+    static bool DeleteData(int id, int version);
+    // Stamps the approval (next approved) or clears it (next pending) of the
+    // discard as d was read (see TRequestSet::CheckRequest); the equipment
+    // row is not touched.
+    static bool CheckData(TDiscardData &d, const Approval::TStamp &next);
     static bool SeekId(int &id, int direction);
     // The item's discard: true, with its key in id, only when the item has
     // exactly one.

@@ -32,7 +32,8 @@ const TChangeTable &movesTable()
                   { TFieldType::WideString, u"Handman"_s, 50, true, u"经办人"_s },
               }
             + TRequestSet::CheckerColumns()
-            + TChangeColumns { { TFieldType::WideString, u"Remarks"_s, 250, true, u"备注"_s } },
+            + TChangeColumns { { TFieldType::WideString, u"Remarks"_s, 250, true, u"备注"_s } }
+            + TRequestSet::EndColumns(),
         .DeptCode = u"ed.Code"_s,
     };
     return table;
@@ -46,8 +47,8 @@ const TRequestKind &moveKind()
                           u"Fixplace1"_s, u"Fixplace2"_s, u"Functionary1"_s, u"Functionary2"_s, u"Handman"_s,
                           u"Billman"_s, u"BillTime"_s, u"Remarks"_s },
         .Sync = { { u"UseDeptId"_s, u"UseDeptId1"_s, u"UseDeptId2"_s },
-                  { u"Fixplace"_s, u"Fixplace1"_s, u"Fixplace2"_s, true },
-                  { u"Functionary"_s, u"Functionary1"_s, u"Functionary2"_s, true } },
+                  { u"Fixplace"_s, u"Fixplace1"_s, u"Fixplace2"_s, true, u"现安装地点"_s },
+                  { u"Functionary"_s, u"Functionary1"_s, u"Functionary2"_s, true, u"现操作员"_s } },
     };
     return kind;
 }
@@ -170,17 +171,17 @@ bool TMoveSet::SaveData(TMoveData &d)
               Param(u"Functionary2"_s, d.Functionary2),
               Param(u"Handman"_s, d.Handman),
           };
-    return SaveRequest(moveKind(), params, d.Id);
+    return SaveRequest(moveKind(), params, d);
 }
 
-bool TMoveSet::DeleteData(int id)
+bool TMoveSet::DeleteData(int id, int version)
 {
-    return DeleteRequest(moveKind(), id);
+    return DeleteRequest(moveKind(), id, version);
 }
 
-bool TMoveSet::CheckData(const TMoveData &d)
+bool TMoveSet::CheckData(TMoveData &d, const Approval::TStamp &next)
 {
-    return CheckRequest(moveKind(), d);
+    return CheckRequest(moveKind(), d, next);
 }
 
 bool TMoveSet::SeekId(int &id, int direction)
@@ -203,7 +204,7 @@ bool TMove::Save(TMoveData &d)
 bool TMove::Delete(const TMoveData &d)
 {
     CurrentOperator->CheckRight(Rights::MoveEdit);
-    return RequestRules::ConfirmDelete(d) && TMoveSet::DeleteData(d.Id);
+    return RequestRules::ConfirmDelete(d) && TMoveSet::DeleteData(d.Id, d.RowVer);
 }
 
 bool TMove::Check(TMoveData &d)

@@ -76,15 +76,21 @@ public:
     // the operator may not see it.
     static bool LoadData(int id, TMoveData &d);
     // Inserts (Id 0 or less; Id then holds the new key) or updates the
-    // transfer. A transfer without the department it goes to is refused
-    // (false, nothing written): approving it would leave the item without
-    // one. A department of 0 or less is stored as none.
+    // transfer (see TRequestSet::SaveRequest: a pending one unchanged since
+    // it was read, for an item that exists). A transfer without the
+    // department it goes to is refused (false, nothing written): approving
+    // it would leave the item without one. A department of 0 or less is
+    // stored as none; a place or operator after the transfer longer than the
+    // equipment's column is refused (EZqError).
     static bool SaveData(TMoveData &d);
-    static bool DeleteData(int id);
-    // Approves (CheckTime set) or revokes (CheckTime Null) the transfer and
-    // moves the item there or back, only while the item is still where the
-    // transfer expects it. False, with nothing written, otherwise.
-    static bool CheckData(const TMoveData &d);
+    // Deletes the pending request while it is still at version (see
+    // TRequestSet::DeleteRequest).
+    static bool DeleteData(int id, int version);
+    // Approves (next approved) or revokes (next pending) the transfer as d
+    // was read and moves the item there or back, only while the item is
+    // still where the transfer expects it. False, with nothing written,
+    // otherwise (see TRequestSet::CheckRequest).
+    static bool CheckData(TMoveData &d, const Approval::TStamp &next);
     static bool SeekId(int &id, int direction);
 };
 

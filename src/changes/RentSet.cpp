@@ -2,6 +2,7 @@
 
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "proj/Operator.h"
 
@@ -18,7 +19,7 @@ const TChangeTable &rentsTable()
         // limits.
         .ListSql = u"select r.AssetId as AssetId, e.Code as AssetCode, e.EqiName as AssetName, "_s + TChangeSet::AssetPartnoSql()
             + u", r.Id, r.RentDate, r.Lessee, r.Linkman, r.Linktel, r.BeginDate, r.EndDate, r.ContractCode, "
-              u"r.DayPrice, r.TotalFund, r.Handman, r.Contents, r.Notes, r.ReturnDate  "
+              u"r.DayPrice, r.TotalFund, r.Handman, r.Contents, r.Notes, r.ReturnDate, r.RowVer, r.RowMan, r.RowTime  "
               u"from ((rents r left join equipments e on r.AssetId=e.Id) left join department d on e.UseDeptId=d.Id)"_s,
         .Columns = TChangeSet::AssetColumns()
             + TChangeColumns {
@@ -35,7 +36,8 @@ const TChangeTable &rentsTable()
                   { TFieldType::Memo, u"Contents"_s, -1, true, u"主要条款"_s },
                   { TFieldType::WideString, u"Notes"_s, 150, true, u"备注"_s },
                   { TFieldType::DateTime, u"ReturnDate"_s, -1, true, u"归还日期"_s },
-              },
+              }
+            + TChangeSet::VersionColumns(),
         .DeptCode = u"d.Code"_s,
     };
     return table;
@@ -47,15 +49,14 @@ const QString InsertSql
       u":Linktel, :BeginDate, :EndDate, :ContractCode, :DayPrice, :TotalFund, :Handman, :Contents, :Notes, "
       u":ReturnDate, :Id)"_s;
 
-const QString UpdateSql
-    = u"UPDATE rents SET AssetId=:AssetId, RentDate=:RentDate, Lessee=:Lessee, Linkman=:Linkman, Linktel=:Linktel, "
+const QString UpdateColumns
+    = u"AssetId=:AssetId, RentDate=:RentDate, Lessee=:Lessee, Linkman=:Linkman, Linktel=:Linktel, "
       u"BeginDate=:BeginDate, EndDate=:EndDate, ContractCode=:ContractCode, DayPrice=:DayPrice, "
-      u"TotalFund=:TotalFund, Handman=:Handman, Contents=:Contents, Notes=:Notes, ReturnDate=:ReturnDate "
-      u"WHERE Id=:Id"_s;
+      u"TotalFund=:TotalFund, Handman=:Handman, Contents=:Contents, Notes=:Notes, ReturnDate=:ReturnDate"_s;
 
 const QString LoadSql
     = u"select r.AssetId, e.Code, e.EqiName, e.PartNo, r.RentDate, r.Lessee, r.Linkman, r.Linktel, r.BeginDate, "
-      u"r.EndDate, r.ContractCode, r.DayPrice, r.TotalFund, r.Handman, r.Contents, r.Notes, r.ReturnDate  "
+      u"r.EndDate, r.ContractCode, r.DayPrice, r.TotalFund, r.Handman, r.Contents, r.Notes, r.ReturnDate, r.RowVer "
       u"from rents r left join equipments e on r.AssetId=e.Id where r.Id=:Id"_s;
 
 QVariant dateOrNull(const QVariant &v)
@@ -255,6 +256,7 @@ bool TRentSet::LoadData(int id, TRentData &data)
     d.Contents = field(14)->AsString();
     d.Notes = field(15)->AsString();
     d.ReturnDate = NullableDateTime(field(16));
+    d.RowVer = field(17)->AsInteger();
     data = d;
     return true;
 }
@@ -262,20 +264,30 @@ bool TRentSet::LoadData(int id, TRentData &data)
 bool TRentSet::SaveData(TRentData &data)
 {
     TDatabase *db = GDatabase;
-    if (data.Id > 0)
-        return db->ExecSql(UpdateSql, saveParams(data, data.Id)) == 1;
+    if (data.Id > 0) {
+        TDBParameters params = saveParams(data, data.Id);
+        params.removeLast(); // the key is the guard's
+        data.RowVer = RowVersion::Update(db, u"rents"_s, UpdateColumns, params, u"Id"_s, data.Id, data.RowVer);
+        return true;
+    }
+    RowVersion::CheckWidths(u"rents"_s, saveParams(data, 0));
+    TTransaction transaction(db);
+    if (data.AssetId > 0)
+        HoldAsset(db, data.AssetId);
     TNewKeys keys(db, u"rents"_s);
     const int id = keys.Next();
-    const int rows = db->ExecSql(InsertSql, saveParams(data, id));
+    if (db->ExecSql(InsertSql, saveParams(data, id)) != 1)
+        return false; // rolled back
     keys.Commit();
-    if (rows == 1)
-        data.Id = id;
-    return rows == 1;
+    transaction.Commit();
+    data.Id = id;
+    data.RowVer = 0;
+    return true;
 }
 
-bool TRentSet::DeleteData(int id)
+bool TRentSet::DeleteData(int id, int version)
 {
-    return GDatabase->ExecSql(u"delete from rents where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1;
+    return RowVersion::Delete(GDatabase, u"rents"_s, u"Id"_s, id, version);
 }
 
 bool TRentSet::SeekId(int &id, int direction)
@@ -296,7 +308,7 @@ bool TRent::Delete(const TRentData &data)
     CurrentOperator->CheckRight(Rights::RentEdit);
     if (!GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s))
         return false;
-    return TRentSet::DeleteData(data.Id);
+    return TRentSet::DeleteData(data.Id, data.RowVer);
 }
 
 bool TRent::CanOpenList()

@@ -115,10 +115,14 @@ public:
     // model reads masked when the logged-in operator may not see it.
     static bool LoadData(int id, TRentData &data);
     // Inserts a rental whose Id is 0 or less (its Id then holds the new
-    // key), else updates it; true exactly when one row was written.
+    // key), only while its item exists (else EZqError with AssetGoneText),
+    // else updates it while it is unchanged since it was read (else
+    // EStaleRow, nothing written); RowVer then holds the row's version. True
+    // exactly when one row was written.
     static bool SaveData(TRentData &data);
-    // Deletes the rental; true exactly when one row went.
-    static bool DeleteData(int id);
+    // Deletes the rental while it is still at version; true exactly when one
+    // row went, false when it was gone already; EStaleRow when it changed.
+    static bool DeleteData(int id, int version);
     // Directions of SeekId.
     enum { SeekFirst = 0, SeekPrior = 1, SeekNext = 2, SeekLast = 3 };
     // The smallest key, the largest below id, the smallest above it or the

@@ -3,11 +3,42 @@
 #include "data/Errors.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
+#include "data/Schema.h"
 #include "data/ZqLib.h"
-#include "proj/Approval.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+std::function<void()> g_applyHook;
+
+// The width of the equipment's column a synchronised text goes to; -1 when
+// it has none.
+int syncWidth(const TSyncColumn &c)
+{
+    return c.Text ? TSchema::TextWidth(u"equipments"_s, c.Equipment) : -1;
+}
+
+// Refuses a text that approving would write into a narrower column of the
+// equipment row, before anything is written: PostgreSQL would fail with its
+// own words in the middle of the approval, SQLite would keep it whole.
+void checkSyncWidth(const TSyncColumn &c, const QVariant &value)
+{
+    const int width = syncWidth(c);
+    if (width >= 0 && !SqlDialect::IsNullValue(value) && value.toString().size() > width)
+        throw EZqError(TSchema::TooLongText(c.Label.isEmpty() ? c.After : c.Label, width));
+}
+
+} // namespace
+
+void TRequestData::SetStamp(const Approval::TStamp &stamp)
+{
+    Checkman = stamp.Checkman;
+    CheckLogin = stamp.CheckLogin;
+    CheckTime = stamp.CheckTime;
+}
 
 TRequestWhere::TRequestWhere(const QString &alias, const QString &checkColumn)
     : m_alias(alias)
@@ -39,6 +70,7 @@ TRequestSet::TRequestSet(const TChangeTable &table, std::unique_ptr<TRequestWher
     BillTimeFld = Column(u"BillTime"_s);
     CheckmanFld = Column(u"Checkman"_s);
     CheckTimeFld = Column(u"CheckTime"_s);
+    CheckLoginFld = Column(u"CheckLogin"_s);
 }
 
 TChangeColumns TRequestSet::CheckerColumns()
@@ -51,6 +83,11 @@ TChangeColumns TRequestSet::CheckerColumns()
     };
 }
 
+TChangeColumns TRequestSet::EndColumns()
+{
+    return VersionColumns() + TChangeColumns { { TFieldType::WideString, u"CheckLogin"_s, 50, false, {} } };
+}
+
 bool TRequestSet::ReadRequest(TRequestData &d) const
 {
     if (!ReadChange(d))
@@ -58,6 +95,7 @@ bool TRequestSet::ReadRequest(TRequestData &d) const
     d.Remarks = RemarksFld->AsString();
     d.Billman = BillmanFld->AsString();
     d.Checkman = CheckmanFld->AsString();
+    d.CheckLogin = CheckLoginFld->AsString();
     d.BillTime = NullableDateTime(BillTimeFld);
     d.CheckTime = NullableDateTime(CheckTimeFld);
     return true;
@@ -98,31 +136,39 @@ TDBParameters TRequestSet::RequestParams(const TRequestData &d)
     };
 }
 
-bool TRequestSet::SaveRequest(const TRequestKind &kind, const TDBParameters &params, int &id)
+bool TRequestSet::SaveRequest(const TRequestKind &kind, const TDBParameters &params, TRequestData &d)
 {
     TDatabase *db = GDatabase;
-    if (id > 0) {
+    for (const TSyncColumn &c : kind.Sync)
+        for (const TDBParameter &p : params)
+            if (p.Name.compare(c.After, Qt::CaseInsensitive) == 0)
+                checkSyncWidth(c, p.Value);
+    if (d.Id > 0) {
         QStringList sets;
         for (const QString &c : kind.SavedColumns)
             sets << c + u"=:"_s + c;
-        const QString sql = u"update %1 set %2 where Id=:Id"_s.arg(kind.Table, sets.join(u", "_s));
-        return db->ExecSql(sql, params + TDBParameters { Param(u"Id"_s, id) }) == 1;
+        d.RowVer = Approval::UpdatePending(db, kind.Table, sets.join(u", "_s), params, d.Id, d.RowVer);
+        return true;
     }
+    RowVersion::CheckWidths(kind.Table, params);
     const QString sql = u"insert into %1(%2, Checkman, CheckTime, Id)values(:%3,null,null,:Id)"_s.arg(
         kind.Table, kind.SavedColumns.join(u", "_s), kind.SavedColumns.join(u",:"_s));
+    TTransaction transaction(db);
+    HoldAsset(db, d.AssetId);
     TNewKeys keys(db, kind.Table);
     const int newId = keys.Next();
-    const int rows = db->ExecSql(sql, params + TDBParameters { Param(u"Id"_s, newId) });
+    if (db->ExecSql(sql, params + TDBParameters { Param(u"Id"_s, newId) }) != 1)
+        return false; // rolled back
     keys.Commit();
-    id = newId;
-    return rows == 1;
+    transaction.Commit();
+    d.Id = newId;
+    d.RowVer = 0;
+    return true;
 }
 
-bool TRequestSet::DeleteRequest(const TRequestKind &kind, int id)
+bool TRequestSet::DeleteRequest(const TRequestKind &kind, int id, int version)
 {
-    // Only a pending request goes: the approval of a deleted one could never
-    // be revoked, and the equipment row would keep its values for good.
-    return Approval::DeletePending(kind.Table, id);
+    return Approval::DeletePending(GDatabase, kind.Table, id, version);
 }
 
 QString TRequestSet::ApprovedDeleteText()
@@ -135,16 +181,31 @@ bool TRequestSet::SeekRequest(const TRequestKind &kind, int &id, int direction)
     return SeekTableId(kind.Table, id, direction);
 }
 
-bool TRequestSet::CheckRequest(const TRequestKind &kind, const TRequestData &d)
+bool TRequestSet::CheckRequest(const TRequestKind &kind, TRequestData &d, const Approval::TStamp &next)
 {
     TDatabase *db = GDatabase;
-    const bool approving = !SqlDialect::IsNullValue(d.CheckTime);
+    const bool approving = next.Approved();
     const TDBParameters key { Param(u"Id"_s, d.Id) };
     TTransaction transaction(db);
+    // The request row first: from here to the end nobody else saves,
+    // approves or deletes it, so what is applied is what is stamped.
+    if (!Approval::Hold(db, kind.Table, d.Id, d.RowVer, d.Stamp()))
+        return false;
     if (!kind.Sync.isEmpty()) {
+        // what goes into the equipment row, as stored, fits its columns
+        QStringList written;
+        for (const TSyncColumn &c : kind.Sync)
+            written << (approving ? c.After : c.Before);
+        TRecordSet stored(db);
+        stored.OpenSql(u"select %1 from %2 where Id=:Id"_s.arg(written.join(u", "_s), kind.Table), key);
+        for (int i = 0; i < kind.Sync.size(); ++i)
+            checkSyncWidth(kind.Sync.at(i), stored.DataSet()->Field(i)->Value());
+
         // One statement reads the request's stored values and changes the
         // equipment row while that row still holds the values expected of it;
-        // a row changed or deleted meanwhile is not touched.
+        // a row changed or deleted meanwhile is not touched. The row's
+        // version moves, with the approver as its writer; it is named with
+        // its table, as the request joined in has a version of its own.
         QStringList sets, holds;
         for (const TSyncColumn &c : kind.Sync) {
             sets << c.Equipment + u"=r."_s + (approving ? c.After : c.Before);
@@ -156,23 +217,27 @@ bool TRequestSet::CheckRequest(const TRequestKind &kind, const TRequestData &d)
             }
             holds << db->Dialect().SameValue(held, expected);
         }
+        sets << RowVersion::StampSql(*db).replace(u"RowVer=RowVer+1"_s, u"RowVer=equipments.RowVer+1"_s);
         const QString sql
             = u"update equipments set %1 from %2 r where equipments.Id=r.AssetId and %3 and r.Id=:Id"_s.arg(
                 sets.join(u", "_s), kind.Table, holds.join(u" and "_s));
-        if (db->ExecSql(sql, key) != 1) {
+        if (db->ExecSql(sql, key + RowVersion::StampParams()) != 1) {
             transaction.Rollback();
             return false;
         }
     }
-    // The stored request must still be in the state the record was read in:
-    // a request approved (or revoked) meanwhile at another workstation is not
-    // stamped twice.
-    if (!Approval::WriteStamp(kind.Table, d.Id, d.Checkman, d.CheckTime)) {
-        transaction.Rollback();
-        return false;
-    }
+    if (g_applyHook)
+        g_applyHook();
+    const int version = Approval::WriteStamp(db, kind.Table, d.Id, d.RowVer, d.Stamp(), next);
     transaction.Commit();
+    d.SetStamp(next);
+    d.RowVer = version;
     return true;
+}
+
+void TRequestSet::SetApplyHook(std::function<void()> hook)
+{
+    g_applyHook = std::move(hook);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,25 +257,12 @@ bool RequestRules::ConfirmDelete(const TRequestData &d)
 bool RequestRules::Check(TRequestData &d, int right, const TRequestKind &kind, bool showFailure)
 {
     CurrentOperator->CheckRight(right);
-    const TRequestData before = d;
-    if (!Stamp(d))
+    Approval::TStamp next = d.Stamp();
+    if (!Approval::Stamp(next))
         return false;
-    bool done = false;
-    try {
-        done = TRequestSet::CheckRequest(kind, d);
-    } catch (...) {
-        d = before;
-        throw;
-    }
-    if (done)
+    if (TRequestSet::CheckRequest(kind, d, next))
         return true;
-    d = before;
     if (showFailure)
         ShowInfo(OutOfStepText());
     return false;
-}
-
-bool RequestRules::Stamp(TRequestData &d)
-{
-    return Approval::Stamp(d.Checkman, d.CheckTime);
 }

@@ -1,21 +1,27 @@
 #pragma once
 
 #include "ChangeSet.h"
+#include "proj/Approval.h"
 
 #include <QList>
+#include <functional>
 
 // What the three kinds that are applied for and approved (transfers, status
 // changes, discards) add to a change record: remarks, the writer and the
 // approver with their times. A request is pending exactly while its CheckTime
-// is Null.
+// is Null; an approved one is frozen until its approval is revoked.
 
 struct TRequestData : TChangeData
 {
     QString Remarks;
     QString Billman;
     QString Checkman;
+    QString CheckLogin; // the approver's login; empty for old approvals
     QVariant BillTime; // date-time; Null when empty
     QVariant CheckTime; // Null while the request is pending
+
+    Approval::TStamp Stamp() const { return { Checkman, CheckLogin, CheckTime }; }
+    void SetStamp(const Approval::TStamp &stamp);
 };
 
 // One column of the equipment row that approving a request changes: the
@@ -26,6 +32,7 @@ struct TSyncColumn
     QString Before;
     QString After;
     bool Text = false; // a Null text and an empty one count as the same
+    QString Label; // of the value after the change, in the editor (texts only)
 };
 
 // The statements of one kind of request, for the operations on single
@@ -33,8 +40,9 @@ struct TSyncColumn
 struct TRequestKind
 {
     QString Table;
-    // Every stored column but Id, Checkman and CheckTime; the insert binds a
-    // parameter of the same name for each, the update sets each.
+    // Every stored column but Id, the approval stamp and the row's version;
+    // the insert binds a parameter of the same name for each, the update
+    // sets each.
     QStringList SavedColumns;
     // What approving changes in the equipment row; empty: approving only
     // stamps the request.
@@ -75,10 +83,14 @@ public:
     TField *BillTimeFld;
     TField *CheckmanFld;
     TField *CheckTimeFld;
+    TField *CheckLoginFld;
 
     // The writer, the writing time, the approver and the approval time, in
     // this order, as every request declares them.
     static TChangeColumns CheckerColumns();
+    // The row's version columns and the approver's login, hidden: the last
+    // columns of every request's table.
+    static TChangeColumns EndColumns();
 
     // Directions of SeekId.
     static constexpr int SeekFirst = 0, SeekPrior = 1, SeekNext = 2, SeekLast = 3;
@@ -103,28 +115,45 @@ public:
     // The values of the request's columns every kind saves; a kind adds its
     // own.
     static TDBParameters RequestParams(const TRequestData &d);
-    // Inserts a request when id is 0 or less, under a new key that id then
-    // holds, else updates it; the approval stamp is never written here. True
-    // when one row was written.
-    static bool SaveRequest(const TRequestKind &kind, const TDBParameters &params, int &id);
+    // Inserts a request when its Id is 0 or less, under a new key that Id
+    // then holds, only while its item exists (else EZqError with
+    // AssetGoneText); else updates it while it is pending and unchanged
+    // since it was read (else EStaleRow, see Approval::UpdatePending). The
+    // approval stamp is never written here. A value that approving would
+    // write into a narrower column of the equipment row is refused first
+    // (EZqError). RowVer then holds the row's version. True when one row was
+    // written.
+    static bool SaveRequest(const TRequestKind &kind, const TDBParameters &params, TRequestData &d);
     // True when one row was deleted; false when there was none. An approved
-    // request stays and throws EZqError with the words of ApprovedDeleteText.
-    // The equipment row stays as it is.
-    static bool DeleteRequest(const TRequestKind &kind, int id);
+    // request stays and throws EZqError with the words of ApprovedDeleteText;
+    // one changed since it was read at version throws EStaleRow. The
+    // equipment row stays as it is.
+    static bool DeleteRequest(const TRequestKind &kind, int id, int version);
     static QString ApprovedDeleteText();
     // The smallest key, the largest below id, the smallest above it or the
     // largest (direction SeekFirst ... SeekLast); id holds it, or 0 when there
     // is none. False only when the query gave no row.
     static bool SeekRequest(const TRequestKind &kind, int &id, int direction);
-    // Writes the approval (the record's CheckTime set) or its revocation
-    // (CheckTime Null) in one transaction. Approving changes the equipment
-    // row to the request's values after the change only while the row still
-    // holds its values before it; revoking changes it back only while it
-    // holds the values after it. Nulls count as equal. The request must be
-    // pending to be approved and approved to be revoked. True when all of it
-    // was written; otherwise nothing is. A database error is rolled back and
-    // thrown.
-    static bool CheckRequest(const TRequestKind &kind, const TRequestData &d);
+    // Writes the approval (next approved) or its revocation (next pending)
+    // of the request d was read as, in one transaction that holds the request
+    // row first: a save, approval or delete of another workstation waits for
+    // it or is refused. Approving changes the equipment row to the request's
+    // stored values after the change only while the row still holds its
+    // values before it; revoking changes it back only while it holds the
+    // values after it. Nulls count as equal. The equipment row's version
+    // moves, with the approver as its writer. The request must be as d was
+    // read: at its version, pending to be approved, approved by the same
+    // login at the same time to be revoked (else EStaleRow, nothing
+    // written). True when all of it was written, and d then carries next and
+    // the new version; false, with nothing written, when the equipment row
+    // was not as expected. A value too long for the equipment's column
+    // throws EZqError; a database error is rolled back and thrown.
+    static bool CheckRequest(const TRequestKind &kind, TRequestData &d, const Approval::TStamp &next);
+
+    // Runs in an approval right after the equipment row was changed, before
+    // the request is stamped; tests let a second workstation write at that
+    // moment. Empty: nothing runs.
+    static void SetApplyHook(std::function<void()> hook);
 };
 
 // The rules every kind of request follows around its class operations: the
@@ -140,16 +169,10 @@ QString OutOfStepText();
 // before the question, as DeleteRequest would refuse it.
 bool ConfirmDelete(const TRequestData &d);
 
-// Approves or revokes (see Stamp), then CheckRequest. The right is checked
-// first and abandons the operation without it. When the equipment row was
-// not as expected the words of OutOfStepText are shown if showFailure is
-// set. On failure the record is as it was.
+// Approves or revokes (see Approval::Stamp), then CheckRequest. The right is
+// checked first and abandons the operation without it. When the equipment
+// row was not as expected the words of OutOfStepText are shown if
+// showFailure is set. On failure the record is as it was.
 bool Check(TRequestData &d, int right, const TRequestKind &kind, bool showFailure);
-
-// Stamps the record for CheckRequest: a pending request (CheckTime Null)
-// gets the logged-in operator and the server's time; an approved one is
-// cleared, but only by its approver: anyone else is told so and the answer
-// is false with the record untouched.
-bool Stamp(TRequestData &d);
 
 } // namespace RequestRules

@@ -37,7 +37,7 @@ const TChangeTable &statesTable()
                   Joined({ TFieldType::WideString, u"StateName2"_s, 50, true, u"变更后"_s }),
                   { TFieldType::Memo, u"Remarks"_s, -1, true, u"备注"_s },
               }
-            + TRequestSet::CheckerColumns(),
+            + TRequestSet::CheckerColumns() + TRequestSet::EndColumns(),
         .DeptCode = u"ed.Code"_s,
     };
     return table;
@@ -116,17 +116,17 @@ bool TStateSet::SaveData(TStateData &d)
               Param(u"StateId1"_s, KeyOrNull(d.StateId1)),
               Param(u"StateId2"_s, d.StateId2),
           };
-    return SaveRequest(stateKind(), params, d.Id);
+    return SaveRequest(stateKind(), params, d);
 }
 
-bool TStateSet::DeleteData(int id)
+bool TStateSet::DeleteData(int id, int version)
 {
-    return DeleteRequest(stateKind(), id);
+    return DeleteRequest(stateKind(), id, version);
 }
 
-bool TStateSet::CheckData(const TStateData &d)
+bool TStateSet::CheckData(TStateData &d, const Approval::TStamp &next)
 {
-    return CheckRequest(stateKind(), d);
+    return CheckRequest(stateKind(), d, next);
 }
 
 bool TStateSet::SeekId(int &id, int direction)
@@ -149,7 +149,7 @@ bool TState::Save(TStateData &d)
 bool TState::Delete(const TStateData &d)
 {
     CurrentOperator->CheckRight(Rights::StateEdit);
-    return RequestRules::ConfirmDelete(d) && TStateSet::DeleteData(d.Id);
+    return RequestRules::ConfirmDelete(d) && TStateSet::DeleteData(d.Id, d.RowVer);
 }
 
 bool TState::Check(TStateData &d)

@@ -58,14 +58,17 @@ public:
     // where the operator may not see it.
     static bool LoadData(int id, TStateData &d);
     // Inserts (Id 0 or less; Id then holds the new key) or updates the
-    // change. A change without the status after it is refused (false,
+    // change (see TRequestSet::SaveRequest). A change without the status after it is refused (false,
     // nothing written). A status of 0 or less is stored as none.
     static bool SaveData(TStateData &d);
-    static bool DeleteData(int id);
-    // Approves (CheckTime set) or revokes (CheckTime Null) the change and sets
-    // the item's status to the new (old) one, only while the item still has
-    // the old (new) one. False, with nothing written, otherwise.
-    static bool CheckData(const TStateData &d);
+    // Deletes the pending request while it is still at version (see
+    // TRequestSet::DeleteRequest).
+    static bool DeleteData(int id, int version);
+    // Approves (next approved) or revokes (next pending) the change as d was
+    // read and sets the item's status to the new (old) one, only while the
+    // item still has the old (new) one. False, with nothing written,
+    // otherwise (see TRequestSet::CheckRequest).
+    static bool CheckData(TStateData &d, const Approval::TStamp &next);
     static bool SeekId(int &id, int direction);
 };
 

@@ -1,8 +1,10 @@
 #include "AccidentSet.h"
 
+#include "HeldRow.h"
 #include "StampCode.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
@@ -15,7 +17,7 @@ const QString ListSql
     = u"a.Id, a.Code, a.AssetId, e.Code as AssetCode, e.EqiName as AssetName, e.Partno as AssetPartno, "
       u"e.Manufactory as AssetManufactory, a.AccDeptId, d.Code as AccDeptCode, d.Name as AccDeptName, "
       u"a.AccFixplace, a.AccFunctionary, a.Reportman, a.AccStatus, a.AccDate, a.AccClass, a.AccBrief, a.Invests, "
-      u"a.AccProp, a.AccMoney, a.Summery from ((((accidents a left join equipments e on a.AssetId=e.Id) "
+      u"a.AccProp, a.AccMoney, a.Summery, a.RowVer from ((((accidents a left join equipments e on a.AssetId=e.Id) "
       u"left join department d on a.AccDeptId=d.Id) left join equicatas k on e.CataId=k.Id) "
       u"left join department ud on e.UseDeptId=ud.Id) where 1=1"_s;
 
@@ -120,6 +122,7 @@ TAccidentSet::TAccidentSet(TDatabase *db)
     AccPropFld = DeclareField(TFieldType::WideString, u"AccProp"_s, 50, true, u"事故性质"_s);
     AccMoneyFld = DeclareField(TFieldType::Float, u"AccMoney"_s, -1, true, u"经济损失"_s);
     SummeryFld = DeclareField(TFieldType::Memo, u"Summery"_s, -1, true, u"防范总结"_s);
+    m_rowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 TAccidentSet::~TAccidentSet() = default;
@@ -170,6 +173,7 @@ TAccidentData TAccidentSet::AsData() const
     d.AccProp = AccPropFld->AsString();
     d.AccMoney = AccMoneyFld->IsNull() ? QVariant() : QVariant(AccMoneyFld->AsFloat());
     d.Summery = SummeryFld->AsString();
+    d.RowVer = m_rowVerFld->AsInteger();
     return d;
 }
 
@@ -196,6 +200,7 @@ void TAccidentSet::SetData(const TAccidentData &d)
     AccPropFld->SetAsString(d.AccProp);
     setNullable(AccMoneyFld, d.AccMoney);
     SummeryFld->SetAsString(d.Summery);
+    m_rowVerFld->SetAsInteger(d.RowVer);
 }
 
 bool TAccidentSet::LoadData(int id, TAccidentData &d)
@@ -231,12 +236,14 @@ bool TAccidentSet::SaveData(TAccidentData &d)
         QStringList sets;
         for (const QString &c : SavedColumns)
             sets << c + u"=:"_s + c;
-        params << Param(u"Id"_s, d.Id);
-        return db->ExecSql(u"update accidents set %1 where Id=:Id"_s.arg(sets.join(u", "_s)), params) == 1;
+        d.RowVer = RowVersion::Update(db, u"accidents"_s, sets.join(u", "_s), params, u"Id"_s, d.Id, d.RowVer);
+        return true;
     }
+    RowVersion::CheckWidths(u"accidents"_s, params);
     // The number is chosen while the table's new keys are held, so that two
     // reports saved in the same second get different numbers.
     TTransaction transaction(db);
+    HoldAsset(db, d.AssetId);
     TNewKeys keys(db, u"accidents"_s);
     const int id = keys.Next();
     const QString code = NewStampCode(db, u"accidents"_s, u"SGBG"_s, db->ServerNow());
@@ -251,12 +258,13 @@ bool TAccidentSet::SaveData(TAccidentData &d)
     transaction.Commit();
     d.Id = id;
     d.Code = code;
+    d.RowVer = 0;
     return true;
 }
 
-bool TAccidentSet::DeleteData(int id)
+bool TAccidentSet::DeleteData(int id, int version)
 {
-    return GDatabase->ExecSql(u"delete from accidents where Id=:Id"_s, { Param(u"Id"_s, id) }) == 1;
+    return RowVersion::Delete(GDatabase, u"accidents"_s, u"Id"_s, id, version);
 }
 
 bool TAccidentSet::SeekId(int &id, int direction)
@@ -321,7 +329,7 @@ bool TAccident::Delete(const TAccidentData &d)
     const QString question = orders > 0
         ? u"\r\n该事故已有%1张维修工单,删除事故后工单保留.\r\n确定要删除记录吗?\t"_s.arg(orders)
         : u"\r\n确定要删除记录吗?\t"_s;
-    return GPrompter().OkCancel(Prompter::Icon::Warning, question) && TAccidentSet::DeleteData(d.Id);
+    return GPrompter().OkCancel(Prompter::Icon::Warning, question) && TAccidentSet::DeleteData(d.Id, d.RowVer);
 }
 
 bool TAccident::CanOpenList()

@@ -34,6 +34,7 @@ struct TAccidentData
     QString AccProp;
     QVariant AccMoney; // number; Null when empty
     QString Summery;
+    int RowVer = 0; // the row's version when it was read (see RowVersion)
 };
 
 // Criteria of the accident list. The department and category codes match
@@ -121,12 +122,17 @@ public:
     static bool LoadData(int id, TAccidentData &d);
     // Inserts (Id 0 or less) or updates the report. A new one gets its key
     // and its number "SGBG" followed by the server's time stamp, unique
-    // among the reports; Id and Code then hold them. An update keeps the
-    // number. A department of 0 or less is stored as none. True when one row
-    // was written.
+    // among the reports; Id and Code then hold them; one whose item was
+    // deleted meanwhile throws EZqError. An update keeps the number and is
+    // written only while the report is unchanged since it was read (else
+    // EStaleRow, nothing written). A department of 0 or less is stored as
+    // none. RowVer then holds the row's version. True when one row was
+    // written.
     static bool SaveData(TAccidentData &d);
-    // Deletes the report; its repair orders stay. True when one row went.
-    static bool DeleteData(int id);
+    // Deletes the report while it is still at version; its repair orders
+    // stay. True when one row went, false when it was gone already;
+    // EStaleRow when it changed.
+    static bool DeleteData(int id, int version);
     static bool SeekId(int &id, int direction);
     // The number of repair orders raised from the report.
     static int RepairCount(int id);
@@ -136,6 +142,7 @@ private:
     TField *m_accDeptCodeFld;
     TField *m_reportmanFld;
     TField *m_accStatusFld;
+    TField *m_rowVerFld;
 };
 
 // The accident list window's set: keeps its cached rows in step with an

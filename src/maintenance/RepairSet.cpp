@@ -1,11 +1,12 @@
 #include "RepairSet.h"
 
+#include "HeldRow.h"
 #include "StampCode.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
-#include "proj/Approval.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
@@ -31,7 +32,8 @@ const QStringList SavedColumns
 const QString BranchSql[TRepairSet::KindCount] = {
     u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
     u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
-    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id as AssetId, e.Code as "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, r.CheckLogin, r.RowVer, e.Id as "
+    u"AssetId, e.Code as "
     u"AssetCode, e.EqiName as AssetName, e.Partno as AssetPartno, e.Manufactory as AssetManufactory, "
     u"a.Name as AssetUseDept, e.Functionary as AssetFunctionary, e.Fixplace as AssetFixplace, 0 as "
     u"SourceKind, '点检问题' as SourceName, p.Code as SourceCode, r.DianId as SourceId from (((((repairs r "
@@ -40,26 +42,30 @@ const QString BranchSql[TRepairSet::KindCount] = {
     u"e.UseDeptId=a.Id) where not r.DianId is null"_s,
     u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
     u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
-    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, r.CheckLogin, r.RowVer, e.Id, "
+    u"e.Code, e.EqiName, "
     u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 1, '定期保养', d.Code, r.DingId from "
     u"(((repairs r left join ding d on r.DingId=d.Id) left join equipments e on e.Id=d.AssetId) left join "
     u"department a on e.UseDeptId=a.Id) where not r.DingId is null "_s,
     u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
     u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
-    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, r.CheckLogin, r.RowVer, e.Id, "
+    u"e.Code, e.EqiName, "
     u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 2, '检修计划', m.Code, r.HaulId from "
     u"((((repairs r left join overhauldl d on r.HaulId=d.dlId) left join overhaul m on m.Id=d.BillId) "
     u"left join equipments e on e.Id=d.AssetId) left join department a on e.UseDeptId=a.Id) where not "
     u"r.HaulId is null "_s,
     u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
     u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
-    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, r.CheckLogin, r.RowVer, e.Id, "
+    u"e.Code, e.EqiName, "
     u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 3, '临修申请', d.Code, r.AppId from "
     u"(((repairs r left join repairapps d on r.AppId=d.Id) left join equipments e on e.Id=d.AssetId) left "
     u"join department a on e.UseDeptId=a.Id) where not r.AppId is null "_s,
     u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
     u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
-    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, r.CheckLogin, r.RowVer, e.Id, "
+    u"e.Code, e.EqiName, "
     u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 4, '事故维修', case when d.Id is null then "
     u"'来源已删除' else d.Code end, "
     u"r.AccId from "
@@ -67,7 +73,8 @@ const QString BranchSql[TRepairSet::KindCount] = {
     u"join department a on e.UseDeptId=a.Id) where not r.AccId is null "_s,
     u"SELECT r.Id, r.Code, r.RepairDate, r.FinishDate, r.Trouble, r.Handman, r.Acpman, r.AcpDate, "
     u"r.RepairClass, r.RepairFactory, r.Repairmans, r.RepairDetails, r.RepairCost, r.Partcost, "
-    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, e.Id, e.Code, e.EqiName, "
+    u"r.RepairHours, r.Remark, r.Billman, r.BillTime, r.Checkman, r.CheckTime, r.CheckLogin, r.RowVer, e.Id, "
+    u"e.Code, e.EqiName, "
     u"e.Partno, e.Manufactory, a.Name, e.Functionary, e.Fixplace, 5, '其他维修', '', r.EqiId from ((repairs r "
     u"left join equipments e on r.EqiId=e.Id) left join department a on e.UseDeptId=a.Id) where not EqiId "
     u"is null "_s,
@@ -84,6 +91,13 @@ void setNullable(TField *f, const QVariant &v)
 }
 
 } // namespace
+
+void TRepairData::SetStamp(const Approval::TStamp &stamp)
+{
+    Checkman = stamp.Checkman;
+    CheckLogin = stamp.CheckLogin;
+    CheckTime = stamp.CheckTime;
+}
 
 TRepairWhere::TRepairWhere()
 {
@@ -185,6 +199,8 @@ TRepairSet::TRepairSet(TDatabase *db)
     m_billTimeFld = DeclareField(TFieldType::DateTime, u"BillTime"_s, -1, true, u"制单时间"_s);
     m_checkmanFld = DeclareField(TFieldType::WideString, u"Checkman"_s, 20, true, u"审核人"_s);
     m_checkTimeFld = DeclareField(TFieldType::DateTime, u"CheckTime"_s, -1, true, u"审核时间"_s);
+    m_checkLoginFld = DeclareField(TFieldType::WideString, u"CheckLogin"_s, 50, false);
+    m_rowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
     m_sourceKindFld = DeclareField(TFieldType::Integer, u"SourceKind"_s, -1, false);
     m_sourceNameFld = DeclareField(TFieldType::WideString, u"SourceName"_s, 30, true, u"维修类别"_s);
     m_sourceCodeFld = DeclareField(TFieldType::WideString, u"SourceCode"_s, 30, true, u"相关单号"_s);
@@ -259,6 +275,8 @@ TRepairData TRepairSet::Repair() const
     d.Checkman = m_checkmanFld->AsString();
     d.BillTime = m_billTimeFld->IsNull() ? QVariant() : QVariant(m_billTimeFld->AsDateTime());
     d.CheckTime = m_checkTimeFld->IsNull() ? QVariant() : QVariant(m_checkTimeFld->AsDateTime());
+    d.CheckLogin = m_checkLoginFld->AsString();
+    d.RowVer = m_rowVerFld->AsInteger();
     return d;
 }
 
@@ -295,6 +313,8 @@ void TRepairSet::SetRepair(const TRepairData &data)
     m_checkmanFld->SetAsString(data.Checkman);
     setNullable(m_billTimeFld, data.BillTime);
     setNullable(m_checkTimeFld, data.CheckTime);
+    m_checkLoginFld->SetAsString(data.CheckLogin);
+    m_rowVerFld->SetAsInteger(data.RowVer);
 }
 
 bool TRepairSet::LoadData(int id, TRepairData &d)
@@ -333,25 +353,29 @@ bool TRepairSet::SaveData(TRepairData &d)
         sets << c + u"=:"_s + c;
     if (d.Id > 0) {
         // An order of the item itself follows its item; the source of any
-        // other order stays.
-        QString where = u"Id=:Id"_s;
-        params << Param(u"Id"_s, d.Id);
+        // other order stays (its kind is as read, the version holds it).
         if (d.SourceKind == OtherKind && d.AssetId > 0) {
             sets << u"EqiId=:EqiId"_s;
-            where += u" and not EqiId is null"_s;
             params << Param(u"EqiId"_s, d.AssetId);
         }
-        return db->ExecSql(u"update repairs set %1 where %2"_s.arg(sets.join(u", "_s), where), params) == 1;
+        d.RowVer = Approval::UpdatePending(db, u"repairs"_s, sets.join(u", "_s), params, d.Id, d.RowVer);
+        return true;
     }
     // A new order is raised from an accident (its source the accident) or
     // for the item itself.
     const bool fromAccident = d.SourceKind == AccidentKind && d.SourceId > 0;
     if (!fromAccident && d.AssetId <= 0)
         return false;
+    RowVersion::CheckWidths(u"repairs"_s, params);
     const QString source = fromAccident ? u"AccId"_s : u"EqiId"_s;
     // The number is chosen while the table's new keys are held, so that two
     // orders saved in the same second get different numbers.
     TTransaction transaction(db);
+    if (fromAccident) {
+        if (!HoldRow(db, u"accidents"_s, u"Id"_s, d.SourceId))
+            throw EZqError(AccidentGoneText());
+    } else
+        HoldAsset(db, d.AssetId);
     TNewKeys keys(db, u"repairs"_s);
     const int id = keys.Next();
     const QString code = NewStampCode(db, u"repairs"_s, u"WX"_s, db->ServerNow());
@@ -366,6 +390,7 @@ bool TRepairSet::SaveData(TRepairData &d)
     transaction.Commit();
     d.Id = id;
     d.Code = code;
+    d.RowVer = 0;
     if (!fromAccident) {
         d.SourceKind = OtherKind;
         d.SourceName = SourceKindNames().at(OtherKind);
@@ -375,14 +400,27 @@ bool TRepairSet::SaveData(TRepairData &d)
     return true;
 }
 
-bool TRepairSet::DeleteData(int id)
+bool TRepairSet::DeleteData(int id, int version)
 {
-    return Approval::DeletePending(u"repairs"_s, id);
+    return Approval::DeletePending(GDatabase, u"repairs"_s, id, version);
 }
 
-bool TRepairSet::CheckData(const TRepairData &d)
+bool TRepairSet::CheckData(TRepairData &d, const Approval::TStamp &next)
 {
-    return Approval::WriteStamp(u"repairs"_s, d.Id, d.Checkman, d.CheckTime);
+    TDatabase *db = GDatabase;
+    TTransaction transaction(db);
+    if (!Approval::Hold(db, u"repairs"_s, d.Id, d.RowVer, d.Stamp()))
+        return false;
+    const int version = Approval::WriteStamp(db, u"repairs"_s, d.Id, d.RowVer, d.Stamp(), next);
+    transaction.Commit();
+    d.SetStamp(next);
+    d.RowVer = version;
+    return true;
+}
+
+QString TRepairSet::AccidentGoneText()
+{
+    return u"该事故报告已被删除(可能是在其他工作站上),工单没有保存。"_s;
 }
 
 bool TRepairSet::SeekId(int &id, int direction)
@@ -407,25 +445,15 @@ bool TRepair::Delete(const TRepairData &d)
     CurrentOperator->CheckRight(Rights::RepairWrite);
     if (!SqlDialect::IsNullValue(d.CheckTime))
         throw EZqError(Approval::ApprovedDeleteText());
-    return GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s) && TRepairSet::DeleteData(d.Id);
+    return GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s)
+        && TRepairSet::DeleteData(d.Id, d.RowVer);
 }
 
 bool TRepair::Check(TRepairData &d)
 {
     CurrentOperator->CheckRight(Rights::RepairCheck);
-    const TRepairData before = d;
-    if (!Approval::Stamp(d.Checkman, d.CheckTime))
-        return false;
-    bool done = false;
-    try {
-        done = TRepairSet::CheckData(d);
-    } catch (...) {
-        d = before;
-        throw;
-    }
-    if (!done)
-        d = before;
-    return done;
+    Approval::TStamp next = d.Stamp();
+    return Approval::Stamp(next) && TRepairSet::CheckData(d, next);
 }
 
 bool TRepair::CanOpen()

@@ -3,6 +3,7 @@
 #include "data/CustomWhere.h"
 #include "data/RecordSet.h"
 #include "ledger/CodeRight.h"
+#include "proj/Approval.h"
 
 #include <QDateTime>
 #include <QList>
@@ -53,9 +54,14 @@ struct TRepairData
     QString Remark;
     QString Billman;
     QString Checkman;
+    QString CheckLogin; // the approver's login; empty for old approvals
     QVariant BillTime; // date-times; Null when empty
     QVariant CheckTime;
+    int RowVer = 0; // the row's version when it was read (see RowVersion)
     TRepairsptDatas Parts; // never read from or written to the set's rows
+
+    Approval::TStamp Stamp() const { return { Checkman, CheckLogin, CheckTime }; }
+    void SetStamp(const Approval::TStamp &stamp);
 };
 
 // Criteria of the repair-order list. The department code matches the
@@ -156,21 +162,29 @@ public:
     // Inserts (Id 0 or less) or updates the order, never its approval stamp.
     // A new order is one of the item itself (kind OtherKind, the item as its
     // source), or raised from an accident (kind AccidentKind with the
-    // accident's key as SourceId), and gets its key and its number "WX" followed by the server's
-    // time stamp, unique among the orders; Id, Code and the source then hold
-    // them. A new order without an item is refused (false, nothing written).
-    // An update keeps the source, except that an order of the item itself
-    // follows its AssetId.
+    // accident's key as SourceId), and gets its key and its number "WX"
+    // followed by the server's time stamp, unique among the orders; Id, Code
+    // and the source then hold them. A new order without an item is refused
+    // (false, nothing written); one whose item or accident was deleted
+    // meanwhile throws EZqError. An update keeps the source, except that an
+    // order of the item itself follows its AssetId; it is written only while
+    // the order is pending and unchanged since it was read (else EStaleRow,
+    // see Approval::UpdatePending). RowVer then holds the row's version.
     static bool SaveData(TRepairData &d);
     // True when one order was deleted; false when there was none. An
-    // approved order stays and throws EZqError (see Approval).
-    static bool DeleteData(int id);
-    // Writes the approval (CheckTime set) or its revocation (CheckTime Null),
-    // only while the stored order is still pending (approved). True when it
-    // was written.
-    static bool CheckData(const TRepairData &d);
+    // approved order stays and throws EZqError, one changed since it was read
+    // at version throws EStaleRow (see Approval::DeletePending).
+    static bool DeleteData(int id, int version);
+    // Writes the approval (next approved) or its revocation (next pending)
+    // of the order as d was read, only while the stored order is still as
+    // read: at its version, pending or approved by the same login at the
+    // same time (else EStaleRow). True when it was written; d then carries
+    // next and the new version.
+    static bool CheckData(TRepairData &d, const Approval::TStamp &next);
     // The neighbouring key in the whole table (see SeekTableId).
     static bool SeekId(int &id, int direction);
+    // The words for a new order raised from an accident deleted meanwhile.
+    static QString AccidentGoneText();
 
 private:
     TField *m_codeFld;
@@ -185,6 +199,8 @@ private:
     TField *m_billTimeFld;
     TField *m_checkmanFld;
     TField *m_checkTimeFld;
+    TField *m_checkLoginFld;
+    TField *m_rowVerFld;
     TField *m_sourceKindFld;
     TField *m_sourceNameFld;
     TField *m_sourceCodeFld;

@@ -1,7 +1,9 @@
 #include "TezhongSet.h"
 
+#include "HeldRow.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
+#include "data/RowVersion.h"
 #include "data/ZqLib.h"
 #include "proj/Operator.h"
 
@@ -16,7 +18,7 @@ const QString ListSql
       u"AssetPartno, d.Name as AssetUseDept, e.Fixplace as AssetFixplace, e.Functionary as AssetFunctionary, "
       u"ci.Checktype, ci.UseCode, ci.Designer, e.Manufactory, e.FactoryDate, ci.Installer, e.UseDate, "
       u"ci.Checkdays, ci.DaysUnitId, us.Code as DaysUnitCode, us.Name as DaysUnitName, ci.LastChkId, "
-      u"cs.ChkDate as LastChkdate, ci.Careman, ci.Remarks from (((((tezhongs ci left join equipments e on "
+      u"cs.ChkDate as LastChkdate, ci.Careman, ci.Remarks, ci.RowVer from (((((tezhongs ci left join equipments e on "
       u"ci.AssetId=e.Id) left join department d on e.UseDeptId=d.Id) left join equicatas k on e.CataId=k.Id) "
       u"left join careunits us on us.Id=ci.DaysUnitId) left join checkups cs on ci.LastChkId=cs.Id)"_s;
 
@@ -121,6 +123,7 @@ TTezhongSet::TTezhongSet(TDatabase *db)
         u"有效日期"_s);
     m_caremanFld = DeclareField(TFieldType::WideString, u"Careman"_s, 30, true, u"负责人"_s);
     m_remarksFld = DeclareField(TFieldType::WideString, u"Remarks"_s, 250, true, u"备注"_s);
+    m_rowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
 }
 
 TTezhongSet::~TTezhongSet() = default;
@@ -172,6 +175,7 @@ TTezhongData TTezhongSet::AsData() const
     d.LastChkId = nullable(m_lastChkIdFld);
     d.LastChkdate = nullable(LastChkdateFld);
     d.NextChkdate = NextCheckDate(d.LastChkdate, d.Checkdays, d.DaysUnit.Code);
+    d.RowVer = m_rowVerFld->AsInteger();
     return d;
 }
 
@@ -185,7 +189,7 @@ bool TTezhongSet::LoadData(int assetId, TTezhongData &d)
     return found;
 }
 
-bool TTezhongSet::SaveData(const TTezhongData &d)
+bool TTezhongSet::SaveData(TTezhongData &d)
 {
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
@@ -193,54 +197,70 @@ bool TTezhongSet::SaveData(const TTezhongData &d)
     unit.OpenSql(u"select count(*) from careunits where Id=:Id"_s, { Param(u"Id"_s, d.DaysUnit.Id) });
     if (unit.DataSet()->Field(0)->AsInteger() != 1)
         return false;
-    const TDBParameters params {
+    TDBParameters params {
         Param(u"Checktype"_s, d.Checktype), Param(u"UseCode"_s, d.UseCode),     Param(u"Designer"_s, d.Designer),
         Param(u"Installer"_s, d.Installer), Param(u"Checkdays"_s, d.Checkdays), Param(u"DaysUnitId"_s, d.DaysUnit.Id),
-        Param(u"Careman"_s, d.Careman),     Param(u"Remarks"_s, d.Remarks),     Param(u"AssetId"_s, d.AssetId),
+        Param(u"Careman"_s, d.Careman),     Param(u"Remarks"_s, d.Remarks),
     };
-    TRecordSet held;
-    held.OpenSql(u"select AssetId from tezhongs where AssetId=:AssetId"_s, { Param(u"AssetId"_s, d.AssetId) });
-    const QString sql = held.RecordCount() == 1
-        ? u"update tezhongs set Checktype=:Checktype, UseCode=:UseCode, Designer=:Designer, Installer=:Installer, "
-          u"Checkdays=:Checkdays, DaysUnitId=:DaysUnitId, Careman=:Careman, Remarks=:Remarks where AssetId=:AssetId"_s
-        : u"insert into tezhongs(Checktype, UseCode, Designer, Installer, Checkdays, DaysUnitId, Careman, Remarks, "
-          u"AssetId)values(:Checktype, :UseCode, :Designer, :Installer, :Checkdays, :DaysUnitId, :Careman, "
-          u":Remarks, :AssetId)"_s;
-    if (db->ExecSql(sql, params) != 1)
-        return false;
+    int version = 0;
+    if (d.RowVer >= 0) {
+        version = RowVersion::Update(db, u"tezhongs"_s,
+                                     u"Checktype=:Checktype, UseCode=:UseCode, Designer=:Designer, "
+                                     u"Installer=:Installer, Checkdays=:Checkdays, DaysUnitId=:DaysUnitId, "
+                                     u"Careman=:Careman, Remarks=:Remarks"_s,
+                                     params, u"AssetId"_s, d.AssetId, d.RowVer);
+    } else {
+        RowVersion::CheckWidths(u"tezhongs"_s, params);
+        HoldAsset(db, d.AssetId);
+        // settings another workstation wrote meanwhile are not overwritten
+        if (RowVersion::Current(db, u"tezhongs"_s, u"AssetId"_s, d.AssetId) >= 0)
+            throw EStaleRow(RowVersion::StaleText(db, u"tezhongs"_s, u"AssetId"_s, d.AssetId), false);
+        params << Param(u"AssetId"_s, d.AssetId);
+        if (db->ExecSql(u"insert into tezhongs(Checktype, UseCode, Designer, Installer, Checkdays, DaysUnitId, "
+                        u"Careman, Remarks, AssetId)values(:Checktype, :UseCode, :Designer, :Installer, "
+                        u":Checkdays, :DaysUnitId, :Careman, :Remarks, :AssetId)"_s,
+                        params)
+            != 1)
+            return false;
+    }
     transaction.Commit();
+    d.RowVer = version;
     return true;
 }
 
-bool TTezhongSet::DeleteData(int assetId)
+bool TTezhongSet::DeleteData(int assetId, int version)
 {
-    return GDatabase->ExecSql(u"delete from tezhongs where AssetId=:Id"_s, { Param(u"Id"_s, assetId) }) == 1;
+    return RowVersion::Delete(GDatabase, u"tezhongs"_s, u"AssetId"_s, assetId, version);
 }
 
-bool TTezhongSet::AddCheckup(int assetId, const QString &chkCode, const QVariant &chkDate, const QString &chkman,
-                             int &checkupId)
+bool TTezhongSet::AddCheckup(int assetId, int &version, const QString &chkCode, const QVariant &chkDate,
+                             const QString &chkman, int &checkupId)
 {
+    if (version < 0)
+        return false;
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
+    HoldAsset(db, assetId);
     TNewKeys keys(db, u"checkups"_s);
     const int id = keys.Next();
     db->ExecSql(u"insert into checkups(Id, AssetId, ChkCode, ChkDate, Chkman)values(:Id, :AssetId, :ChkCode, "
                 u":ChkDate, :Chkman)"_s,
                 { Param(u"Id"_s, id), Param(u"AssetId"_s, assetId), Param(u"ChkCode"_s, chkCode),
                   Param(u"ChkDate"_s, chkDate), Param(u"Chkman"_s, chkman) });
-    if (db->ExecSql(u"update tezhongs set LastChkId=:Id where AssetId=:AssetId"_s,
-                    { Param(u"Id"_s, id), Param(u"AssetId"_s, assetId) })
-        != 1)
-        return false; // rolled back with the inspection
+    // settings changed or deleted meanwhile throw, and the inspection goes
+    // back with them
+    const int next = RowVersion::Update(db, u"tezhongs"_s, u"LastChkId=:Id"_s, { Param(u"Id"_s, id) }, u"AssetId"_s,
+                                        assetId, version);
     keys.Commit();
     transaction.Commit();
+    version = next;
     checkupId = id;
     return true;
 }
 
 // ---------------------------------------------------------------------------
 
-bool TTezhong::Save(const TTezhongData &d)
+bool TTezhong::Save(TTezhongData &d)
 {
     CurrentOperator->CheckRight(Rights::TezhongSave);
     const TCareUnitDatas units = TCareUnitSet::LoadAll();
@@ -253,18 +273,18 @@ bool TTezhong::Save(const TTezhongData &d)
     return TTezhongSet::SaveData(d);
 }
 
-bool TTezhong::Delete(int assetId)
+bool TTezhong::Delete(int assetId, int version)
 {
     CurrentOperator->CheckRight(Rights::TezhongDelete);
     return GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s)
-        && TTezhongSet::DeleteData(assetId);
+        && TTezhongSet::DeleteData(assetId, version);
 }
 
-bool TTezhong::AddCheckup(int assetId, const QString &chkCode, const QVariant &chkDate, const QString &chkman,
-                          int &checkupId)
+bool TTezhong::AddCheckup(int assetId, int &version, const QString &chkCode, const QVariant &chkDate,
+                          const QString &chkman, int &checkupId)
 {
     CurrentOperator->CheckRight(Rights::TezhongSave);
-    return TTezhongSet::AddCheckup(assetId, chkCode, chkDate, chkman, checkupId);
+    return TTezhongSet::AddCheckup(assetId, version, chkCode, chkDate, chkman, checkupId);
 }
 
 bool TTezhong::CanOpen()

@@ -57,6 +57,7 @@ struct TTezhongData
     QVariant LastChkId; // integer; Null without an inspection
     QVariant LastChkdate;
     QVariant NextChkdate; // see NextCheckDate
+    int RowVer = -1; // the row's version when it was read; -1: the item had no settings
 };
 
 // Criteria of the special-equipment list. The due-date criteria are carried
@@ -100,18 +101,25 @@ public:
     // The settings of one item; true when it has them (else the record is
     // empty).
     static bool LoadData(int assetId, TTezhongData &d);
-    // Updates the item's settings, or inserts them when it has none; the
-    // latest inspection is never written here. Refused (false, nothing
-    // written) when the period unit does not exist. True when one row was
-    // written.
-    static bool SaveData(const TTezhongData &d);
-    static bool DeleteData(int assetId);
+    // Updates the item's settings as read (RowVer 0 or more) while they are
+    // unchanged since, or inserts them (RowVer -1) while the item exists and
+    // has none; the latest inspection is never written here. Refused (false,
+    // nothing written) when the period unit does not exist; settings changed,
+    // deleted or written meanwhile throw EStaleRow, a deleted item EZqError,
+    // with nothing written. RowVer then holds the row's version. True when
+    // one row was written.
+    static bool SaveData(TTezhongData &d);
+    // Deletes the item's settings while they are still at version; false
+    // when they were gone already, EStaleRow when they changed.
+    static bool DeleteData(int assetId, int version);
     // Records an inspection of the item (its number, date and inspector) and
-    // makes it the item's latest, both in one transaction; checkupId then
-    // holds the inspection's key. False, with nothing written, when the item
-    // has no settings.
-    static bool AddCheckup(int assetId, const QString &chkCode, const QVariant &chkDate, const QString &chkman,
-                           int &checkupId);
+    // makes it the item's latest, both in one transaction, while its settings
+    // are still at version (else EStaleRow, nothing written); checkupId then
+    // holds the inspection's key and version the settings' new version.
+    // False, with nothing written, when the item has no settings (version
+    // -1).
+    static bool AddCheckup(int assetId, int &version, const QString &chkCode, const QVariant &chkDate,
+                           const QString &chkman, int &checkupId);
 
 private:
     QVariant rowNextDate(qint64 row) const;
@@ -138,6 +146,7 @@ private:
     TField *m_lastChkIdFld;
     TField *m_caremanFld;
     TField *m_remarksFld;
+    TField *m_rowVerFld;
 };
 
 // The rules around the inspection settings: rights, the confirmation of a
@@ -148,12 +157,12 @@ public:
     static bool Load(int assetId, TTezhongData &d) { return TTezhongSet::LoadData(assetId, d); }
     // Right 163; a period unit that does not exist is refused with
     // NoUnitText.
-    static bool Save(const TTezhongData &d);
+    static bool Save(TTezhongData &d);
     // Right 164, then the question.
-    static bool Delete(int assetId);
+    static bool Delete(int assetId, int version);
     // Right 163: records an inspection ("登记检验").
-    static bool AddCheckup(int assetId, const QString &chkCode, const QVariant &chkDate, const QString &chkman,
-                           int &checkupId);
+    static bool AddCheckup(int assetId, int &version, const QString &chkCode, const QVariant &chkDate,
+                           const QString &chkman, int &checkupId);
     // Right 165: opening the settings.
     static bool CanOpen();
 

@@ -268,7 +268,7 @@ TEST_P(AccidentTest, DeletingAReportWithRepairOrdersAsksFirstAndKeepsThem)
     prompter->QueueOk();
     EXPECT_TRUE(TAccident::Delete(plain));
     EXPECT_EQ(prompter->LastText(), u"\r\n确定要删除记录吗?\t"_s);
-    EXPECT_FALSE(TAccidentSet::DeleteData(1));
+    EXPECT_FALSE(TAccidentSet::DeleteData(1, plain.RowVer));
     LogIn(u"zhao"_s, u"赵六"_s);
     EXPECT_THROW(TAccident::Delete(plain), EAbort);
 }

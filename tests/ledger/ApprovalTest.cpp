@@ -146,6 +146,11 @@ protected:
         return rows.join(u'\n');
     }
     QString Snapshot() { return Dump(u"equipments"_s) + u"\n--\n"_s + Dump(u"moves"_s) + Dump(u"states"_s); }
+    // The version the row of the table with the key holds now (0 when gone).
+    int Version(const QString &table, int id = 1)
+    {
+        return Scalar(u"select RowVer from %1 where Id=:Id"_s.arg(table), { Param(u"Id"_s, id) }).toInt();
+    }
 
     TOperator op;
     TMoveData move;
@@ -189,11 +194,15 @@ TEST_P(ApprovalTest, SavesLoadsSeeksAndDeletesEachKind)
     EXPECT_FALSE(TMoveSet::LoadData(9, loaded));
     EXPECT_EQ(loaded.Id, 0);
 
-    // An update keeps the key and never writes the stamp.
+    // An update keeps the key, never writes the stamp and moves the version.
     db->ExecSql(u"update moves set Checkman='某人' where Id=1"_s);
+    ASSERT_TRUE(TMoveSet::LoadData(1, m));
+    const int version = m.RowVer;
     m.Fixplace2 = u"改过的厂房"_s;
     ASSERT_TRUE(TMoveSet::SaveData(m));
     EXPECT_EQ(m.Id, 1);
+    EXPECT_EQ(m.RowVer, version + 1);
+    EXPECT_EQ(Scalar(u"select RowVer from moves where Id=1"_s).toInt(), version + 1);
     EXPECT_EQ(Scalar(u"select Fixplace2 from moves where Id=1"_s).toString(), u"改过的厂房"_s);
     EXPECT_EQ(Scalar(u"select Checkman from moves where Id=1"_s).toString(), u"某人"_s);
 
@@ -212,10 +221,10 @@ TEST_P(ApprovalTest, SavesLoadsSeeksAndDeletesEachKind)
     }
 
     const QString items = Dump(u"equipments"_s);
-    EXPECT_TRUE(TMoveSet::DeleteData(2));
-    EXPECT_FALSE(TMoveSet::DeleteData(2));
-    EXPECT_TRUE(TStateSet::DeleteData(1));
-    EXPECT_TRUE(TDiscardSet::DeleteData(1));
+    EXPECT_TRUE(TMoveSet::DeleteData(2, 0));
+    EXPECT_FALSE(TMoveSet::DeleteData(2, 0));
+    EXPECT_TRUE(TStateSet::DeleteData(1, s.RowVer));
+    EXPECT_TRUE(TDiscardSet::DeleteData(1, d.RowVer));
     EXPECT_EQ(Dump(u"equipments"_s), items);
     EXPECT_EQ(Scalar(u"select count(*) from moves"_s).toInt(), 1);
 }
@@ -743,11 +752,11 @@ TEST_P(ApprovalTest, DeleteRefusesAnApprovedRequest)
         // Loads the request and deletes it as the editor does.
         std::function<bool()> command;
     } cases[] = {
-        { u"moves"_s, [] { return TMoveSet::DeleteData(1); },
+        { u"moves"_s, [&] { return TMoveSet::DeleteData(1, Version(u"moves"_s)); },
           [&] { return TMoveSet::LoadData(1, m) && TMove::Delete(m); } },
-        { u"states"_s, [] { return TStateSet::DeleteData(1); },
+        { u"states"_s, [&] { return TStateSet::DeleteData(1, Version(u"states"_s)); },
           [&] { return TStateSet::LoadData(1, s) && TState::Delete(s); } },
-        { u"discards"_s, [] { return TDiscardSet::DeleteData(1); },
+        { u"discards"_s, [&] { return TDiscardSet::DeleteData(1, Version(u"discards"_s)); },
           [&] { return TDiscardSet::LoadData(1, d) && TDiscard::Delete(d); } },
     };
     for (const auto &c : cases) {

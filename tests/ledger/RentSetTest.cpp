@@ -3,6 +3,7 @@
 #include "data/Errors.h"
 #include "data/NewKeys.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "ledger/CodeRight.h"
 #include "proj/Operator.h"
 #include "support/KeyRace.h"
@@ -176,12 +177,18 @@ TEST_P(RentTest, SavesLoadsAndDeletesFromAnEmptyTable)
     EXPECT_TRUE(empty.EndDate.isNull());
     EXPECT_EQ(empty.RentDays(), 0);
 
-    EXPECT_TRUE(TRentSet::DeleteData(1));
+    EXPECT_TRUE(TRentSet::DeleteData(1, again.RowVer));
     EXPECT_FALSE(TRentSet::LoadData(1, again));
-    EXPECT_FALSE(TRentSet::DeleteData(1));
+    EXPECT_FALSE(TRentSet::DeleteData(1, 0));
+    // a rental that is not there is not written and says it is gone
     TRentData missing;
     missing.Id = 7;
-    EXPECT_FALSE(TRentSet::SaveData(missing));
+    try {
+        TRentSet::SaveData(missing);
+        ADD_FAILURE() << "a missing rental was saved";
+    } catch (const EStaleRow &e) {
+        EXPECT_TRUE(e.Gone());
+    }
     EXPECT_EQ(Scalar(u"select count(*) from rents"_s).toInt(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "MaintenanceTest.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
+#include "data/RowVersion.h"
 #include "maintenance/RepairSet.h"
 #include "maintenance/StampCode.h"
 #include "support/KeyRace.h"
@@ -71,6 +72,9 @@ TEST_P(RepairOrderTest, SavesAnOrderOfTheItemWithItsNumberAndLoadsIt)
     EXPECT_EQ(Scalar(u"select EqiId from repairs where Id=1"_s).toInt(), 2);
     EXPECT_TRUE(Scalar(u"select CheckTime from repairs where Id=1"_s).isNull());
 
+    // a stamp written elsewhere before the order is read (a test of the
+    // update below: it keeps it)
+    db->ExecSql(u"update repairs set Checkman='某人'"_s);
     TRepairData loaded;
     ASSERT_TRUE(TRepair::Load(1, loaded));
     EXPECT_EQ(loaded.Code, r.Code);
@@ -86,7 +90,6 @@ TEST_P(RepairOrderTest, SavesAnOrderOfTheItemWithItsNumberAndLoadsIt)
     EXPECT_EQ(loaded.Billman, u"系统管理员"_s);
 
     // An update keeps the key, the number and the stamp; the item may change.
-    db->ExecSql(u"update repairs set Checkman='某人'"_s);
     loaded.AssetId = 3;
     loaded.FinishDate = At(2024, 5, 8);
     loaded.Partcost = 30.0;
@@ -270,12 +273,12 @@ TEST_P(RepairOrderTest, ApprovalAndRevocationFollowTheApproversRules)
         }
     }
 
-    // Read pending, approved elsewhere meanwhile: nothing is written.
+    // Read pending, approved elsewhere meanwhile: refused, nothing is written.
     TRepairData stale;
     ASSERT_TRUE(TRepairSet::LoadData(1, stale));
     db->ExecSql(u"update repairs set Checkman='别人', CheckTime=:At where Id=1"_s,
                 { Param(u"At"_s, At(2024, 5, 7, 10)) });
-    EXPECT_FALSE(TRepair::Check(stale));
+    EXPECT_THROW(TRepair::Check(stale), EStaleRow);
     EXPECT_TRUE(stale.CheckTime.isNull());
     EXPECT_EQ(Scalar(u"select Checkman from repairs where Id=1"_s).toString(), u"别人"_s);
 }
@@ -295,7 +298,7 @@ TEST_P(RepairOrderTest, AnApprovedOrderIsNeverDeleted)
         const char *what;
         std::function<bool()> remove;
     } refused[] = {
-        { "class operation", [] { return TRepairSet::DeleteData(1); } },
+        { "class operation", [&] { return TRepairSet::DeleteData(1, approved.RowVer); } },
         { "business class", [&] { return TRepair::Delete(approved); } },
         // the record read before the approval: the statement itself refuses
         { "stale record",
@@ -327,7 +330,7 @@ TEST_P(RepairOrderTest, AnApprovedOrderIsNeverDeleted)
     prompter->QueueOk();
     EXPECT_TRUE(TRepair::Delete(pending));
     EXPECT_EQ(Scalar(u"select count(*) from repairs"_s).toInt(), 1);
-    EXPECT_FALSE(TRepairSet::DeleteData(2));
+    EXPECT_FALSE(TRepairSet::DeleteData(2, pending.RowVer));
     LogIn(u"zhao"_s, u"赵六"_s);
     EXPECT_THROW(TRepair::Delete(pending), EAbort);
 }

@@ -130,34 +130,38 @@ TEST_P(TezhongTest, SettingsAreInsertedThenUpdatedAndNeedAPeriodUnit)
         EXPECT_EQ(prompter->LastText(), u"\r\n"_s + TTezhong::NoUnitText() + u"\t"_s);
         EXPECT_FALSE(TTezhongSet::SaveData(bad));
         bad.AssetId = 2; // an insert is refused too
+        bad.RowVer = -1;
         EXPECT_FALSE(TTezhongSet::SaveData(bad));
         EXPECT_EQ(Dump(u"tezhongs"_s, u"AssetId"_s), rows);
     }
 
     prompter->QueueOk(false);
-    EXPECT_FALSE(TTezhong::Delete(1));
+    EXPECT_FALSE(TTezhong::Delete(1, loaded.RowVer));
     prompter->QueueOk();
-    EXPECT_TRUE(TTezhong::Delete(1));
+    EXPECT_TRUE(TTezhong::Delete(1, loaded.RowVer));
     EXPECT_FALSE(TTezhong::Load(1, loaded));
     LogIn(u"zhao"_s, u"赵六"_s);
     EXPECT_THROW(TTezhong::Save(d), EAbort);
-    EXPECT_THROW(TTezhong::Delete(1), EAbort);
+    EXPECT_THROW(TTezhong::Delete(1, 0), EAbort);
     EXPECT_THROW(TTezhong::CanOpen(), EAbort);
 }
 
 // An inspection and the settings' link to it are written together.
 TEST_P(TezhongTest, RecordingAnInspectionMakesItTheLatestInOneStep)
 {
-    ASSERT_TRUE(TTezhongSet::SaveData(Settings(6, 3)));
+    TTezhongData settings = Settings(6, 3);
+    ASSERT_TRUE(TTezhongSet::SaveData(settings));
     int id = 0;
-    ASSERT_TRUE(TTezhong::AddCheckup(1, u"JY-2024-01"_s, At(2024, 1, 31), u"检验员"_s, id));
+    int &version = settings.RowVer;
+    ASSERT_TRUE(TTezhong::AddCheckup(1, version, u"JY-2024-01"_s, At(2024, 1, 31), u"检验员"_s, id));
     EXPECT_EQ(id, 1);
+    EXPECT_EQ(version, 1);
     TTezhongData d;
     ASSERT_TRUE(TTezhong::Load(1, d));
     EXPECT_EQ(d.LastChkId.toInt(), 1);
     EXPECT_EQ(d.LastChkdate.toDateTime(), At(2024, 1, 31));
     EXPECT_EQ(d.NextChkdate.toDateTime(), At(2024, 7, 31));
-    ASSERT_TRUE(TTezhong::AddCheckup(1, u"JY-2024-02"_s, At(2024, 8, 31), u"检验员"_s, id));
+    ASSERT_TRUE(TTezhong::AddCheckup(1, version, u"JY-2024-02"_s, At(2024, 8, 31), u"检验员"_s, id));
     EXPECT_EQ(id, 2);
     ASSERT_TRUE(TTezhong::Load(1, d));
     EXPECT_EQ(d.NextChkdate.toDateTime(), At(2025, 2, 28));
@@ -165,11 +169,12 @@ TEST_P(TezhongTest, RecordingAnInspectionMakesItTheLatestInOneStep)
     // An item without settings: neither the inspection nor a link is written.
     const QString checkups = Dump(u"checkups"_s);
     int other = -1;
-    EXPECT_FALSE(TTezhongSet::AddCheckup(2, u"JY-X"_s, At(2024, 9, 1), u"检验员"_s, other));
+    int none = -1;
+    EXPECT_FALSE(TTezhongSet::AddCheckup(2, none, u"JY-X"_s, At(2024, 9, 1), u"检验员"_s, other));
     EXPECT_EQ(other, -1);
     EXPECT_EQ(Dump(u"checkups"_s), checkups);
     LogIn(u"zhao"_s, u"赵六"_s);
-    EXPECT_THROW(TTezhong::AddCheckup(1, u"JY-Y"_s, At(2024, 9, 1), u"检验员"_s, other), EAbort);
+    EXPECT_THROW(TTezhong::AddCheckup(1, version, u"JY-Y"_s, At(2024, 9, 1), u"检验员"_s, other), EAbort);
     EXPECT_EQ(Dump(u"checkups"_s), checkups);
 }
 

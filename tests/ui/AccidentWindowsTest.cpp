@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "data/RowVersion.h"
 #include "forms/Command.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqComboBox.h"
@@ -240,7 +241,7 @@ TEST_P(AccidentWindows, TheCloseQuestionSavesOnlyWhenAskedAndKeepsAFailedSave)
     {
         const char *Name;
         Prompter::Answer Answer;
-        bool RowGone; // the stored report vanished: the save fails
+        bool RowGone; // the stored report vanished: the save is refused and says so
         bool Closed;
         QString Stored; // the reporter in the table afterwards
     };
@@ -264,7 +265,7 @@ TEST_P(AccidentWindows, TheCloseQuestionSavesOnlyWhenAskedAndKeepsAFailedSave)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(prompter->Texts().value(0), SaveQuestion);
         if (c.RowGone) {
-            EXPECT_EQ(prompter->Texts().value(1), Info(u"保存失败"_s));
+            EXPECT_EQ(prompter->Texts().value(1), RowVersion::GoneText());
         }
         EXPECT_EQ(e.isNull(), c.Closed);
         EXPECT_EQ(Scalar(u"select Reportman from accidents"_s).toString(), c.Stored);

@@ -2,6 +2,7 @@
 #include "changes/DiscardSet.h"
 #include "changes/ui/ChangeWindows.h"
 #include "changes/ui/DiscardFrms.h"
+#include "data/RowVersion.h"
 #include "forms/Command.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqComboBox.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <algorithm>
 #include <optional>
@@ -26,7 +28,7 @@ namespace {
 
 const QString AlreadyDiscarded = u"\r\n该设备已经报废,是否查看相关信息?\t"_s;
 const QString NotApprover = u"\r\n您不是审核人不能进行反审核\t"_s;
-const QString OutOfStep = u"\r\n审核失败,无法更新,台账信息与调拨记录不同步\t"_s;
+const QString ReloadQuestion = u"\r\n\r\n是否重新读取该记录?"_s;
 const QString SaveQuestion = u"\r\n数据已经修改,是否需要保存?\t"_s;
 
 } // namespace
@@ -281,15 +283,24 @@ TEST_P(DiscardWindows, ApprovalRulesFollowTheStoredRowAndItsApprover)
     ASSERT_TRUE(e);
     ASSERT_EQ(e->Mode(), TChangeEditFrm::mdSaved);
 
-    // approved at another workstation meanwhile: the approval fails and says so
+    // approved at another workstation meanwhile: the approval is refused,
+    // says who changed the row when, and on 否 the editor stays as it was
     db->ExecSql(u"update discards set Checkman='别人', CheckTime=:Now where Id=:Id"_s,
                 { Param(u"Now"_s, QDateTime::currentDateTime()), Param(u"Id"_s, id) });
+    const QString stale = RowVersion::StaleText(db, u"discards"_s, u"Id"_s, id);
     prompter->ClearEntries();
+    prompter->QueueYes(false);
     e->btnCheck1->click();
-    EXPECT_EQ(prompter->Texts(), QStringList { OutOfStep });
+    EXPECT_EQ(prompter->Texts(), QStringList { stale + ReloadQuestion });
     EXPECT_EQ(e->Mode(), TChangeEditFrm::mdSaved);
     EXPECT_TRUE(e->txtCheckman1->text().isEmpty());
     EXPECT_EQ(Scalar(u"select Checkman from discards where Id=:Id"_s, { Param(u"Id"_s, id) }).toString(), u"别人"_s);
+    // on 是 it shows the row as stored: approved, and frozen
+    prompter->QueueYes(true);
+    e->btnCheck1->click();
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdApproved);
+    EXPECT_EQ(e->txtCheckman1->text(), u"别人"_s);
+    EXPECT_TRUE(e->lblApproved1->isVisibleTo(e));
 
     // approved by "sa"; another operator with every discard right may not revoke
     db->ExecSql(u"update discards set Checkman=null, CheckTime=null where Id=:Id"_s, { Param(u"Id"_s, id) });
@@ -396,7 +407,7 @@ TEST_P(DiscardWindows, TheCloseQuestionClosesOnlyWhenItMay)
     {
         const char *Name;
         Prompter::Answer Answer;
-        bool RowGone; // the request was deleted elsewhere: saving fails
+        bool RowGone; // the request was deleted elsewhere: saving is refused
         bool Closes;
         QString Stored; // the reason in the table afterwards
     };
@@ -420,7 +431,11 @@ TEST_P(DiscardWindows, TheCloseQuestionClosesOnlyWhenItMay)
         prompter->QueueAnswer(c.Answer);
         e->actExit1->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_EQ(prompter->Texts(), QStringList { SaveQuestion });
+        // a refused save says why
+        QStringList shown { SaveQuestion };
+        if (c.RowGone)
+            shown << RowVersion::GoneText();
+        ASSERT_EQ(prompter->Texts(), shown);
         EXPECT_EQ(prompter->Entries().front().icon, Prompter::Icon::Information);
         EXPECT_EQ(e.isNull(), c.Closes);
         if (e) {

@@ -3,6 +3,7 @@
 #include "changes/MoveSet.h"
 #include "changes/ui/ChangeWindows.h"
 #include "changes/ui/MoveFrms.h"
+#include "data/RowVersion.h"
 #include "forms/Command.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqComboBox.h"
@@ -18,6 +19,7 @@
 #include "ledger/ui/EquipmentGrid.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
@@ -223,6 +225,90 @@ TEST_P(MoveWindows, OnlyTheApproverRevokes)
     EXPECT_EQ(prompter->Texts(), QStringList { u"\r\n您不是审核人不能进行反审核\t"_s });
     EXPECT_EQ(e->Mode(), TChangeEditFrm::mdApproved);
     EXPECT_EQ(ItemDept(2).toInt(), 3);
+}
+
+// An approved transfer is frozen: its boxes, 确定 and 删除 stay disabled,
+// typing into a box starts no edit, and the window says why. Revoked, it is
+// a pending transfer again.
+TEST_P(MoveWindows, AnApprovedTransferIsShownFrozenAndSaysWhy)
+{
+    const int id = SavedTransfer(1);
+    auto *e = static_cast<TMoveEditFrm *>(OpenChange(TChangeKind::Move, id));
+    EXPECT_FALSE(e->lblApproved1->isVisibleTo(e));
+    ASSERT_TRUE(e->CheckAction());
+    ASSERT_EQ(e->Mode(), TChangeEditFrm::mdApproved);
+    const auto frozen = [](TMoveEditFrm *f) {
+        EXPECT_TRUE(f->lblApproved1->isVisibleTo(f));
+        EXPECT_EQ(f->lblApproved1->text(), u"该记录已审核,不能修改,请先反审核"_s);
+        EXPECT_FALSE(f->btnOk1->isEnabled());
+        EXPECT_FALSE(f->actDelete1->isEnabled());
+        for (QWidget *box : std::initializer_list<QWidget *> {
+                 f->edtMoveDate1, f->edtUseDept1, f->edtFixplace1, f->edtFunctionary1, f->edtUseDept2, f->btnUseDept2,
+                 f->edtFixplace2, f->edtFunctionary2, f->edtHandman1, f->edtMoveReason1, f->edtNotes1 })
+            EXPECT_FALSE(box->isEnabled()) << box->objectName().toStdString();
+    };
+    frozen(e);
+    e->edtFixplace2->setText(u"改过的厂房"_s);
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdApproved);
+    EXPECT_FALSE(e->OkAction());
+    EXPECT_EQ(Scalar(u"select Fixplace2 from moves where Id=%1"_s.arg(id)).toString(), u"新厂房"_s);
+    // as any editor opened on it shows it
+    frozen(static_cast<TMoveEditFrm *>(OpenChange(TChangeKind::Move, id)));
+
+    ASSERT_TRUE(e->CheckAction());
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdSaved);
+    EXPECT_FALSE(e->lblApproved1->isVisibleTo(e));
+    EXPECT_TRUE(e->edtFixplace2->isEnabled());
+    // the operator after the transfer fits the item's column it goes to
+    EXPECT_EQ(e->edtFunctionary2->maxLength(), 20);
+}
+
+// Changed at another workstation after the editor showed it: 确定 saves
+// nothing, says who changed the row and when, and asks whether to read it
+// again. 否 keeps what was typed; 是 shows the row as stored, which then
+// saves.
+TEST_P(MoveWindows, AStaleSaveSaysWhoChangedTheRowAndOffersToReadItAgain)
+{
+    const int id = SavedTransfer(1);
+    auto *e = static_cast<TMoveEditFrm *>(OpenChange(TChangeKind::Move, id));
+    e->edtFixplace2->setText(u"我的厂房"_s);
+    ASSERT_EQ(e->Mode(), TChangeEditFrm::mdEditing);
+    {
+        TDatabase other;
+        ASSERT_TRUE(other.Connect(test->ConnectionString()));
+        TDatabase *here = GDatabase;
+        const QString writer = RowVersion::Writer();
+        GDatabase = &other;
+        RowVersion::SetWriter(u"王工"_s);
+        TMoveData theirs;
+        EXPECT_TRUE(TMoveSet::LoadData(id, theirs));
+        theirs.Fixplace2 = u"别处的厂房"_s;
+        EXPECT_TRUE(TMoveSet::SaveData(theirs));
+        RowVersion::SetWriter(writer);
+        GDatabase = here;
+    }
+    const QString words = RowVersion::StaleText(db, u"moves"_s, u"Id"_s, id);
+    EXPECT_TRUE(words.contains(u"王工"_s)) << words.toStdString();
+    const QString stored = u"select Fixplace2 from moves where Id=%1"_s.arg(id);
+
+    prompter->ClearEntries();
+    prompter->QueueYes(false);
+    EXPECT_FALSE(e->OkAction());
+    EXPECT_EQ(prompter->Texts(), QStringList { words + u"\r\n\r\n是否重新读取该记录?"_s });
+    EXPECT_EQ(prompter->Entries().front().kind, ScriptedPrompter::Kind::YesNo);
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdEditing);
+    EXPECT_EQ(e->edtFixplace2->text(), u"我的厂房"_s);
+    EXPECT_EQ(Scalar(stored).toString(), u"别处的厂房"_s);
+
+    prompter->QueueYes(true);
+    EXPECT_FALSE(e->OkAction());
+    EXPECT_EQ(e->Mode(), TChangeEditFrm::mdSaved);
+    EXPECT_EQ(e->edtFixplace2->text(), u"别处的厂房"_s);
+    EXPECT_EQ(Scalar(stored).toString(), u"别处的厂房"_s);
+
+    e->edtFixplace2->setText(u"我的厂房"_s);
+    ASSERT_TRUE(e->OkAction());
+    EXPECT_EQ(Scalar(stored).toString(), u"我的厂房"_s);
 }
 
 // The close question while a request is being edited: what each answer does

@@ -2,6 +2,7 @@
 #include "changes/RentSet.h"
 #include "changes/ui/ChangeWindows.h"
 #include "changes/ui/RentFrms.h"
+#include "data/RowVersion.h"
 #include "forms/Command.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqComboBox.h"
@@ -324,7 +325,7 @@ TEST_P(RentWindows, ClosingAsksAndKeepsTheWindowUnlessItMayGo)
     {
         const char *Name;
         Prompter::Answer Answer;
-        bool RowGone; // the save fails
+        bool RowGone; // the save is refused: the rental is gone
         bool Closes;
         QString Stored; // the lessee in the table afterwards
     } cases[] = {
@@ -348,7 +349,7 @@ TEST_P(RentWindows, ClosingAsksAndKeepsTheWindowUnlessItMayGo)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList expected { u"\r\n数据已经修改,是否需要保存?\t"_s };
         if (c.RowGone)
-            expected << u"\r\n保存失败.\t"_s;
+            expected << RowVersion::GoneText();
         EXPECT_EQ(prompter->Texts(), expected) << Shown(prompter->Texts());
         EXPECT_EQ(editor.isNull(), c.Closes);
         if (!c.Closes) {

@@ -4,21 +4,32 @@
 // may have changed the item in between; then the approval must fail.
 //
 //   approve_worker <connection> <worker number> <rounds> <item id>...
-//   approve_worker <connection> approve move|state <request id>
+//   approve_worker <connection> approve move|state <request id> [wait]
+//   approve_worker <connection> save move <request id> <place after>
 //
-// The second form only approves one request that is already written.
-// Prints one line per request: "<kind> <id> <asset> applied|refused", and
-// "error <text>" when something failed; the exit code is 0 when nothing did.
+// The second form only approves one request that is already written; with
+// "wait" it reads the request, prints "loaded" and approves it once a line
+// arrives on its input, so that several workstations approve what they all
+// read before any of them wrote. The third form reads a transfer, prints
+// "loaded", waits for a line on its input, prints "saving" and saves the
+// transfer with the new place after it.
+// Prints one line per request: "<kind> <id> <asset> applied|refused|saved",
+// or "<kind> <id> <asset> stale" followed by "text <words>" when the request
+// had changed since it was read, and "error <text>" when something failed;
+// the exit code is 0 when nothing did.
 
 #include "changes/MoveSet.h"
 #include "changes/StateSet.h"
 #include "data/Database.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +60,19 @@ QString Stamp(const TRequestData &d)
     return u"%1 %2"_s.arg(d.Id).arg(d.AssetId);
 }
 
+Approval::TStamp Approver(const QString &name)
+{
+    return { name, u"auditor"_s, GDatabase->ServerNow() };
+}
+
+// Waits until the test lets this workstation go on.
+void WaitForGo()
+{
+    Say(u"loaded"_s);
+    std::string line;
+    std::getline(std::cin, line);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,25 +88,34 @@ int main(int argc, char **argv)
         Say(u"error connect"_s);
         return 1;
     }
-    if (args.at(2) == u"approve") {
+    if (args.at(2) == u"approve" || args.at(2) == u"save") {
         const bool isMove = args.at(3) == u"move";
         const int id = args.at(4).toInt();
+        const QString head = u"%1 %2 0 "_s.arg(args.at(3)).arg(id);
         try {
-            bool done = false;
-            if (isMove) {
+            if (args.at(2) == u"save") {
                 TMoveData m;
-                done = TMoveSet::LoadData(id, m);
-                m.Checkman = u"审核员"_s;
-                m.CheckTime = GDatabase->ServerNow();
-                done = done && TMoveSet::CheckData(m);
+                if (!TMoveSet::LoadData(id, m))
+                    throw EZqError(u"transfer not found"_s);
+                WaitForGo();
+                Say(u"saving"_s);
+                m.Fixplace2 = args.value(5);
+                Say(head + (TMoveSet::SaveData(m) ? u"saved"_s : u"refused"_s));
             } else {
+                bool done = false;
+                TMoveData m;
                 TStateData st;
-                done = TStateSet::LoadData(id, st);
-                st.Checkman = u"审核员"_s;
-                st.CheckTime = GDatabase->ServerNow();
-                done = done && TStateSet::CheckData(st);
+                done = isMove ? TMoveSet::LoadData(id, m) : TStateSet::LoadData(id, st);
+                if (args.value(5) == u"wait")
+                    WaitForGo();
+                if (done)
+                    done = isMove ? TMoveSet::CheckData(m, Approver(u"审核员"_s))
+                                  : TStateSet::CheckData(st, Approver(u"审核员"_s));
+                Say(head + (done ? u"applied"_s : u"refused"_s));
             }
-            Say(u"%1 %2 0 %3"_s.arg(args.at(3)).arg(id).arg(done ? u"applied"_s : u"refused"_s));
+        } catch (const EStaleRow &e) {
+            Say(head + u"stale"_s);
+            Say(u"text "_s + e.Message().simplified());
         } catch (const EZqError &e) {
             Say(u"error "_s + e.Message().simplified());
             return 1;
@@ -117,9 +150,8 @@ int main(int argc, char **argv)
                     if (!TMoveSet::SaveData(m))
                         throw EZqError(u"transfer not saved"_s);
                     QThread::usleep(500 * (tag % 7));
-                    m.Checkman = name;
-                    m.CheckTime = GDatabase->ServerNow();
-                    Say(u"move "_s + Stamp(m) + (TMoveSet::CheckData(m) ? u" applied"_s : u" refused"_s));
+                    const QString stamp = Stamp(m);
+                    Say(u"move "_s + stamp + (TMoveSet::CheckData(m, Approver(name)) ? u" applied"_s : u" refused"_s));
                 } else {
                     TStateData s;
                     s.AssetId = asset;
@@ -129,9 +161,9 @@ int main(int argc, char **argv)
                     if (!TStateSet::SaveData(s))
                         throw EZqError(u"status change not saved"_s);
                     QThread::usleep(500 * (tag % 7));
-                    s.Checkman = name;
-                    s.CheckTime = GDatabase->ServerNow();
-                    Say(u"state "_s + Stamp(s) + (TStateSet::CheckData(s) ? u" applied"_s : u" refused"_s));
+                    const QString stamp = Stamp(s);
+                    Say(u"state "_s + stamp
+                        + (TStateSet::CheckData(s, Approver(name)) ? u" applied"_s : u" refused"_s));
                 }
             } catch (const EZqError &e) {
                 ++failures;

@@ -7,12 +7,14 @@
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqEdit.h"
 #include "grids/ZqMemo.h"
 #include "ledger/CodeRight.h"
 #include "ledger/ui/AssetPickFrm.h"
+#include "proj/Approval.h"
 #include "proj/Operator.h"
 #include "proj/ui/ProjRep.h"
 
@@ -235,6 +237,11 @@ TChangeEditFrm::TChangeEditFrm(TChangeKind kind, const QString &caption, QWidget
 
     auto *buttons = new QHBoxLayout();
     buttons->setContentsMargins(10, 0, 10, 0);
+    lblApproved1 = new QLabel(Approval::ApprovedEditText(), this);
+    lblApproved1->setObjectName(u"lblApproved1"_s);
+    lblApproved1->setStyleSheet(u"color: #b00000"_s);
+    lblApproved1->setVisible(false);
+    buttons->addWidget(lblApproved1);
     buttons->addStretch(1);
     btnOk1 = new QPushButton(u"确定"_s, this);
     btnOk1->setObjectName(u"btnOk1"_s);
@@ -373,6 +380,8 @@ void TChangeEditFrm::setMode(int mode)
         btnCheck1->setEnabled(saved || approved);
         btnCheck1->setText(approved ? u"反审核"_s : u"审核"_s);
     }
+    // the window says why nothing of an approved request can be changed
+    lblApproved1->setVisible(approved);
     for (QWidget *w : std::as_const(m_fields))
         w->setEnabled((saved || editing) && editable);
 }
@@ -413,14 +422,28 @@ void TChangeEditFrm::NewAction()
         NewRequest(asset);
 }
 
+bool TChangeEditFrm::reloadAfterRefusal(const std::function<bool()> &work)
+{
+    const int id = RecordId();
+    return SaveOrReload(work, [this, id] {
+        if (id > 0)
+            LoadRequest(id);
+    });
+}
+
 bool TChangeEditFrm::OkAction()
 {
     if (m_mode != mdEditing)
         return false;
-    bool saved = false;
-    Quietly([&] { saved = SaveRecord(); });
+    bool refused = true;
+    const bool saved = reloadAfterRefusal([&] {
+        bool done = false;
+        Quietly([&] { done = SaveRecord(); });
+        refused = false;
+        return done;
+    });
     if (!saved) {
-        if (m_kind == TChangeKind::Rent)
+        if (!refused && m_kind == TChangeKind::Rent)
             ShowInfo(u"保存失败."_s);
         return false;
     }
@@ -446,7 +469,7 @@ bool TChangeEditFrm::DeleteAction()
     if (m_mode != mdSaved || !RecordEditable())
         return false;
     const int id = RecordId(), assetId = RecordAssetId();
-    if (!DeleteRecord())
+    if (!reloadAfterRefusal([this] { return DeleteRecord(); }))
         return false;
     if (OnDeleted)
         OnDeleted(id);
@@ -460,8 +483,11 @@ bool TChangeEditFrm::CheckAction()
 {
     if (m_mode != mdSaved && m_mode != mdApproved)
         return false;
-    bool done = false;
-    Quietly([&] { done = CheckRecord(); });
+    const bool done = reloadAfterRefusal([this] {
+        bool checked = false;
+        Quietly([&] { checked = CheckRecord(); });
+        return checked;
+    });
     if (!done)
         return false;
     afterShown();

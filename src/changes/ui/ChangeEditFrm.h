@@ -130,7 +130,12 @@ private:
 //
 // Modes: 0 blank, 1 a saved pending request (or a saved rental), 2 editing,
 // 3 an approved request. Changing a watched field in mode 1 starts editing;
-// the other fields can be typed into without it.
+// the other fields can be typed into without it. An approved request is
+// frozen: its boxes stay disabled and the window says why (lblApproved1).
+//
+// A save, delete or approval that finds the record changed or deleted at
+// another workstation since it was shown changes nothing; the window says so
+// and offers to show the record as it is now (SaveOrReload).
 class TChangeEditFrm : public TWinFrm
 {
     Q_OBJECT
@@ -161,6 +166,7 @@ public:
     QPushButton *btnOk1;
     QPushButton *btnCancel1;
     QPushButton *btnCheck1 = nullptr; // 审核 / 反审核; none for rentals
+    QLabel *lblApproved1; // why an approved request cannot be changed
 
     // The equipment of the request: display values only.
     TzqEdit *txtAssetCode1;
@@ -245,6 +251,9 @@ protected:
     void Quietly(const std::function<void()> &fill);
 
 private:
+    // Runs a save, delete or approval; when it was refused as the record
+    // changed meanwhile, says so and offers to show the record as it is now.
+    bool reloadAfterRefusal(const std::function<bool()> &work);
     void setMode(int mode);
     void afterShown();
     void fieldChanged();

@@ -141,8 +141,7 @@ bool TDiscardEditFrm::CheckRecord()
 {
     TDiscardData d = Data();
     // whether this approves or revokes follows the stored row
-    d.Checkman = m_data.Checkman;
-    d.CheckTime = m_data.CheckTime;
+    d.SetStamp(m_data.Stamp());
     if (!TDiscard::Check(d))
         return false;
     // show what is stored now

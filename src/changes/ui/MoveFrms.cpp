@@ -1,5 +1,6 @@
 #include "MoveFrms.h"
 
+#include "data/Schema.h"
 #include "forms/Command.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqDateTimePicker.h"
@@ -61,6 +62,9 @@ TMoveEditFrm::TMoveEditFrm(QWidget *parent)
     btnUseDept2->setFixedWidth(28);
     edtFixplace2 = edit(this, u"edtFixplace2"_s);
     edtFunctionary2 = edit(this, u"edtFunctionary2"_s);
+    // approving writes them into the item's columns, the narrower ones
+    edtFixplace2->setMaxLength(TSchema::TextWidth(u"equipments"_s, u"Fixplace"_s));
+    edtFunctionary2->setMaxLength(TSchema::TextWidth(u"equipments"_s, u"Functionary"_s));
     edtHandman1 = new TzqComboBox(this);
     edtHandman1->setObjectName(u"edtHandman1"_s);
     edtHandman1->setEditable(true);
@@ -177,8 +181,7 @@ bool TMoveEditFrm::CheckRecord()
 {
     TMoveData d = Data();
     // whether this approves or revokes follows the stored row
-    d.Checkman = m_data.Checkman;
-    d.CheckTime = m_data.CheckTime;
+    d.SetStamp(m_data.Stamp());
     if (!TMove::Check(d))
         return false;
     // show what is stored now

@@ -136,8 +136,7 @@ bool TStateEditFrm::CheckRecord()
 {
     TStateData d = Data();
     // whether this approves or revokes follows the stored row
-    d.Checkman = m_data.Checkman;
-    d.CheckTime = m_data.CheckTime;
+    d.SetStamp(m_data.Stamp());
     if (!TState::Check(d))
         return false;
     // show what is stored now

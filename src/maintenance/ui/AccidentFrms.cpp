@@ -7,6 +7,7 @@
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/Gridcx.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqDateTimePicker.h"
@@ -394,6 +395,15 @@ void TAccidentEditorFrm::setMode(int mode)
         w->setEnabled(saved || editing);
 }
 
+std::function<void()> TAccidentEditorFrm::reloader()
+{
+    const int id = m_data.Id;
+    return [this, id] {
+        if (id > 0)
+            LoadAccident(id);
+    };
+}
+
 bool TAccidentEditorFrm::LoadAccident(int id)
 {
     TAccidentData d;
@@ -439,8 +449,17 @@ bool TAccidentEditorFrm::OkAction()
     if (m_mode != mdEditing)
         return false;
     TAccidentData d = Data();
-    if (!TAccident::Save(d)) {
-        ShowInfo(u"保存失败"_s);
+    bool refused = true;
+    const bool saved = SaveOrReload(
+        [&] {
+            const bool done = TAccident::Save(d);
+            refused = false;
+            return done;
+        },
+        reloader());
+    if (!saved) {
+        if (!refused)
+            ShowInfo(u"保存失败"_s);
         return false;
     }
     // show what is stored now
@@ -467,7 +486,7 @@ bool TAccidentEditorFrm::DeleteAction()
     if (m_mode != mdSaved)
         return false;
     const int id = m_data.Id;
-    if (!TAccident::Delete(Data()))
+    if (!SaveOrReload([this] { return TAccident::Delete(Data()); }, reloader()))
         return false;
     if (OnDeleted)
         OnDeleted(id);

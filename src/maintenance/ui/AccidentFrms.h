@@ -76,6 +76,9 @@ private:
 //
 // Modes: 0 blank, 1 a saved report, 2 editing. Changing one of the watched
 // boxes in mode 1 starts editing; the item's boxes are shown, never typed.
+// A save or delete that finds the report changed or deleted at another
+// workstation since it was shown changes nothing; the window says so and
+// offers to show the report as it is now.
 class TAccidentEditorFrm : public TWinFrm
 {
     Q_OBJECT
@@ -152,6 +155,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Shows the report shown now as it is stored (after a refused save).
+    std::function<void()> reloader();
     void display(const TAccidentData &d);
     void setMode(int mode);
     void fieldChanged();

@@ -311,9 +311,8 @@ bool TRepairEditFrm::DeleteRecord()
 bool TRepairEditFrm::CheckRecord()
 {
     TRepairData d = Data();
-    // whether this approves or revokes follows the stored order
-    d.Checkman = m_data.Checkman;
-    d.CheckTime = m_data.CheckTime;
+    // whether this approves or revokes follows the order as read
+    d.SetStamp(m_data.Stamp());
     if (!TRepair::Check(d))
         return false;
     if (!LoadRecord(d.Id))

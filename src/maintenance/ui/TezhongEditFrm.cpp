@@ -4,6 +4,7 @@
 #include "data/ZqLib.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
+#include "forms/StaleSave.h"
 #include "grids/ZqComboBox.h"
 #include "grids/ZqDateTimePicker.h"
 #include "grids/ZqEdit.h"
@@ -220,10 +221,24 @@ TTezhongData TTezhongEditFrm::Data() const
     return d;
 }
 
+void TTezhongEditFrm::reload()
+{
+    TTezhongData stored;
+    m_saved = TTezhong::Load(m_data.AssetId, stored);
+    if (m_saved)
+        show(stored);
+    else {
+        // gone meanwhile: what is typed stays, to be saved as new settings
+        TTezhongData d = Data();
+        d.RowVer = -1;
+        show(d);
+    }
+}
+
 bool TTezhongEditFrm::OkAction()
 {
-    const TTezhongData d = Data();
-    if (!TTezhong::Save(d))
+    TTezhongData d = Data();
+    if (!SaveOrReload([&] { return TTezhong::Save(d); }, [this] { reload(); }))
         return false;
     m_saved = true;
     // the due date follows the period just saved
@@ -236,7 +251,8 @@ bool TTezhongEditFrm::OkAction()
 
 bool TTezhongEditFrm::DeleteAction()
 {
-    if (!m_saved || !TTezhong::Delete(m_data.AssetId))
+    if (!m_saved
+        || !SaveOrReload([this] { return TTezhong::Delete(m_data.AssetId, m_data.RowVer); }, [this] { reload(); }))
         return false;
     m_saved = false;
     return true;
@@ -250,8 +266,13 @@ bool TTezhongEditFrm::CheckupAction()
     if (ExecModal(&dialog) != QDialog::Accepted)
         return false;
     int checkupId = 0;
-    if (!TTezhong::AddCheckup(m_data.AssetId, dialog.edtChkCode1->text(), dialog.edtChkDate1->AsDate(),
-                              dialog.edtChkman1->text(), checkupId))
+    int version = m_data.RowVer;
+    if (!SaveOrReload(
+            [&] {
+                return TTezhong::AddCheckup(m_data.AssetId, version, dialog.edtChkCode1->text(),
+                                            dialog.edtChkDate1->AsDate(), dialog.edtChkman1->text(), checkupId);
+            },
+            [this] { reload(); }))
         return false;
     // show the new latest inspection and due date, keeping what is typed
     const TTezhongData typed = Data();
@@ -261,6 +282,7 @@ bool TTezhongEditFrm::CheckupAction()
         d.LastChkId = stored.LastChkId;
         d.LastChkdate = stored.LastChkdate;
         d.NextChkdate = stored.NextChkdate;
+        d.RowVer = version;
         show(d);
     }
     return true;

@@ -15,7 +15,9 @@ class TzqRecComboBox;
 
 // "特种设备": the inspection settings of one item of special equipment, its
 // latest inspection and when the next falls due, and "登记检验" to record a
-// new inspection.
+// new inspection. A save, delete or inspection that finds the settings
+// changed at another workstation since they were shown changes nothing; the
+// window says so and offers to show them as they are now.
 class TTezhongEditFrm : public TaFrm
 {
     Q_OBJECT
@@ -60,6 +62,8 @@ public:
 private:
     explicit TTezhongEditFrm(QWidget *parent);
     void show(const TTezhongData &d);
+    // Shows the settings as stored now (after a refused save).
+    void reload();
 
     TTezhongData m_data;
     bool m_saved = false; // the item has settings stored
