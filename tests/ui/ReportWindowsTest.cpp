@@ -485,6 +485,96 @@ TEST_P(ReportWindows, ATemplateDeletedWhileDesignedIsSavedAsANewRowOfItsGroup)
     EXPECT_THROW(rep.Design(3), EZqError);
 }
 
+// Another workstation saves the template while it is designed here: the
+// designer's save is refused and, on request, the template is read again;
+// what was typed here stays one 撤销 away.
+TEST_P(ReportWindows, ADesignerSaveOverATemplateChangedElsewhereIsRefusedAndOffersToReadItAgain)
+{
+    AddRow(3, 141, u"设备卡片"_s, u"<p>旧</p>"_s);
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    const QString readAgain = u"\r\n\r\n是否重新读取该记录?"_s;
+    TProjRep rep;
+    EXPECT_TRUE(Design(rep, 3, [&](TReportDesignerFrm *d) {
+        Write(d, u"<p>我的</p>"_s);
+        TReportRow theirs;
+        ASSERT_TRUE(TReportStore::Load(3, theirs, &other));
+        TReportStore::SaveTemplate(theirs, u"<p>他的</p>"_s, &other);
+
+        prompter->QueueYes(false);
+        EXPECT_FALSE(d->SaveClick());
+        EXPECT_EQ(prompter->Entries().back().kind, ScriptedPrompter::Kind::YesNo);
+        EXPECT_TRUE(prompter->LastText().endsWith(readAgain)) << prompter->LastText().toStdString();
+        EXPECT_EQ(Stored(3), u"<p>他的</p>"_s);
+        EXPECT_TRUE(d->Modified());
+        EXPECT_EQ(d->Editor1->toPlainText(), u"<p>我的</p>"_s);
+
+        prompter->QueueYes(true);
+        EXPECT_FALSE(d->SaveClick());
+        EXPECT_EQ(d->Editor1->toPlainText(), u"<p>他的</p>"_s) << "read again";
+        EXPECT_FALSE(d->Modified());
+        d->Editor1->undo();
+        EXPECT_EQ(d->Editor1->toPlainText(), u"<p>我的</p>"_s);
+        EXPECT_TRUE(d->SaveClick()) << "over the template as it was read again";
+        d->CloseAction1->trigger();
+    }));
+    EXPECT_EQ(Stored(3), u"<p>我的</p>"_s);
+    EXPECT_EQ(Reports(), 1);
+
+    // closing with changes over a template changed meanwhile: the refused
+    // save keeps the designer open
+    EXPECT_FALSE(Design(rep, 3, [&](TReportDesignerFrm *d) {
+        Write(d, u"<p>关闭前</p>"_s);
+        other.ExecSql(u"update report set Fr3File=Fr3File where Id=3"_s);
+        prompter->QueueAnswer(Prompter::Answer::Yes);
+        prompter->QueueYes(false);
+        d->CloseAction1->trigger();
+        EXPECT_TRUE(d->Modified());
+        EXPECT_EQ(prompter->Entries().back().kind, ScriptedPrompter::Kind::YesNo);
+        prompter->QueueAnswer(Prompter::Answer::No);
+        d->CloseAction1->trigger();
+    }));
+    EXPECT_EQ(Stored(3), u"<p>我的</p>"_s);
+    EXPECT_TRUE(errors.isEmpty()) << Shown(errors);
+}
+
+// The list's 重命名 and 删除 go only over templates as the list read them.
+TEST_P(ReportWindows, RenameAndDeleteKeepATemplateChangedElsewhere)
+{
+    AddRow(4, 100, u"调拨单"_s, u"<p>b</p>"_s);
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    TProjRep rep;
+    TReporterFrm f;
+    f.SetReper(&rep);
+    f.SetCanDesign(true);
+    f.SetGroupId(100);
+    other.ExecSql(u"update report set Title='他的调拨单' where Id=4"_s);
+
+    prompter->QueueInput(u"我的调拨单"_s);
+    prompter->QueueYes(true);
+    f.RenameAction1->trigger();
+    EXPECT_EQ(Scalar(u"select Title from report where Id=4"_s).toString(), u"他的调拨单"_s);
+    EXPECT_EQ(Titles(f), QStringList { u"他的调拨单"_s }) << "read again";
+
+    other.ExecSql(u"update report set Fr3File=Fr3File where Id=4"_s);
+    prompter->QueueOk(true);
+    prompter->QueueYes(false);
+    f.DeleteAction1->trigger();
+    EXPECT_EQ(Reports(), 1);
+    EXPECT_EQ(f.SelectedId(), 4);
+
+    // as the list reads it now: renamed, then deleted
+    prompter->QueueInput(u"我的调拨单"_s);
+    f.SetGroupId(100);
+    f.RenameAction1->trigger();
+    EXPECT_EQ(Scalar(u"select Title from report where Id=4"_s).toString(), u"我的调拨单"_s);
+    prompter->QueueOk(true);
+    f.DeleteAction1->trigger();
+    EXPECT_EQ(Reports(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << Shown(errors);
+}
+
 TEST_P(ReportWindows, AStoredTemplateThatIsNotUtf8OpensEmptyWithItsMessageToBeWrittenAnew)
 {
     AddStoredRow(1, 1, u"旧格式"_s, "<p>\xc9\xe8\xb1\xb8</p>");

@@ -16,12 +16,40 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The cell editors of the rules take no more than their column holds.
+class TWidthDelegate : public QStyledItemDelegate
+{
+public:
+    TWidthDelegate(TDataSetModel *model, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_model(model)
+    { }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const TField *field = m_model->Field(index.column());
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && field && field->Size() > 0)
+            line->setMaxLength(field->Size());
+        return editor;
+    }
+
+private:
+    TDataSetModel *m_model;
+};
+
+} // namespace
 
 TCoderFrm::TCoderFrm(Mode mode, QWidget *parent)
     : TADlgFrm(parent)
@@ -95,6 +123,7 @@ void TCoderFrm::buildSettings()
     DBGrid1->View->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->View->setEditTriggers(QAbstractItemView::AllEditTriggers);
     DBGrid1->SetDataSet(m_coder->DataSet());
+    DBGrid1->View->setItemDelegate(new TWidthDelegate(DBGrid1->Model, DBGrid1->View));
     DBGrid1->SetLayoutId(RulesLayoutId);
     layout->addWidget(DBGrid1, 1);
 
