@@ -232,6 +232,23 @@ TEST_P(StaleAttachmentsTest, ARowDeletedElsewhereIsNeitherSavedNorDeletedAgain)
     }
 }
 
+// The image window replaces or clears a photo only as it was read.
+TEST_P(StaleAttachmentsTest, APhotoChangedElsewhereIsNeitherReplacedNorCleared)
+{
+    TEqiImage image { 0, 7, u".png"_s, u"正面"_s, QByteArray("theirs") };
+    ASSERT_TRUE(TEqiImageSet::AddPhoto(image));
+    other.ExecSql(u"update eqimages set Subject='侧面' where Id=:Id"_s, { Param(u"Id"_s, image.Id) });
+    for (const QByteArray &mine : { QByteArray("mine"), QByteArray() }) {
+        SCOPED_TRACE(mine.isEmpty() ? "cleared" : "replaced");
+        EXPECT_THROW(TEqiImageSet::ReplacePhoto(image.Id, image.RowVer, u".jpg"_s, mine), EStaleRow);
+        EXPECT_EQ(Scalar(u"select Photo from eqimages"_s).toByteArray(), QByteArray("theirs"));
+        EXPECT_EQ(Scalar(u"select Ext from eqimages"_s).toString(), u".png"_s);
+    }
+    const int now = RowVersion::Current(db, u"eqimages"_s, u"Id"_s, image.Id);
+    EXPECT_EQ(TEqiImageSet::ReplacePhoto(image.Id, now, u".jpg"_s, QByteArray("mine")), now + 1);
+    EXPECT_EQ(Scalar(u"select Photo from eqimages"_s).toByteArray(), QByteArray("mine"));
+}
+
 // The list objects of the card's windows: a row deleted elsewhere leaves the
 // list with the message, one changed elsewhere stays.
 TEST_P(StaleAttachmentsTest, TheListsDropARowDeletedElsewhereAndKeepOneChangedElsewhere)
