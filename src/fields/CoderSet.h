@@ -55,7 +55,7 @@ public:
 
     // Writes the local changes in one transaction: rows marked deleted are
     // deleted, appended rows inserted with new ids, the rules the user
-    // changed updated (the others are not written). A texts longer than its
+    // changed updated (the others are not written). A text longer than its
     // column is refused (EZqError) before anything is written.
     // A rule is changed or deleted only while it is as the set read it;
     // numbers taken from it meanwhile (its counter moved, nothing else) do not
