@@ -112,8 +112,8 @@ TDBParameters RowVersion::StampParams()
 int RowVersion::Update(TDatabase *db, const QString &table, const QString &sets, const TDBParameters &params,
                        const QString &keyColumn, const QVariant &key, int version, const TxDBParameters &blobs)
 {
-    // every "Column=:Name" of the set list: the value of Name goes to Column
-    static const QRegularExpression assignment(u"(\\w+)\\s*=\\s*:(\\w+)"_s);
+    // every "Column=:Name" ("[Column]=:Name") of the set list: the value of Name goes to Column
+    static const QRegularExpression assignment(u"\\[?(\\w+)\\]?\\s*=\\s*:(\\w+)"_s);
     QList<std::pair<QString, QVariant>> values;
     for (auto it = assignment.globalMatch(sets); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();

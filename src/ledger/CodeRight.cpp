@@ -156,7 +156,7 @@ bool TCodeRightData::SameSettings(const TCodeRightData &o) const
         && ChangeHint == o.ChangeHint && keys(Depts) == keys(o.Depts);
 }
 
-bool SaveCodeRights(const TCodeRightDatas &rights, const TCodeRightDatas &loaded)
+bool SaveCodeRights(TCodeRightDatas &rights, const TCodeRightDatas &loaded)
 {
     TDatabase *db = GDatabase;
     QHash<QString, const TCodeRightData *> before;
@@ -165,7 +165,9 @@ bool SaveCodeRights(const TCodeRightDatas &rights, const TCodeRightDatas &loaded
     try {
         TTransaction transaction(db);
         TNewKeys keys(db, u"deptrights"_s);
+        QList<int> versions; // the new version of each record, -2: not written
         for (const TCodeRightData &r : rights) {
+            versions << -2;
             const TCodeRightData *was = before.value(r.LoginId);
             if (was && was->SameSettings(r))
                 continue;
@@ -177,11 +179,12 @@ bool SaveCodeRights(const TCodeRightDatas &rights, const TCodeRightDatas &loaded
                                          Param(u"DayEdit"_s, r.DayEdit),
                                          Param(u"ChangeHint"_s, r.ChangeHint) };
             if (r.RowVer >= 0) {
-                RowVersion::Update(db, u"coderight"_s,
-                                   u"[IsFree]=:IsFree, [Prefix]=:Prefix, ValueVisible=:ValueVisible, "
-                                   u"PartnoVisible=:PartnoVisible, FactoryVisible=:FactoryVisible, DayEdit=:DayEdit, "
-                                   u"ChangeHint=:ChangeHint"_s,
-                                   values, u"LoginId"_s, r.LoginId, r.RowVer);
+                versions.back() = RowVersion::Update(
+                    db, u"coderight"_s,
+                    u"[IsFree]=:IsFree, [Prefix]=:Prefix, ValueVisible=:ValueVisible, "
+                    u"PartnoVisible=:PartnoVisible, FactoryVisible=:FactoryVisible, DayEdit=:DayEdit, "
+                    u"ChangeHint=:ChangeHint"_s,
+                    values, u"LoginId"_s, r.LoginId, r.RowVer);
             } else {
                 // read without settings: settings saved meanwhile elsewhere are not replaced
                 if (RowVersion::Current(db, u"coderight"_s, u"LoginId"_s, r.LoginId) >= 0)
@@ -191,6 +194,7 @@ bool SaveCodeRights(const TCodeRightDatas &rights, const TCodeRightDatas &loaded
                             u"FactoryVisible, DayEdit, ChangeHint ) values (:LoginId,:IsFree,:Prefix,:ValueVisible,"
                             u":PartnoVisible,:FactoryVisible,:DayEdit,:ChangeHint)"_s,
                             TDBParameters { Param(u"LoginId"_s, r.LoginId) } + values);
+                versions.back() = 0;
             }
             db->ExecSql(u"delete from deptrights where OperatorId=:OperatorId"_s,
                         { Param(u"OperatorId"_s, r.LoginId) });
@@ -206,6 +210,9 @@ bool SaveCodeRights(const TCodeRightDatas &rights, const TCodeRightDatas &loaded
                     u"o.LoginId=coderight.LoginId)"_s);
         keys.Commit();
         transaction.Commit();
+        for (qsizetype i = 0; i < rights.size(); ++i)
+            if (versions.at(i) >= 0)
+                rights[i].RowVer = versions.at(i);
         return true;
     } catch (const EStaleRow &) {
         throw;

@@ -98,8 +98,8 @@ void ForgetRemovedDepts(TDatabase *db, const QString &keepList);
 // says who changed them. The department rows of a written operator take
 // new keys. Settings of operators that no longer exist are removed. On
 // another error everything is rolled back, the message is shown and the
-// answer is false.
-bool SaveCodeRights(const TCodeRightDatas &rights, const TCodeRightDatas &loaded = {});
+// answer is false. The records written then hold their new versions.
+bool SaveCodeRights(TCodeRightDatas &rights, const TCodeRightDatas &loaded = {});
 
 // The login's part: "sa" sees everything; every other operator starts with
 // everything hidden and takes his stored record whole when there is one with

@@ -1,6 +1,7 @@
 #include "data/CustomWhere.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "data/RowVersion.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
 #include "ledger/CodeRight.h"
@@ -612,14 +613,19 @@ TEST_P(AssetTest, SavedRecordLoadsBackWithEveryValue)
     ASSERT_TRUE(TAssetSet::LoadData(d.Id, got));
     EXPECT_EQ(Describe(got), Describe(expected)) << Describe(got).toStdString();
 
-    // an update changes the row; an update of a row that is gone answers false
+    // an update changes the row; an update of a row that is gone says so
     got.EqiName = u"光谱分析仪"_s;
     got.FactoryDate = QVariant();
     EXPECT_TRUE(TAssetSet::SaveData(got));
     EXPECT_EQ(Scalar(u"select EqiName from equipments where Id=1"_s).toString(), u"光谱分析仪"_s);
     EXPECT_TRUE(Scalar(u"select FactoryDate from equipments where Id=1"_s).isNull());
     got.Id = 99;
-    EXPECT_FALSE(TAssetSet::SaveData(got));
+    try {
+        TAssetSet::SaveData(got);
+        ADD_FAILURE() << "a row that is gone was reported saved";
+    } catch (const EStaleRow &e) {
+        EXPECT_TRUE(e.Gone());
+    }
 
     // an id that matches nothing leaves an empty record
     TAssetData none = d;
@@ -884,10 +890,11 @@ TEST_P(AssetTest, AccessRecordsRoundTripAndRenumberTheirDepartments)
     EXPECT_EQ(Describe(back),
               (QStringList { u"clerk|A|010111|3:2.:行政部,1:1.:生产部"_s, u"li||101000|2:1.3.:一车间"_s }));
 
-    // a second save numbers the department rows from 1 again
+    // a second save gives the department rows of the operators it writes new
+    // keys: a key once given out is not given out again
     back[0].Depts = { dept(2) };
     ASSERT_TRUE(SaveCodeRights(back));
-    EXPECT_EQ(stored(), (QStringList { u"1|clerk|2"_s, u"2|li|2"_s }));
+    EXPECT_EQ(stored(), (QStringList { u"4|clerk|2"_s, u"5|li|2"_s }));
 
     // an operator added later starts with nothing
     AddOperator(u"zhang"_s);
@@ -896,13 +903,20 @@ TEST_P(AssetTest, AccessRecordsRoundTripAndRenumberTheirDepartments)
               (QStringList { u"clerk|A|010111|2:1.3.:一车间"_s, u"li||101000|2:1.3.:一车间"_s, u"zhang||000000|"_s }));
 
     // a failing save keeps what was stored and says why
+    // (the second record of the same operator was read before the first was written)
     TCodeRightDatas twice { three[0], three[0] };
     twice[0].Prefix = u"Z"_s;
-    EXPECT_FALSE(SaveCodeRights(twice));
+    EXPECT_THROW(SaveCodeRights(twice), EStaleRow);
+    EXPECT_EQ(Describe(LoadCodeRights()), Describe(three));
+    EXPECT_EQ(stored(), (QStringList { u"4|clerk|2"_s, u"5|li|2"_s }));
+
+    // an engine's refusal is shown and nothing is kept
+    TCodeRightDatas tooLong = LoadCodeRights();
+    tooLong[0].Prefix = QString(51, u'A');
+    EXPECT_FALSE(SaveCodeRights(tooLong));
     EXPECT_TRUE(prompter->LastText().startsWith(u"\r\n保存时出错,系统返回如下提示:\r\n\r\n"_s))
         << prompter->LastText().toStdString();
     EXPECT_EQ(Describe(LoadCodeRights()), Describe(three));
-    EXPECT_EQ(stored(), (QStringList { u"1|clerk|2"_s, u"2|li|2"_s }));
 }
 
 TEST_P(AssetTest, LoginSetsUpTheOperatorsAccessRecord)

@@ -5,6 +5,7 @@
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "ledger/AssetSet.h"
+#include "ledger/CodeRight.h"
 #include "ledger/EquiStyleSet.h"
 #include "ledger/EquipmentxSet.h"
 #include "support/TestDb.h"
@@ -343,6 +344,45 @@ TEST_P(RowVersionTest, AStyleRenamedOrDeletedElsewhereIsNeitherRenamedNorDeleted
     EXPECT_EQ(Scalar(u"select Name from equistyles where Id=1"_s).toString(), u"机床"_s);
     EXPECT_TRUE(TEquiStyleSet::DeleteStyle(mine)) << "the version moved on in the record";
     EXPECT_EQ(Scalar(u"select count(*) from equistyles"_s).toInt(), 0);
+}
+
+TEST_P(RowVersionTest, TheAccessSettingsOfOperatorsSaveOnlyWhatChangedOverWhatWasRead)
+{
+    for (const QString &login : { u"li"_s, u"wang"_s })
+        db->ExecSql(u"insert into operator (LoginId, Name) values (:L, :L)"_s, { Param(u"L"_s, login) });
+    const auto find = [](TCodeRightDatas &list, const QString &login) -> TCodeRightData & {
+        for (TCodeRightData &r : list)
+            if (r.LoginId == login)
+                return r;
+        throw EZqError(login);
+    };
+    const auto prefixOf = [this](const QString &login) {
+        return Scalar(u"select Prefix from coderight where LoginId=:L"_s, { Param(u"L"_s, login) }).toString();
+    };
+    // both workstations open the window
+    const TCodeRightDatas hereRead = LoadCodeRights();
+    TCodeRightDatas here = hereRead;
+    TCodeRightDatas there;
+    TCodeRightDatas thereRead;
+    {
+        Elsewhere ws(&other);
+        thereRead = LoadCodeRights();
+        there = thereRead;
+        find(there, u"li"_s).Prefix = u"L"_s;
+        ASSERT_TRUE(SaveCodeRights(there, thereRead));
+    }
+    // here another operator changes: saved, and li keeps what was saved there
+    find(here, u"wang"_s).Prefix = u"W"_s;
+    TCodeRightDatas onlyWang = here;
+    ASSERT_TRUE(SaveCodeRights(onlyWang, hereRead));
+    EXPECT_EQ(prefixOf(u"li"_s), u"L"_s);
+    EXPECT_EQ(prefixOf(u"wang"_s), u"W"_s);
+    // here li changes too, from the settings read before: refused, nothing written
+    find(here, u"li"_s).Prefix = u"X"_s;
+    find(here, u"wang"_s).Prefix = u"W2"_s;
+    EXPECT_THROW(SaveCodeRights(here, hereRead), EStaleRow);
+    EXPECT_EQ(prefixOf(u"li"_s), u"L"_s);
+    EXPECT_EQ(prefixOf(u"wang"_s), u"W"_s);
 }
 
 ZQ_INSTANTIATE_ENGINES(RowVersionTest);
