@@ -113,6 +113,8 @@ int Approval::WriteStamp(TDatabase *db, const QString &table, int id, int versio
         }
     }
     const bool approving = next.Approved();
+    // a name too long for the column is refused before anything is written
+    RowVersion::CheckWidths(table, { Param(u"Checkman"_s, next.Checkman), Param(u"CheckLogin"_s, next.CheckLogin) });
     params << Param(u"Checkman"_s, approving ? QVariant(next.Checkman) : QVariant())
            << Param(u"CheckLogin"_s, approving && !next.CheckLogin.isEmpty() ? QVariant(next.CheckLogin) : QVariant())
            << Param(u"CheckTime"_s, approving ? next.CheckTime : QVariant());

@@ -343,10 +343,11 @@ TEST_P(StaleRecordTest, ASaveOrDeleteOfARecordChangedElsewhereIsRefused)
             }
             const QString rows = Rows(k);
             const QString words = RowVersion::StaleText(db, k.Table, k.Key, key);
-            if (how == Elsewhere::Program)
+            if (how == Elsewhere::Program) {
                 EXPECT_TRUE(words.contains(u"李四"_s)) << words.toStdString();
-            else if (how == Elsewhere::Statement)
+            } else if (how == Elsewhere::Statement) {
                 EXPECT_TRUE(words.contains(u"其他程序或语句"_s)) << words.toStdString();
+            }
             try {
                 save(u"我的"_s);
                 ADD_FAILURE() << "a stale record was saved";
@@ -355,10 +356,11 @@ TEST_P(StaleRecordTest, ASaveOrDeleteOfARecordChangedElsewhereIsRefused)
                 EXPECT_EQ(e.Gone(), how == Elsewhere::Deleted);
             }
             EXPECT_EQ(Rows(k), rows);
-            if (how == Elsewhere::Deleted)
+            if (how == Elsewhere::Deleted) {
                 EXPECT_FALSE(remove());
-            else
+            } else {
                 EXPECT_THROW(remove(), EStaleRow);
+            }
             EXPECT_EQ(Rows(k), rows);
             db->ExecSql(u"delete from %1"_s.arg(k.Table));
         }
@@ -617,7 +619,8 @@ TEST_P(StaleRecordTest, AnInspectionIsRecordedOnlyOnTheSettingsAsRead)
 
 // The operator after a transfer goes into the item's narrower column when
 // it is approved: a longer one is refused before anything is written, on
-// both engines, by the save and by the approval of one stored anyway.
+// both engines, by the save and by the approval of one stored anyway. So is
+// an approver's name longer than the column of his stamp.
 TEST_P(StaleRecordTest, AnOperatorTooLongForTheItemIsRefusedCleanly)
 {
     const int width = TSchema::TextWidth(u"equipments"_s, u"Functionary"_s);
@@ -656,6 +659,19 @@ TEST_P(StaleRecordTest, AnOperatorTooLongForTheItemIsRefusedCleanly)
     }
     EXPECT_EQ(Rows(transfer), stored);
     EXPECT_TRUE(m.CheckTime.isNull());
+
+    // an approver whose name is longer than the order's column
+    const TKind order = Kinds().at(3);
+    const int orderKey = Create(order);
+    const QString orders = Rows(order);
+    LogIn(u"long"_s, QString(21, u'名'), { Rights::RepairCheck });
+    try {
+        order.Check(orderKey)();
+        ADD_FAILURE() << "a too long approver was written";
+    } catch (const EZqError &e) {
+        EXPECT_EQ(e.Message(), TSchema::TooLongText(u"Checkman"_s, 20));
+    }
+    EXPECT_EQ(Rows(order), orders);
 }
 
 ZQ_INSTANTIATE_ENGINES(StaleRecordTest);
