@@ -10,6 +10,7 @@
 #include "fields/ui/OptionLabelsFrm.h"
 #include "forms/BaseForms.h"
 #include "forms/Command.h"
+#include "forms/StaleSave.h"
 #include "grids/DataSetModel.h"
 #include "grids/ZqEdit.h"
 #include "grids/ZqPopupMenu.h"
@@ -579,7 +580,7 @@ void TmaintyFrm::deleteEquipment()
     if (!set->Active() || set->DataSet()->IsEmpty())
         return;
     const TAssetData data = set->AsData();
-    if (TAsset::Delete(data))
+    if (SaveOrReload([&data] { return TAsset::Delete(data); }, {}))
         set->RemoveRow(data.Id);
 }
 

@@ -331,7 +331,7 @@ bool TAssetSet::SaveData(TAssetData &data)
     return rows == 1;
 }
 
-bool TAssetSet::DeleteData(int id)
+bool TAssetSet::DeleteData(int id, int version)
 {
     static const QString dependants[] = {
         u"delete from eqifile where EqiId=:EqiId"_s,
@@ -345,11 +345,22 @@ bool TAssetSet::DeleteData(int id)
     TDatabase *db = GDatabase;
     try {
         TTransaction transaction(db);
+        // the item first: an attachment being added elsewhere either is in
+        // before the dependants go, or finds the item gone
+        if (db->Dialect().IsPostgres())
+            db->ExecSql(u"select Id from equipments where Id=:Id for update"_s, { Param(u"Id"_s, id) });
+        if (version >= 0) {
+            const int now = RowVersion::Current(db, u"equipments"_s, u"Id"_s, id);
+            if (now >= 0 && now != version)
+                throw EStaleRow(RowVersion::StaleText(db, u"equipments"_s, u"Id"_s, id), false);
+        }
         for (const QString &sql : dependants)
             db->ExecSql(sql, { Param(u"EqiId"_s, id) });
         const int rows = db->ExecSql(u"delete from equipments where Id=:Id"_s, { Param(u"Id"_s, id) });
         transaction.Commit();
         return rows == 1;
+    } catch (const EStaleRow &) {
+        throw;
     } catch (const EZqError &e) {
         // the guard has rolled back on the way out of the block
         ShowInfo(e.Message());
@@ -403,7 +414,7 @@ bool TAsset::Delete(const TAssetData &data)
     CurrentOperator->CheckRight(Rights::AssetDelete);
     if (!GPrompter().OkCancel(Prompter::Icon::Warning, u"\r\n确定要删除记录吗?\t"_s))
         return false;
-    return TAssetSet::DeleteData(data.Id);
+    return TAssetSet::DeleteData(data.Id, data.RowVer);
 }
 
 bool TAsset::Seek(int &id, int direction)

@@ -139,7 +139,9 @@ public:
     // Deletes the equipment with its files, photos, accessories, logs,
     // inspection records and event notes in one transaction. True when the
     // equipment row itself was deleted; an error is rolled back and shown.
-    static bool DeleteData(int id);
+    // With a version (0 or more), only while the row is still at it: an item
+    // changed elsewhere since it was read throws EStaleRow, nothing deleted.
+    static bool DeleteData(int id, int version = -1);
     // The neighbouring Id in the whole table (0 when there is none).
     static bool SeekId(int &id, int direction);
 

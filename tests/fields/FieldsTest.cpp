@@ -109,17 +109,19 @@ TEST_P(FieldsTest, AddingAUserFieldCreatesAColumnOfItsKind)
         int(cases.size()));
 }
 
-TEST_P(FieldsTest, SystemFieldsAreAddedWithoutColumnsAndTheFirstUserFieldIsOne)
+TEST_P(FieldsTest, SystemFieldsAreAddedWithoutColumnsAndTheFirstUserFieldIsFirst)
 {
+    // keys once given out are not given out again: numbers go on after them
+    const int given = Count(u"select max(Id) from fields"_s);
     db->ExecSql(u"delete from fields"_s);
     TFieldSet plain(db);
     plain.SetTable(RTable { 1, u"equipmentsx"_s });
     ASSERT_EQ(plain.Open(), 0);
     RField first = UserField(u"出厂编号"_s, FieldTypes::Text);
     ASSERT_TRUE(plain.Save(first));
-    EXPECT_EQ(first.Id, 1);
+    EXPECT_EQ(first.Id, given + 1);
     EXPECT_EQ(first.FldIndex, 1);
-    EXPECT_TRUE(HasColumn(u"fld1"_s));
+    EXPECT_TRUE(HasColumn(u"fld%1"_s.arg(given + 1)));
 
     const int columns = ColumnCount();
     TEquiFieldSet set(db);
@@ -137,7 +139,7 @@ TEST_P(FieldsTest, SystemFieldsAreAddedWithoutColumnsAndTheFirstUserFieldIsOne)
                                      { u"BoxId"_s, FieldTypes::Integer, false } };
     for (int i = 0; i < expected.size(); ++i) {
         const RField f = SystemField(set, expected[i].name);
-        EXPECT_EQ(f.Id, 2 + i);
+        EXPECT_EQ(f.Id, given + 2 + i);
         EXPECT_EQ(f.FldIndex, 2 + i);
         EXPECT_EQ(f.FldLabel, expected[i].name);
         EXPECT_EQ(f.FldType, expected[i].type);
@@ -217,12 +219,14 @@ TEST_P(FieldsTest, DeletingAUserFieldDropsItsColumnWithTheValues)
     EXPECT_EQ(Count(u"select count(*) from boxfields where FldId=4"_s), 0);
     EXPECT_EQ(set.RecordCount(), 3);
     EXPECT_FALSE(set.DataSet()->Locate(u"Id"_s, 4));
-    // the extension row stays; a new field that takes the same number starts empty
+    // the extension row stays; a new field takes a number never given out
+    // before (a box or a layout may still name the old one) and starts empty
     EXPECT_EQ(Count(u"select StyleId from equipmentsx where AssetId=1"_s), 2);
     RField next = UserField(u"备用"_s, FieldTypes::Text);
     ASSERT_TRUE(set.Save(next));
-    ASSERT_EQ(next.FldName, u"fld4"_s);
-    EXPECT_TRUE(Scalar(u"select fld4 from equipmentsx where AssetId=1"_s).isNull());
+    ASSERT_EQ(next.FldName, u"fld5"_s);
+    EXPECT_FALSE(HasColumn(u"fld4"_s));
+    EXPECT_TRUE(Scalar(u"select fld5 from equipmentsx where AssetId=1"_s).isNull());
 
     RField stranger = UserField(u"别的"_s, FieldTypes::Text);
     stranger.Id = 99;

@@ -385,4 +385,15 @@ TEST_P(RowVersionTest, TheAccessSettingsOfOperatorsSaveOnlyWhatChangedOverWhatWa
     EXPECT_EQ(prefixOf(u"wang"_s), u"W"_s);
 }
 
+TEST_P(RowVersionTest, AnItemChangedElsewhereIsNotDeletedFromAListReadBefore)
+{
+    const int id = AddItem(u"E-1"_s);
+    const TAssetData listed = Load(id);
+    other.ExecSql(u"update equipments set Fixplace='二车间' where Id=:Id"_s, { Param(u"Id"_s, id) });
+    EXPECT_THROW(TAssetSet::DeleteData(id, listed.RowVer), EStaleRow);
+    EXPECT_EQ(Scalar(u"select count(*) from equipments"_s).toInt(), 1);
+    EXPECT_TRUE(TAssetSet::DeleteData(id, Load(id).RowVer));
+    EXPECT_EQ(Scalar(u"select count(*) from equipments"_s).toInt(), 0);
+}
+
 ZQ_INSTANTIATE_ENGINES(RowVersionTest);

@@ -301,11 +301,13 @@ TEST_P(ToolTest, ExportsEveryRowAndColumnOfOneOfTheSystemsTables)
     TRecordSet set(&t.Db());
     set.OpenSql(u"select count(*) from options"_s);
     ASSERT_EQ(records.size(), set.DataSet()->Field(0)->AsInteger() + 1);
-    EXPECT_EQ(records.front(), (QStringList { u"Key"_s, u"List"_s, u"Label"_s }));
+    // the version of each row, its last writer and time close every table
+    EXPECT_EQ(records.front(),
+              (QStringList { u"Key"_s, u"List"_s, u"Label"_s, u"RowVer"_s, u"RowMan"_s, u"RowTime"_s }));
     for (const QStringList &record : records)
-        EXPECT_EQ(record.size(), 3) << record.join(u'|').toStdString();
-    EXPECT_EQ(records[records.size() - 2], (QStringList { u"900"_s, awkward, u"x"_s }));
-    EXPECT_EQ(records.back(), (QStringList { u"901"_s, QString(), QString() }));
+        EXPECT_EQ(record.size(), 6) << record.join(u'|').toStdString();
+    EXPECT_EQ(records[records.size() - 2], (QStringList { u"900"_s, awkward, u"x"_s, u"0"_s, QString(), QString() }));
+    EXPECT_EQ(records.back(), (QStringList { u"901"_s, QString(), QString(), u"0"_s, QString(), QString() }));
 
     // the other formats write the same table
     for (const QString &format : { u"txt"_s, u"html"_s, u"xlsx"_s }) {
@@ -403,7 +405,7 @@ TEST_P(ToolTest, AnOlderDatabaseIsBroughtUpToDateAndANewerOneRefused)
         db.ExecSql(u"delete from schema_version where Version>1"_s);
         Result r = runTool(conn + command, dir.path());
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(u"升级到版本 3"_s)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(u"升级到版本 %1"_s.arg(TSchema::CurrentVersion))) << r.err.toStdString();
         EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
         EXPECT_EQ(reports(), shipped);
 

@@ -361,6 +361,55 @@ TEST_P(AssetEdit, UntickingADateEditsAndSavesNoDate)
     EXPECT_TRUE(Stored(id).BuyDate.isNull());
 }
 
+TEST_P(AssetEdit, ACardSavedOverAChangedRowSaysSoAndReadsItAgainOnYes)
+{
+    OpenFirst();
+    const int id = card->Id();
+    const TDBParameters key { Param(u"Id"_s, id) };
+    for (const bool reread : { false, true }) {
+        // another workstation moves the item meanwhile
+        const QString place = reread ? u"三号库房"_s : u"二号库房"_s;
+        db->ExecSql(u"update equipments set Fixplace=:P where Id=:Id"_s, key + TDBParameters { Param(u"P"_s, place) });
+        card->edtDurableYears1->setText(u"17"_s);
+        prompter->ClearEntries();
+        prompter->QueueYes(reread);
+        card->btnOk1->click();
+        ASSERT_EQ(prompter->Entries().size(), 1);
+        EXPECT_TRUE(prompter->LastText().startsWith(u"该记录已于 "_s)) << prompter->LastText().toStdString();
+        EXPECT_TRUE(prompter->LastText().endsWith(u"是否重新读取该记录?"_s)) << prompter->LastText().toStdString();
+        EXPECT_EQ(Stored(id).FixPlace, place) << "the other change stays";
+        EXPECT_NE(Stored(id).DurableYears.toInt(), 17);
+        // on 否 the edit stays on the card; on 是 the card shows the row as it is now
+        EXPECT_EQ(card->edtFixPlace1->text() == place, reread);
+        EXPECT_EQ(card->Mode(), reread ? 1 : 2);
+    }
+    // read again, the change saves
+    card->edtDurableYears1->setText(u"17"_s);
+    card->btnOk1->click();
+    EXPECT_EQ(Stored(id).DurableYears.toInt(), 17);
+    EXPECT_EQ(Stored(id).FixPlace, u"三号库房"_s);
+}
+
+TEST_P(AssetEdit, EveryBoxTakesNoMoreThanItsColumnHolds)
+{
+    OpenFirst();
+    const struct
+    {
+        QLineEdit *box;
+        int width;
+    } boxes[] = { { card->edtCode1, 30 },
+                  { card->edtFixPlace1, 50 },
+                  { card->cbxFunctionary1->lineEdit(), 20 },
+                  { card->cbxChkAcpt1->lineEdit(), 20 },
+                  { card->edtFinanceType1, 20 } };
+    for (const auto &b : boxes) {
+        ASSERT_NE(b.box, nullptr);
+        b.box->clear();
+        b.box->insert(QString(b.width + 5, u'长'));
+        EXPECT_EQ(b.box->text().size(), b.width) << b.box->objectName().toStdString();
+    }
+}
+
 TEST_P(AssetEdit, HiddenValuesShowStarsAndKeepTheirTrueValuesOnSave)
 {
     const int id = Scalar(u"select min(Id) from equipments where PartNo<>'' and Manufactory<>'' "

@@ -513,7 +513,9 @@ TEST_P(FindAndRights, RightsEditorRemovesADepartmentAndCancelSavesNothing)
     ASSERT_NE(li, nullptr);
     ASSERT_EQ(li->Depts.size(), 1);
     EXPECT_EQ(li->Depts.front().Id, second.Id);
-    EXPECT_EQ(Scalar(u"select max(Id) from deptrights"_s).toInt(), 1);
+    // one row left, under a key never given out before
+    EXPECT_EQ(Scalar(u"select count(*) from deptrights"_s).toInt(), 1);
+    EXPECT_EQ(Scalar(u"select min(Id) from deptrights"_s).toInt(), 3);
 }
 
 TEST_P(FindAndRights, RightsEditorShowsALimitWhoseDepartmentIsGone)

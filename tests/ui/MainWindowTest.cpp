@@ -16,6 +16,7 @@
 #include "proj/Options.h"
 #include "proj/ZqProj.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
@@ -381,6 +382,58 @@ TEST_P(EmptyMainWindow, EveryLoginNamesItsOperatorInTheStatusBar)
         EXPECT_TRUE(Status().startsWith(u"操作员: "_s + named + u"    "_s)) << Status().toStdString();
     }
     EXPECT_TRUE(prompter->Entries().isEmpty()) << Shown(prompter->Texts());
+}
+
+namespace {
+
+// A window with an edit that is not given up unless allowed.
+class EditingWindow : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (refuse)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
+} // namespace
+
+TEST_P(EmptyMainWindow, LoggingInAgainClosesEveryWindowOfThePreviousOperatorFirst)
+{
+    form->AfterLogin();
+    auto *owned = new EditingWindow(form);
+    owned->setWindowFlag(Qt::Window);
+    owned->show();
+    auto *plain = new QWidget(form, Qt::Window);
+    plain->show();
+    const auto loginAs = [this](const QString &loginId, const QString &password) {
+        modal.On([loginId, password](QDialog *d, int) -> int {
+            auto *f = As<TLoginFrm>(d);
+            Find<QComboBox>(f, u"edtLoginId1"_s)->setCurrentText(loginId);
+            Edit(f, u"edtPassword1"_s)->setText(password);
+            return PressOk(f);
+        });
+    };
+    // a window that keeps its edit: no login, the operator stays
+    loginAs(u"wang"_s, u"pw"_s);
+    form->ReloginAction1->trigger();
+    EXPECT_EQ(modal.calls, 0);
+    EXPECT_EQ(CurrentOperator->LoginId, u"sa"_s);
+    EXPECT_TRUE(owned->isVisible());
+
+    owned->refuse = false;
+    form->ReloginAction1->trigger();
+    EXPECT_EQ(modal.calls, 1);
+    EXPECT_EQ(CurrentOperator->LoginId, u"wang"_s);
+    EXPECT_FALSE(owned->isVisible());
+    EXPECT_FALSE(plain->isVisible());
 }
 
 TEST_P(EmptyMainWindow, TitlesAreTheWindowsOwnWithNothingAppended)

@@ -136,7 +136,7 @@ void TAssetEditFrm::Print()
 bool TAssetEditFrm::Delete()
 {
     const TAssetData d = Data();
-    if (!TAsset::Delete(d))
+    if (!SaveOrReload([&d] { return TAsset::Delete(d); }, [this] { Cancel(); }))
         return false;
     // the neighbour after it, else the one before, else nothing
     int id = d.Id;
