@@ -71,21 +71,6 @@ TChangeColumns TChangeSet::VersionColumns()
     };
 }
 
-void TChangeSet::HoldAsset(TDatabase *db, int assetId)
-{
-    TRecordSet item(db);
-    item.OpenSql(u"select Id from equipments where Id=:Id"_s
-                     + (db->Dialect().IsPostgres() ? u" for update"_s : QString()),
-                 { Param(u"Id"_s, assetId) });
-    if (item.RecordCount() == 0)
-        throw EZqError(AssetGoneText());
-}
-
-QString TChangeSet::AssetGoneText()
-{
-    return u"该设备已被删除(可能是在其他工作站上),记录没有保存。"_s;
-}
-
 int TChangeSet::Open()
 {
     TConditionBuilder c = m_where->Conditions();

@@ -127,13 +127,6 @@ public:
     // The row's version, its writer and the time of its last change, hidden:
     // the columns every table of the system ends with.
     static TChangeColumns VersionColumns();
-    // Inside the caller's transaction: holds the item of a new record until
-    // the transaction ends (PostgreSQL: its row is locked against deletion;
-    // SQLite: every transaction holds the write lock), so that no record is
-    // written for an item deleted meanwhile. Throws EZqError with the words
-    // of AssetGoneText when the item is gone.
-    static void HoldAsset(TDatabase *db, int assetId);
-    static QString AssetGoneText();
     // The model's column in every list's SELECT, replaced by the mask where
     // the operator may not see it.
     static QString AssetPartnoSql();

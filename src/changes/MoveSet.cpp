@@ -46,7 +46,7 @@ const TRequestKind &moveKind()
         .SavedColumns = { u"AssetId"_s, u"MoveDate"_s, u"MoveReason"_s, u"UseDeptId1"_s, u"UseDeptId2"_s,
                           u"Fixplace1"_s, u"Fixplace2"_s, u"Functionary1"_s, u"Functionary2"_s, u"Handman"_s,
                           u"Billman"_s, u"BillTime"_s, u"Remarks"_s },
-        .Sync = { { u"UseDeptId"_s, u"UseDeptId1"_s, u"UseDeptId2"_s },
+        .Sync = { { u"UseDeptId"_s, u"UseDeptId1"_s, u"UseDeptId2"_s, false, QString() },
                   { u"Fixplace"_s, u"Fixplace1"_s, u"Fixplace2"_s, true, u"现安装地点"_s },
                   { u"Functionary"_s, u"Functionary1"_s, u"Functionary2"_s, true, u"现操作员"_s } },
     };

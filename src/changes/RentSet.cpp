@@ -4,6 +4,7 @@
 #include "data/Prompter.h"
 #include "data/RowVersion.h"
 #include "data/ZqLib.h"
+#include "ledger/AssetAttach.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
@@ -273,7 +274,7 @@ bool TRentSet::SaveData(TRentData &data)
     RowVersion::CheckWidths(u"rents"_s, saveParams(data, 0));
     TTransaction transaction(db);
     if (data.AssetId > 0)
-        HoldAsset(db, data.AssetId);
+        AssetAttach::HoldAsset(db, data.AssetId);
     TNewKeys keys(db, u"rents"_s);
     const int id = keys.Next();
     if (db->ExecSql(InsertSql, saveParams(data, id)) != 1)

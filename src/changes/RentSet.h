@@ -115,7 +115,7 @@ public:
     // model reads masked when the logged-in operator may not see it.
     static bool LoadData(int id, TRentData &data);
     // Inserts a rental whose Id is 0 or less (its Id then holds the new
-    // key), only while its item exists (else EZqError with AssetGoneText),
+    // key), only while its item exists (else EStaleRow with AssetAttach::GoneText),
     // else updates it while it is unchanged since it was read (else
     // EStaleRow, nothing written); RowVer then holds the row's version. True
     // exactly when one row was written.

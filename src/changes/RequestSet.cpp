@@ -6,6 +6,7 @@
 #include "data/RowVersion.h"
 #include "data/Schema.h"
 #include "data/ZqLib.h"
+#include "ledger/AssetAttach.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
@@ -154,7 +155,7 @@ bool TRequestSet::SaveRequest(const TRequestKind &kind, const TDBParameters &par
     const QString sql = u"insert into %1(%2, Checkman, CheckTime, Id)values(:%3,null,null,:Id)"_s.arg(
         kind.Table, kind.SavedColumns.join(u", "_s), kind.SavedColumns.join(u",:"_s));
     TTransaction transaction(db);
-    HoldAsset(db, d.AssetId);
+    AssetAttach::HoldAsset(db, d.AssetId);
     TNewKeys keys(db, kind.Table);
     const int newId = keys.Next();
     if (db->ExecSql(sql, params + TDBParameters { Param(u"Id"_s, newId) }) != 1)

@@ -117,7 +117,7 @@ public:
     static TDBParameters RequestParams(const TRequestData &d);
     // Inserts a request when its Id is 0 or less, under a new key that Id
     // then holds, only while its item exists (else EZqError with
-    // AssetGoneText); else updates it while it is pending and unchanged
+    // AssetAttach::GoneText); else updates it while it is pending and unchanged
     // since it was read (else EStaleRow, see Approval::UpdatePending). The
     // approval stamp is never written here. A value that approving would
     // write into a narrower column of the equipment row is refused first

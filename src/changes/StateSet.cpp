@@ -13,7 +13,7 @@ const TRequestKind &stateKind()
         .Table = u"states"_s,
         .SavedColumns
         = { u"AssetId"_s, u"ChgDate"_s, u"StateId1"_s, u"StateId2"_s, u"Remarks"_s, u"Billman"_s, u"BillTime"_s },
-        .Sync = { { u"StatusId"_s, u"StateId1"_s, u"StateId2"_s } },
+        .Sync = { { u"StatusId"_s, u"StateId1"_s, u"StateId2"_s, false, QString() } },
     };
     return kind;
 }

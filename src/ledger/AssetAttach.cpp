@@ -1,5 +1,6 @@
 #include "AssetAttach.h"
 
+#include "data/RecordSet.h"
 #include "data/RowVersion.h"
 
 using namespace Qt::StringLiterals;
@@ -20,5 +21,20 @@ QString AssetAttach::GoneText()
 void AssetAttach::Insert(TDatabase *db, const QString &sql, const TDBParameters &params, const TxDBParameters &blobs)
 {
     if (db->ExecSql(sql, params, blobs) != 1)
+        throw EStaleRow(GoneText(), true);
+}
+
+bool AssetAttach::HoldRow(TDatabase *db, const QString &table, const QString &keyColumn, int key)
+{
+    TRecordSet row(db);
+    row.OpenSql(u"select %1 from %2 where %1=:Key"_s.arg(keyColumn, table)
+                    + (db->Dialect().IsPostgres() ? u" for update"_s : QString()),
+                { Param(u"Key"_s, key) });
+    return row.RecordCount() > 0;
+}
+
+void AssetAttach::HoldAsset(TDatabase *db, int assetId)
+{
+    if (!HoldRow(db, u"equipments"_s, u"Id"_s, assetId))
         throw EStaleRow(GoneText(), true);
 }

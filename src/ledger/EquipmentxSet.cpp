@@ -1,5 +1,6 @@
 #include "EquipmentxSet.h"
 
+#include "AssetAttach.h"
 #include "CodeRight.h"
 #include "data/Database.h"
 #include "data/Errors.h"
@@ -98,17 +99,11 @@ bool TEquipmentxSet::SaveExtension(REditStyle &style)
     TDatabase *db = GDatabase;
     RBoxField key = style.Key;
     key.Field.FldName = KeyColumn;
-    const TDBParameters id { Param(u"Id"_s, key.Value) };
     try {
         TTransaction transaction(db);
         // the equipment row is held until the end, so that it cannot go
-        // between the check and the write (SQLite: the write lock is held)
-        TRecordSet owner(db);
-        owner.OpenSql(u"select Id from equipments where Id=:Id"_s
-                          + (db->Dialect().IsPostgres() ? u" for update"_s : QString()),
-                      id);
-        if (owner.DataSet()->RecordCount() == 0)
-            throw EStaleRow(RowVersion::GoneText(), true);
+        // between the check and the write
+        AssetAttach::HoldAsset(db, key.Value.toInt());
         int version = 0;
         if (style.RowVer >= 0) {
             version = TBoxFieldSet::UpdateValues(TEquiFieldSet::TableName, style.Fields, key, style.RowVer);

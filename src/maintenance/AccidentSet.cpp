@@ -1,10 +1,10 @@
 #include "AccidentSet.h"
 
-#include "HeldRow.h"
 #include "StampCode.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
 #include "data/RowVersion.h"
+#include "ledger/AssetAttach.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
@@ -243,7 +243,7 @@ bool TAccidentSet::SaveData(TAccidentData &d)
     // The number is chosen while the table's new keys are held, so that two
     // reports saved in the same second get different numbers.
     TTransaction transaction(db);
-    HoldAsset(db, d.AssetId);
+    AssetAttach::HoldAsset(db, d.AssetId);
     TNewKeys keys(db, u"accidents"_s);
     const int id = keys.Next();
     const QString code = NewStampCode(db, u"accidents"_s, u"SGBG"_s, db->ServerNow());

@@ -1,12 +1,12 @@
 #include "RepairSet.h"
 
-#include "HeldRow.h"
 #include "StampCode.h"
 #include "data/Errors.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
 #include "data/RowVersion.h"
 #include "data/ZqLib.h"
+#include "ledger/AssetAttach.h"
 #include "proj/Operator.h"
 
 using namespace Qt::StringLiterals;
@@ -372,10 +372,10 @@ bool TRepairSet::SaveData(TRepairData &d)
     // orders saved in the same second get different numbers.
     TTransaction transaction(db);
     if (fromAccident) {
-        if (!HoldRow(db, u"accidents"_s, u"Id"_s, d.SourceId))
+        if (!AssetAttach::HoldRow(db, u"accidents"_s, u"Id"_s, d.SourceId))
             throw EZqError(AccidentGoneText());
     } else
-        HoldAsset(db, d.AssetId);
+        AssetAttach::HoldAsset(db, d.AssetId);
     TNewKeys keys(db, u"repairs"_s);
     const int id = keys.Next();
     const QString code = NewStampCode(db, u"repairs"_s, u"WX"_s, db->ServerNow());

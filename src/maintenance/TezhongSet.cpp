@@ -1,10 +1,10 @@
 #include "TezhongSet.h"
 
-#include "HeldRow.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
 #include "data/RowVersion.h"
 #include "data/ZqLib.h"
+#include "ledger/AssetAttach.h"
 #include "proj/Operator.h"
 
 #include <algorithm>
@@ -211,7 +211,7 @@ bool TTezhongSet::SaveData(TTezhongData &d)
                                      params, u"AssetId"_s, d.AssetId, d.RowVer);
     } else {
         RowVersion::CheckWidths(u"tezhongs"_s, params);
-        HoldAsset(db, d.AssetId);
+        AssetAttach::HoldAsset(db, d.AssetId);
         // settings another workstation wrote meanwhile are not overwritten
         if (RowVersion::Current(db, u"tezhongs"_s, u"AssetId"_s, d.AssetId) >= 0)
             throw EStaleRow(RowVersion::StaleText(db, u"tezhongs"_s, u"AssetId"_s, d.AssetId), false);
@@ -240,7 +240,7 @@ bool TTezhongSet::AddCheckup(int assetId, int &version, const QString &chkCode, 
         return false;
     TDatabase *db = GDatabase;
     TTransaction transaction(db);
-    HoldAsset(db, assetId);
+    AssetAttach::HoldAsset(db, assetId);
     TNewKeys keys(db, u"checkups"_s);
     const int id = keys.Next();
     db->ExecSql(u"insert into checkups(Id, AssetId, ChkCode, ChkDate, Chkman)values(:Id, :AssetId, :ChkCode, "
