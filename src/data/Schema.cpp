@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "ColumnWidth.h"
 #include "Database.h"
 #include "Errors.h"
 #include "NewKeys.h"
@@ -438,9 +439,7 @@ void TSchema::CheckTextWidths(const QString &table, const QList<std::pair<QStrin
         if (width < 0)
             continue;
         // the engines count characters, not UTF-16 units
-        const QString text = value.toString();
-        const qsizetype length
-            = text.size() - std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
+        const qsizetype length = ColumnWidth::Length(value.toString());
         if (length > width)
             throw EZqError(TooLongText(column, width));
     }
@@ -448,7 +447,7 @@ void TSchema::CheckTextWidths(const QString &table, const QList<std::pair<QStrin
 
 QString TSchema::TooLongText(const QString &column, int width)
 {
-    return u"\r\n%1 的内容太长,最多只能有 %2 个字符,记录没有保存。\t"_s.arg(column).arg(width);
+    return ColumnWidth::TooLongText(column, width);
 }
 
 QStringList TSchema::Columns(const QString &table)
