@@ -5,6 +5,7 @@
 #include "data/Errors.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/ColumnLimits.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "forms/StaleSave.h"
@@ -42,6 +43,28 @@ TChangeNotifier *TChangeNotifier::Instance()
     static TChangeNotifier notifier;
     return &notifier;
 }
+
+namespace {
+
+// The table the records of a kind are saved in.
+QString kindTable(TChangeKind kind)
+{
+    switch (kind) {
+    case TChangeKind::Move:
+        return u"moves"_s;
+    case TChangeKind::State:
+        return u"states"_s;
+    case TChangeKind::Discard:
+        return u"discards"_s;
+    case TChangeKind::Rent:
+        return u"rents"_s;
+    case TChangeKind::Repair:
+        return u"repairs"_s;
+    }
+    return QString();
+}
+
+} // namespace
 
 TPrintGroups PrintGroups(TChangeKind kind)
 {
@@ -307,6 +330,7 @@ void TChangeEditFrm::Finish()
         AddField(u"审核人"_s, txtCheckman1, row, 0);
         AddField(u"审核时间"_s, txtCheckTime1, row, 2);
     }
+    LimitToColumns(this, kindTable(m_kind));
     resize(qMax(sizeHint().width(), 620), qMax(sizeHint().height(), 420));
     Quietly([this] { ShowBlank(); });
     setMode(mdBlank);

@@ -5,6 +5,7 @@
 #include "changes/ui/ChangeEditFrm.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/ColumnLimits.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "forms/StaleSave.h"
@@ -293,6 +294,7 @@ TAccidentEditorFrm::TAccidentEditorFrm(QWidget *parent)
     // closing asks its question outside any command, so that "是" can save
     connect(actExit1, &QAction::triggered, this, &QWidget::close);
 
+    LimitToColumns(this, u"accidents"_s);
     resize(qMax(sizeHint().width(), 640), qMax(sizeHint().height(), 560));
     quietly([this] { display(TAccidentData()); });
     setMode(mdBlank);

@@ -2,6 +2,7 @@
 
 #include "data/DateUtils.h"
 #include "data/ZqLib.h"
+#include "forms/ColumnLimits.h"
 #include "forms/Command.h"
 #include "forms/ExecModal.h"
 #include "forms/StaleSave.h"
@@ -52,6 +53,7 @@ public:
         form->addRow(u"检定日期"_s, edtChkDate1);
         form->addRow(u"检验报告编号"_s, edtChkCode1);
         form->addRow(u"检验人"_s, edtChkman1);
+        LimitToColumns(this, u"checkups"_s);
     }
     TzqDateTimePicker *edtChkDate1;
     TzqEdit *edtChkCode1;
@@ -161,6 +163,7 @@ TTezhongEditFrm::TTezhongEditFrm(QWidget *parent)
     });
     ConnectCommand(btnCheckup1, &QPushButton::clicked, this, &TTezhongEditFrm::CheckupAction);
     connect(btnCancel1, &QPushButton::clicked, this, &QDialog::reject);
+    LimitToColumns(this, u"tezhongs"_s);
     resize(600, sizeHint().height());
 }
 
