@@ -149,6 +149,10 @@ void TAssetStatusCountSet::Compute(const RStats &columns, const RStats &rows, co
     CreateDataSet();
     m_columnCount = int(columns.size());
     m_included = false;
+    // codes of the category and department trees are path codes: a row takes
+    // in the rows whose code begins with its own; keys (the statuses) have no
+    // parent, so that status 1 never takes in statuses 10 to 19
+    m_nestedRows = !rowKey.endsWith(u"Id"_s, Qt::CaseInsensitive);
 
     // Rows: the headings, "此外", "合计"; columns likewise.
     const int rowCount = int(rows.size());
@@ -252,7 +256,7 @@ void TAssetStatusCountSet::IncludeDescendants(bool flag)
         std::vector<Cell> cells = m_own[std::size_t(r)];
         const QString &code = m_rowCodes[r];
         for (int d = 0; d < headings; ++d) {
-            if (d == r || code.isEmpty() || !m_rowCodes[d].startsWith(code))
+            if (!m_nestedRows || d == r || code.isEmpty() || !m_rowCodes[d].startsWith(code))
                 continue;
             for (std::size_t j = 0; j < cells.size(); ++j) {
                 cells[j].count += m_own[std::size_t(d)][j].count;

@@ -45,8 +45,9 @@ public:
     void Compute(const RStats &columns, const RStats &rows, const QString &valueField, const QString &rowKey,
                  const QString &colKey);
     // With FLAG every row also counts the rows whose code begins with its own
-    // (a department or category with its whole sub-tree); without it every
-    // row shows its own figures again. Throws when nothing was computed.
+    // (a department or category with its whole sub-tree; rows keyed by an Id,
+    // the statuses, have no rows below them); without it every row shows its
+    // own figures again. Throws when nothing was computed.
     void IncludeDescendants(bool flag);
     bool DescendantsIncluded() const { return m_included; }
 
@@ -79,6 +80,7 @@ private:
     bool m_hideValues = false;
     int m_columnCount = 0;
     bool m_included = false;
+    bool m_nestedRows = true; // whether rows take in the rows below them
     // The own figures of every row: the headings' columns, then "此外" and "合计".
     std::vector<std::vector<Cell>> m_own;
     QStringList m_rowCodes;

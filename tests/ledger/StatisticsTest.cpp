@@ -117,6 +117,31 @@ TEST_P(StatisticsTest, ParentRowsIncludeTheirSubTreeWhileTheBoxIsSet)
     EXPECT_EQ(table.CountField(0)->AsInteger(), 2);
 }
 
+TEST_P(StatisticsTest, StatusRowsNeverTakeInOtherStatusesWhateverTheirNumbers)
+{
+    // statuses 1 and 10: "1" begins "10", but a status has no statuses below it
+    db->ExecSql(u"insert into equistatus(Id, Name, IsGood) values (10, '封存', :No)"_s, { Param(u"No"_s, false) });
+    db->ExecSql(u"update equipments set StatusId=10 where Id in (2, 3)"_s);
+    TAssetSet ledger;
+    ledger.Open();
+    TAssetStatusCountSet table;
+    table.SetSourceSet(&ledger);
+    const RStats statuses { { u"1"_s, u"在用"_s }, { u"10"_s, u"封存"_s } };
+    table.Compute(Depts(), statuses, u"OriginalValue1"_s, u"StatusId"_s, u"UseDeptCode"_s);
+    const auto totals = [&table] {
+        QStringList out;
+        TDataSet *ds = table.DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            out << table.ItemNameFld->AsString() + u'|' + ds->FieldValues(u"Totals"_s).toString();
+        return out;
+    };
+    const QStringList own = totals();
+    EXPECT_EQ(own.value(0), u"在用|150(2)"_s);
+    EXPECT_EQ(own.value(1), u"封存|50(2)"_s);
+    table.IncludeDescendants(true);
+    EXPECT_EQ(totals(), own);
+}
+
 TEST_P(StatisticsTest, DimensionsAndValueFieldsComeFromTheTables)
 {
     db->ExecSql(u"insert into equicatas(Id, Code, Name) values (1, '01', '机床'), (2, '0101', '车床类')"_s);
