@@ -1,7 +1,9 @@
 #include "SafeFiles.h"
 
 #include "Errors.h"
+#include "Paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -240,9 +242,13 @@ int RemoveStaleTemps(const QString &dir)
     return removed;
 }
 
-QString TempFolder()
+namespace {
+
+// A folder of this user's: made owner-only when it is not there; one that is
+// a link, not this user's own, or open to others is refused (what refusing
+// means: nothing is written there).
+QString ownFolder(const QString &dir, const QString &what)
 {
-    const QString dir = QDir::cleanPath(QDir::tempPath()) + u"/chengheng-"_s + QString::number(::geteuid());
     struct stat st = {};
     if (::lstat(native(dir).constData(), &st) != 0) {
         if (errno != ENOENT)
@@ -251,13 +257,36 @@ QString TempFolder()
         if (::lstat(native(dir).constData(), &st) != 0)
             failFolder(dir, errno);
     }
-    // made in a folder every user may write to: it must be exactly ours
     if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        throw EZqError(u"临时文件夹 %1 不是当前用户自己的文件夹(可能是其他用户预先建立的),为了安全,程序不使用它。"
-                       u"\r\n请删除它后再试。"_s.arg(shown(dir)));
+        throw EZqError(u"%1 %2 不是当前用户自己的文件夹(可能是其他用户预先建立的),为了安全,程序不使用它。"
+                       u"\r\n请删除它后再试。"_s.arg(what, shown(dir)));
     if (st.st_mode & (S_IRWXG | S_IRWXO))
         throw EZqError(openFolder(dir, u"访问"_s));
     return dir;
+}
+
+} // namespace
+
+QString TempFolder()
+{
+    // made in a folder every user may write to: it must be exactly ours
+    return ownFolder(QDir::cleanPath(QDir::tempPath()) + u"/chengheng-"_s + QString::number(::geteuid()),
+                     u"临时文件夹"_s);
+}
+
+QString ExportFolder()
+{
+    return ownFolder(ZqPaths::DataFolder() + u"/导出"_s, u"导出文件夹"_s);
+}
+
+QString NewExportFile(const QString &baseName, const QString &suffix)
+{
+    const QString dir = ExportFolder();
+    const QString stem = dir + u'/' + baseName + u'-' + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss"_s);
+    QString path = stem + suffix;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = stem + u'-' + QString::number(n) + suffix;
+    return path;
 }
 
 QString TempFile(const QString &fileName)

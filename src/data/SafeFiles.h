@@ -67,6 +67,13 @@ int RemoveStaleTemps(const QString &dir);
 // One that is not this user's own, is a link, or is open to others is
 // refused.
 QString TempFolder();
+// The folder of exported files that are the user's to keep ("导出" in the data
+// folder), created owner-only; checked as TempFolder. Nothing in it is ever
+// removed by the program.
+QString ExportFolder();
+// A path in the export folder for a new file: the base name, the time and,
+// when that is taken, a number, then the suffix (".xlsx").
+QString NewExportFile(const QString &baseName, const QString &suffix);
 // A path in the temporary folder for a new file of that name; the file is
 // removed by RemoveTempFiles.
 QString TempFile(const QString &fileName);

@@ -27,10 +27,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -646,12 +648,26 @@ void TzqGridcx::WriteExport(int format, const QString &path, bool rows)
     Export::WriteDataSet(*DataSet(), columns, Export::TFormat(format), path, rows);
 }
 
+void TzqGridcx::ShowStatus(const QString &text)
+{
+    // the window's own status bar, else the main window's
+    QStatusBar *bar = window()->findChild<QStatusBar *>();
+    if (!bar) {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *main = qobject_cast<QMainWindow *>(w); main && !bar)
+                bar = main->findChild<QStatusBar *>();
+    }
+    m_lastStatus = text;
+    if (bar)
+        bar->showMessage(text);
+}
+
 QString TzqGridcx::ExcelExportPath(const QString &baseName)
 {
     QString name = baseName;
     name.replace(QRegularExpression(u"[^\\w\\x{4e00}-\\x{9fff}-]+"_s), u"_"_s);
-    return SafeFiles::TempFile((name.isEmpty() ? u"export"_s : name) + u'-'
-                               + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss-zzz"_s) + u".xlsx"_s);
+    // the user may edit and save the workbook: it is kept, never a temporary file
+    return SafeFiles::NewExportFile(name.isEmpty() ? u"export"_s : name, u".xlsx"_s);
 }
 
 void TzqGridcx::SaveToExcelClick()
@@ -667,6 +683,7 @@ void TzqGridcx::SaveToExcelClick()
         ShowInfo(e.Message());
         return;
     }
+    ShowStatus(u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path)));
     OpenDocument(path);
 }
 

@@ -108,9 +108,12 @@ public:
     virtual void BatchUpdateClick();
 
     // Where the grid writes the workbook it opens for "导出到Excel文档": a new
-    // name in the user's private temporary folder, removed when the program
-    // closes. Throws EZqError when that folder may not be used.
+    // name in the export folder of the data folder, where it stays for the
+    // user (it may be edited and saved in the spreadsheet program). Throws
+    // EZqError when that folder may not be used.
     static QString ExcelExportPath(const QString &baseName);
+    // What the grid last told the user in the status bar (where an export went).
+    const QString &LastStatus() const { return m_lastStatus; }
 
 signals:
     void dblClicked();
@@ -155,4 +158,8 @@ protected:
     bool m_syncing = false;
     int m_sortColumn = -1;
     bool m_sortDescending = false;
+    QString m_lastStatus;
+
+    // Says text in the status bar of the grid's window, else the main window's.
+    void ShowStatus(const QString &text);
 };

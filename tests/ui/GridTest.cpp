@@ -1,5 +1,6 @@
 #include "data/ClientDataSet.h"
 #include "data/LayoutStore.h"
+#include "data/Paths.h"
 #include "data/RecordSet.h"
 #include "data/SafeFiles.h"
 #include "forms/ExecModal.h"
@@ -555,6 +556,9 @@ TEST(Grid, BatchUpdateRefusesAValueTheFieldCannotTake)
 
 TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
 {
+    QTemporaryDir home;
+    const QString before = ZqPaths::DataFolder();
+    ZqPaths::SetDataFolder(home.path());
     TGridcx grid;
     grid.SetDataSet(l.DataSet());
     grid.SetColumnVisible(grid.ColumnOf(l.Remark), false);
@@ -570,7 +574,6 @@ TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
     ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xlsx.read(2) == "PK");
     xlsx.close();
-    QFile::remove(opened);
 
     QTemporaryDir dir;
     const QString html = dir.filePath(u"list"_s);
@@ -586,16 +589,19 @@ TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
     EXPECT_TRUE(text.contains(u"示波器 Tektronix"_s));
     EXPECT_FALSE(text.contains(u"一号厂房"_s)); // hidden column
     SetDocumentOpener(old);
+    ZqPaths::SetDataFolder(before);
 }
 
-// The workbook "导出到Excel文档" opens is the user's alone: it goes to a private
-// temporary folder, and one somebody else prepared is refused.
-TEST_P(GridLayoutTest, TheExcelExportGoesToAPrivateFolderOnly)
+// The workbook "导出到Excel文档" opens is the user's to keep: the user may edit
+// and save it in the spreadsheet program. It goes to the owner-only export
+// folder of the data folder, under a name of its own, stays when the
+// program's temporary files go, and a folder somebody else prepared is refused.
+TEST_P(GridLayoutTest, TheExcelExportIsKeptInTheExportFolderOfTheDataFolder)
 {
-    QTemporaryDir tmp;
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    const QString folder = tmp.path() + u"/chengheng-"_s + QString::number(::geteuid());
+    QTemporaryDir home;
+    const QString before = ZqPaths::DataFolder();
+    ZqPaths::SetDataFolder(home.path());
+    const QString folder = home.path() + u"/导出"_s;
     TGridcx grid;
     grid.SetDataSet(l.DataSet());
     QStringList opened;
@@ -605,29 +611,32 @@ TEST_P(GridLayoutTest, TheExcelExportGoesToAPrivateFolderOnly)
     });
     const mode_t oldMask = ::umask(0);
     grid.SaveToExcelClick();
+    grid.SaveToExcelClick();
     ::umask(oldMask);
-    ASSERT_EQ(opened.size(), 1);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_NE(opened[0], opened[1]) << "every export has a name of its own";
     EXPECT_EQ(QFileInfo(opened[0]).path(), folder);
+    EXPECT_EQ(grid.LastStatus(), u"已导出到 %1"_s.arg(opened[1]));
     struct stat st = {};
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_TRUE(QFileInfo(opened[0]).isFile());
-    // gone with the program
+    // kept when the program ends
     SafeFiles::RemoveTempFiles();
-    EXPECT_FALSE(QFileInfo::exists(opened[0]));
-    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo(opened[0]).isFile());
+    EXPECT_TRUE(QFileInfo(opened[1]).isFile());
 
     // made first by somebody else, open to all: nothing is written there
+    QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkdir(folder));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
     prompter->ClearEntries();
     grid.SaveToExcelClick();
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.size(), 2);
     EXPECT_TRUE(QDir(folder).isEmpty());
     EXPECT_TRUE(prompter->LastText().contains(u"文件夹 %1 允许其他用户访问,为了安全,程序不能使用它。"_s.arg(folder)))
         << prompter->LastText().toStdString();
     SetDocumentOpener(old);
-    qputenv("TMPDIR", oldTmp);
+    ZqPaths::SetDataFolder(before);
 }
 
 ZQ_INSTANTIATE_ENGINES(GridLayoutTest);
