@@ -1,6 +1,7 @@
 #include "AccessoriesSet.h"
 
 #include "AssetAttach.h"
+#include "CodeRight.h"
 #include "data/ColumnWidth.h"
 #include "data/NewKeys.h"
 #include "data/Prompter.h"
@@ -32,6 +33,18 @@ const QString InsertSql
     = u"insert into accessories(EqiId, ProductName, PartNo, Madein, Unit, ClassA, S1, S2, S3, F1, F2, F3, "
       u"Remark, Id) select :EqiId, :ProductName,:PartNo,:Madein,:Unit,:ClassA,:S1,:S2,:S3,:F1,:F2,:F3,:Remark, "
       u":Id where "_s;
+
+// The item's model and maker as the operator may see them: a hidden value is
+// read as the mask, as in the equipment ledger.
+QString concealed(QString sql, const TCodeRightData &right)
+{
+    const QString hidden = u"'"_s + HiddenValueText() + u"'"_s;
+    if (!right.PartnoVisible)
+        sql.replace(u"e.Partno as"_s, hidden + u" as"_s);
+    if (!right.FactoryVisible)
+        sql.replace(u"e.Manufactory as"_s, hidden + u" as"_s);
+    return sql;
+}
 
 QVariant nullable(const TField *f)
 {
@@ -70,6 +83,7 @@ TDBParameters saveParams(const TAccessoryData &d)
 TAccessoriesSet::TAccessoriesSet(TDatabase *db)
     : TQuerySet(db)
     , m_where(std::make_unique<TAccessoriesWhere>())
+    , m_codeRight(CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight())
     , Where(m_where.get())
 {
     using T = TFieldType;
@@ -97,6 +111,8 @@ TAccessoriesSet::TAccessoriesSet(TDatabase *db)
     F3Fld = DeclareField(T::Float, u"F3"_s, -1, true, AccessoryFloatLabel(3));
     RemarkFld = DeclareField(T::WideString, u"Remark"_s, 50, true, u"备注"_s);
     m_rowVer = DeclareField(T::Integer, RowVersion::Column, -1, false);
+    m_assetPartno->SetConcealed(!m_codeRight.PartnoVisible);
+    m_assetManufactory->SetConcealed(!m_codeRight.FactoryVisible);
 }
 
 TAccessoriesSet::~TAccessoriesSet() = default;
@@ -106,7 +122,7 @@ int TAccessoriesSet::Open()
     Where->FlushEdits();
     TConditionBuilder c;
     Where->AddConditions(c);
-    return OpenSql(ListSql + c.Text() + u" order by r.Id"_s, c.Params());
+    return OpenSql(concealed(ListSql, m_codeRight) + c.Text() + u" order by r.Id"_s, c.Params());
 }
 
 TAccessoryData TAccessoriesSet::AsData() const
@@ -136,7 +152,7 @@ TAccessoryData TAccessoriesSet::AsData() const
 void TAccessoriesSet::setAssetColumns(int eqiId)
 {
     TRecordSet asset(Database());
-    asset.OpenSql(AssetSql, { Param(u"Id"_s, eqiId) });
+    asset.OpenSql(concealed(AssetSql, m_codeRight), { Param(u"Id"_s, eqiId) });
     const bool found = asset.RecordCount() == 1;
     for (TField *f : { m_assetCode, m_assetName, m_assetPartno, m_assetManufactory, m_assetUseDept, m_assetFixplace,
                        m_assetFunctionary, m_assetStatus, m_assetChkacpt }) {

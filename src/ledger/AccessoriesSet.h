@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AssetWhere.h"
+#include "CodeRight.h"
 #include "data/RecordSet.h"
 
 #include <QString>
@@ -30,10 +31,13 @@ struct TAccessoryData
 
 // The accessories (table accessories) with the values of the equipment they
 // belong to. The captions of S1 to S3 and F1 to F3 are the accessory labels
-// as they stand when the set is created.
+// as they stand when the set is created. The item's model and maker follow
+// the operator's access record as it stands then: a value he may not see
+// reads as the mask and its field is concealed.
 class TAccessoriesSet : public TQuerySet
 {
     std::unique_ptr<TAccessoriesWhere> m_where;
+    TCodeRightData m_codeRight;
 
 public:
     // The layout key under which the accessories grid keeps its columns.

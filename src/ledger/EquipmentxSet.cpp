@@ -14,12 +14,14 @@ using namespace Qt::StringLiterals;
 
 TEquipmentxSet::TEquipmentxSet(TDatabase *db)
     : TQuerySet(db)
+    , m_codeRight(CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight())
 {
-    const bool partNoVisible = !CurrentCodeRight || CurrentCodeRight->PartnoVisible;
+    const bool partNoVisible = m_codeRight.PartnoVisible;
     DeclareField(TFieldType::Integer, u"Id"_s, -1, false, u"AssetID"_s);
     DeclareField(TFieldType::WideString, u"AssetCode"_s, 30, true, u"设备编号"_s);
     DeclareField(TFieldType::WideString, u"AssetName"_s, 50, true, u"设备名称"_s);
-    DeclareField(TFieldType::WideString, u"AssetPartNo"_s, 50, partNoVisible, u"型号规格"_s);
+    DeclareField(TFieldType::WideString, u"AssetPartNo"_s, 50, partNoVisible, u"型号规格"_s)
+        ->SetConcealed(!partNoVisible);
     DeclareField(TFieldType::Integer, TEquiFieldSet::StyleIdName, -1, false);
     DeclareField(TFieldType::WideString, TEquiFieldSet::StyleNameName, 50, false, u"类别"_s);
     DeclareField(TFieldType::Integer, TEquiFieldSet::BoxIdName, -1, false);
@@ -37,9 +39,11 @@ TEquipmentxSet::TEquipmentxSet(TDatabase *db)
         const QString fieldName = ds->CellValue(row, name).toString();
         if (fieldName.isEmpty() || DataSet()->FindField(fieldName))
             continue;
-        DeclareField(fieldClass(ds->CellValue(row, type).toInt()), fieldName,
-                     ds->CellValue(row, type).toInt() == FieldTypes::Text ? 50 : -1, true,
-                     ds->CellValue(row, label).toString());
+        TField *f = DeclareField(fieldClass(ds->CellValue(row, type).toInt()), fieldName,
+                                 ds->CellValue(row, type).toInt() == FieldTypes::Text ? 50 : -1, true,
+                                 ds->CellValue(row, label).toString());
+        if (fieldName.compare(u"Manufactory"_s, Qt::CaseInsensitive) == 0)
+            f->SetConcealed(!m_codeRight.FactoryVisible);
     }
 }
 
@@ -65,17 +69,21 @@ TFieldType TEquipmentxSet::fieldClass(int typeCode)
 
 bool TEquipmentxSet::OpenExtension(int assetId)
 {
-    const int rows
-        = OpenSql(u"select x.*, e.Id, e.Code as AssetCode, e.EqiName as AssetName, e.PartNo as AssetPartNo, e.Addman, "
-                  u"e.AddTime, e.CataId, "
-                  u"e.Manufactory, e.FactoryDate, e.UseDate, k.Code as CataCode, k.Name as CataName, t.BoxId, "
-                  u"t.Name as StyleName, z.Checktype, z.UseCode, z.Designer, z.Installer, z.Checkdays, z.DaysUnitId, "
-                  u"us.Code as DaysUnitCode, us.Name as DaysUnitName, z.Careman, cs.ChkCode as LastChkcode, "
-                  u"cs.ChkDate as LastChkdate from equipments e left join equipmentsx x on e.Id=x.AssetId "
-                  u"left join equicatas k on k.Id=e.CataId left join equistyles t on t.Id=x.StyleId "
-                  u"left join tezhongs z on z.AssetId=e.Id left join careunits us on us.Id=z.DaysUnitId "
-                  u"left join checkups cs on cs.Id=z.LastChkId where e.Id=:Id"_s,
-                  { Param(u"Id"_s, assetId) });
+    // the model and maker the operator may not see read as the mask
+    const QString hidden = u"'"_s + HiddenValueText() + u"'"_s;
+    const QString partNo = m_codeRight.PartnoVisible ? u"e.PartNo"_s : hidden;
+    const QString maker = m_codeRight.FactoryVisible ? u"e.Manufactory"_s : hidden + u" as Manufactory"_s;
+    const int rows = OpenSql(
+        u"select x.*, e.Id, e.Code as AssetCode, e.EqiName as AssetName, "_s + partNo
+            + u" as AssetPartNo, e.Addman, e.AddTime, e.CataId, "_s + maker
+            + u", e.FactoryDate, e.UseDate, k.Code as CataCode, k.Name as CataName, t.BoxId, "
+              u"t.Name as StyleName, z.Checktype, z.UseCode, z.Designer, z.Installer, z.Checkdays, z.DaysUnitId, "
+              u"us.Code as DaysUnitCode, us.Name as DaysUnitName, z.Careman, cs.ChkCode as LastChkcode, "
+              u"cs.ChkDate as LastChkdate from equipments e left join equipmentsx x on e.Id=x.AssetId "
+              u"left join equicatas k on k.Id=e.CataId left join equistyles t on t.Id=x.StyleId "
+              u"left join tezhongs z on z.AssetId=e.Id left join careunits us on us.Id=z.DaysUnitId "
+              u"left join checkups cs on cs.Id=z.LastChkId where e.Id=:Id"_s,
+        { Param(u"Id"_s, assetId) });
     return rows == 1;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CodeRight.h"
 #include "data/RecordSet.h"
 #include "fields/FieldRecords.h"
 
@@ -32,4 +33,7 @@ public:
 
 private:
     static TFieldType fieldClass(int typeCode);
+
+    // the operator's access record as it stood when the set was created
+    TCodeRightData m_codeRight;
 };

@@ -92,6 +92,7 @@ TConditionBuilder TTezhongWhere::Conditions()
 TTezhongSet::TTezhongSet(TDatabase *db)
     : TQuerySet(db)
     , m_where(std::make_unique<TTezhongWhere>())
+    , m_codeRight(CurrentCodeRight ? *CurrentCodeRight : UnrestrictedCodeRight())
     , Where(m_where.get())
 {
     m_assetCataFld = DeclareField(TFieldType::WideString, u"AssetCata"_s, 50, true, u"设备类别"_s);
@@ -124,6 +125,8 @@ TTezhongSet::TTezhongSet(TDatabase *db)
     m_caremanFld = DeclareField(TFieldType::WideString, u"Careman"_s, 30, true, u"负责人"_s);
     m_remarksFld = DeclareField(TFieldType::WideString, u"Remarks"_s, 250, true, u"备注"_s);
     m_rowVerFld = DeclareField(TFieldType::Integer, RowVersion::Column, -1, false);
+    m_assetPartnoFld->SetConcealed(!m_codeRight.PartnoVisible);
+    m_manufactoryFld->SetConcealed(!m_codeRight.FactoryVisible);
 }
 
 TTezhongSet::~TTezhongSet() = default;
@@ -144,7 +147,13 @@ QVariant TTezhongSet::rowNextDate(qint64 row) const
 int TTezhongSet::Open()
 {
     const TConditionBuilder c = Where->Conditions();
-    return OpenSql(ListSql + c.WhereText() + u" order by ci.AssetId"_s, c.Params());
+    QString sql = ListSql;
+    const QString hidden = u"'"_s + HiddenValueText() + u"'"_s;
+    if (!m_codeRight.PartnoVisible)
+        sql.replace(u"e.PartNo as"_s, hidden + u" as"_s);
+    if (!m_codeRight.FactoryVisible)
+        sql.replace(u"e.Manufactory,"_s, hidden + u" as Manufactory,"_s);
+    return OpenSql(sql + c.WhereText() + u" order by ci.AssetId"_s, c.Params());
 }
 
 TTezhongData TTezhongSet::AsData() const

@@ -2,6 +2,7 @@
 
 #include "data/CustomWhere.h"
 #include "data/RecordSet.h"
+#include "ledger/CodeRight.h"
 
 #include <QList>
 #include <QString>
@@ -78,9 +79,13 @@ public:
 
 // The items of special equipment with their settings, latest inspection and
 // due date, in item order.
+// The items' model and maker follow the operator's access record as it stands
+// when the set is created: a value he may not see reads as the mask and its
+// field is concealed.
 class TTezhongSet : public TQuerySet
 {
     std::unique_ptr<TTezhongWhere> m_where;
+    TCodeRightData m_codeRight;
 
 public:
     explicit TTezhongSet(TDatabase *db = nullptr);

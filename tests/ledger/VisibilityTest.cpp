@@ -1,10 +1,19 @@
+#include "changes/DiscardSet.h"
+#include "changes/MoveSet.h"
+#include "changes/RentSet.h"
+#include "changes/StateSet.h"
 #include "data/DataSet.h"
 #include "data/LayoutStore.h"
 #include "data/RecordSet.h"
+#include "ledger/AccessoriesSet.h"
 #include "ledger/AssetSet.h"
 #include "ledger/AssetWhere.h"
 #include "ledger/CodeRight.h"
 #include "ledger/Dept.h"
+#include "ledger/EquipmentxSet.h"
+#include "maintenance/AccidentSet.h"
+#include "maintenance/RepairSet.h"
+#include "maintenance/TezhongSet.h"
 #include "proj/Operator.h"
 #include "support/TestDb.h"
 
@@ -305,6 +314,111 @@ TEST_P(Visibility, AnAllowanceForARemovedDepartmentAllowsNothingAndIsShown)
     // taking the entry off in the window is what lifts the limit
     db->ExecSql(u"delete from deptrights"_s);
     EXPECT_EQ(ledgerOf(u"li"_s), (QList<int> { 1, 2, 3, 4, 5 }));
+}
+
+// Every list that shows columns of the equipment it joins hides the model
+// and maker from an operator who may not see them, as the ledger does: a
+// field that holds such a value is concealed (no view, search, sort or
+// export reads it).
+TEST_P(Visibility, EveryListOfItemsConcealsWhatTheOperatorMayNotSee)
+{
+    // one row of each kind, all of item 1, whose model and maker are secret
+    for (const QString &table :
+         { u"accessories(Id, EqiId"_s, u"rents(Id, AssetId"_s, u"moves(Id, AssetId"_s, u"states(Id, AssetId"_s,
+           u"discards(Id, AssetId"_s, u"repairs(Id, EqiId"_s, u"accidents(Id, AssetId"_s })
+        db->ExecSql(u"insert into "_s + table + u") values(1, 1)"_s);
+    db->ExecSql(u"insert into tezhongs(AssetId) values(1)"_s);
+
+    const struct
+    {
+        const char *name;
+        std::function<std::unique_ptr<TSqlSet>()> open;
+    } lists[] = {
+        { "ledger",
+          [] {
+              auto s = std::make_unique<TAssetSet>();
+              s->Open();
+              return s;
+          } },
+        { "accessories",
+          [] {
+              auto s = std::make_unique<TAccessoriesSet>();
+              s->Open();
+              return s;
+          } },
+        { "special equipment",
+          [] {
+              auto s = std::make_unique<TTezhongSet>();
+              s->Open();
+              return s;
+          } },
+        { "extension",
+          [] {
+              auto s = std::make_unique<TEquipmentxSet>();
+              s->OpenExtension(1);
+              return s;
+          } },
+        { "rentals",
+          [] {
+              auto s = std::make_unique<TRentSet>();
+              s->Open();
+              return s;
+          } },
+        { "transfers",
+          [] {
+              auto s = std::make_unique<TMoveSet>();
+              s->Open();
+              return s;
+          } },
+        { "status changes",
+          [] {
+              auto s = std::make_unique<TStateSet>();
+              s->Open();
+              return s;
+          } },
+        { "discards",
+          [] {
+              auto s = std::make_unique<TDiscardSet>();
+              s->Open();
+              return s;
+          } },
+        { "repairs",
+          [] {
+              auto s = std::make_unique<TRepairSet>();
+              s->Open();
+              return s;
+          } },
+        { "accidents",
+          [] {
+              auto s = std::make_unique<TAccidentSet>();
+              s->Open();
+              return s;
+          } },
+    };
+    const QString secrets[] = { u"SECRET-PN-47"_s, u"秘密机床厂"_s };
+    for (const bool hidden : { true, false }) {
+        TCodeRightData access = limited(!hidden, !hidden, !hidden);
+        CurrentCodeRight = &access;
+        for (const auto &list : lists) {
+            SCOPED_TRACE(std::string(list.name) + (hidden ? ", hidden" : ", shown"));
+            const std::unique_ptr<TSqlSet> set = list.open();
+            TDataSet *ds = set->DataSet();
+            ASSERT_GT(ds->RecordCount(), 0);
+            QStringList shown; // the fields that show a secret
+            for (ds->First(); !ds->Eof(); ds->Next())
+                for (int i = 0; i < ds->FieldCount(); ++i) {
+                    const TField *f = ds->Field(i);
+                    for (const QString &secret : secrets)
+                        if (!f->Concealed() && f->AsString() == secret && !shown.contains(f->FieldName()))
+                            shown << f->FieldName();
+                }
+            // shown, the values are there; hidden, nowhere outside concealed fields
+            if (hidden)
+                EXPECT_EQ(shown, QStringList()) << list.name;
+            else
+                EXPECT_FALSE(shown.isEmpty()) << list.name;
+        }
+    }
 }
 
 ZQ_INSTANTIATE_ENGINES(Visibility);
