@@ -3,6 +3,8 @@
 #include "data/ZqLib.h"
 #include "proj/Operator.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -140,8 +142,17 @@ TMoveData TMoveSet::AsData() const
 
 TAssetIdArray TMoveSet::UncheckedAssetIds()
 {
-    // An item counts once however many transfers of it wait.
-    return QueryAssetIds(u"select AssetId from moves where CheckTime is null group by AssetId"_s);
+    // An item counts once however many transfers of it wait; the operator's
+    // limits apply as in the list of transfers.
+    TMoveSet set;
+    TAssetIdArray ids;
+    QSet<int> seen;
+    for (const int id : set.PendingAssetIds())
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids << id;
+        }
+    return ids;
 }
 
 bool TMoveSet::LoadData(int id, TMoveData &d)

@@ -68,7 +68,8 @@ public:
     // The current row; an empty record when the set is closed.
     TMoveData AsData() const;
 
-    // One entry per item with at least one pending transfer.
+    // One entry per item with at least one pending transfer the operator's
+    // limits let through.
     static TAssetIdArray UncheckedAssetIds();
 
     // One transfer with its display values; true when it was found (else

@@ -4,6 +4,7 @@
 #include "data/CustomWhere.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "ledger/CodeRight.h"
 #include "maintenance/RepairSet.h"
 #include "support/TestDb.h"
 
@@ -476,6 +477,41 @@ TEST_P(ChangeSetsTest, PendingListsCountStatusChangesAndDiscardsPerRequestTransf
                     { Param(u"Checkman"_s, u"李审核"_s), Param(u"CheckTime"_s, At(2024, 7, 1)) });
         EXPECT_TRUE(c.unchecked().isEmpty());
     }
+}
+
+// The pending tree of the main window counts what the operator's lists show:
+// a limited operator counts only the requests of items he may see.
+TEST_P(ChangeSetsTest, PendingCountsApplyTheOperatorsLimits)
+{
+    TDeptData firstShop;
+    firstShop.Id = 1;
+    firstShop.Code = u"01"_s;
+    TCodeRightData byPrefix = UnrestrictedCodeRight(u"li"_s);
+    byPrefix.Prefix = u"JX-002"_s;
+    TCodeRightData byDept = UnrestrictedCodeRight(u"li"_s);
+    byDept.Depts << firstShop;
+    TCodeRightData outside = UnrestrictedCodeRight(u"li"_s);
+    outside.Prefix = u"DQ"_s;
+    const struct
+    {
+        const char *who;
+        const TCodeRightData *right;
+        TAssetIdArray states, discards, moves;
+    } cases[] = {
+        { "code prefix of item 2", &byPrefix, { 2, 2, 2 }, {}, { 2 } },
+        { "一车间 with 机加班: items 1 and 2", &byDept, { 2, 2, 2 }, { 1 }, { 1, 2 } },
+        { "prefix of item 3, which waits for nothing", &outside, {}, {}, {} },
+    };
+    TCodeRightData *const saved = CurrentCodeRight;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.who);
+        TCodeRightData right = *c.right;
+        CurrentCodeRight = &right;
+        EXPECT_EQ(Sorted(TStateSet::UncheckedAssetIds()), c.states);
+        EXPECT_EQ(Sorted(TDiscardSet::UncheckedAssetIds()), c.discards);
+        EXPECT_EQ(Sorted(TMoveSet::UncheckedAssetIds()), c.moves);
+    }
+    CurrentCodeRight = saved;
 }
 
 TEST_P(ChangeSetsTest, AsDataReadsTheCurrentRowWithItsDisplayValues)
