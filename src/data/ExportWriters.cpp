@@ -191,7 +191,8 @@ private:
 // Hands the captions and then, when rows is set, every row in view order to
 // the format's writer, which asks cells.Cell(viewRow, column) for the texts
 // (viewRow -1 for the captions, given as UTF-8 in captions).
-template<typename TLine> void walkRows(TDataSet &ds, const QList<TColumn> &columns, bool rows, TLine line)
+template<typename TLine>
+void walkRows(TDataSet &ds, const QList<TColumn> &columns, bool rows, const std::vector<int> &order, TLine line)
 {
     std::vector<QByteArray> captions;
     for (const TColumn &c : columns)
@@ -203,9 +204,12 @@ template<typename TLine> void walkRows(TDataSet &ds, const QList<TColumn> &colum
     TControlsGuard quiet(ds, TControlsGuard::RestoreCursor);
     ds.First(); // posts a pending edit first
     TCellBytes cells(ds, columns);
-    const int count = ds.RecordCount();
-    for (int viewRow = 0; viewRow < count; ++viewRow)
+    // in the order the user sees them (a grid sorted by a title click), else the view's
+    const int count = order.empty() ? ds.RecordCount() : int(order.size());
+    for (int i = 0; i < count; ++i) {
+        const int viewRow = order.empty() ? i : order[std::size_t(i)];
         line([&](qsizetype column) { return cells.Cell(viewRow, column); });
+    }
 }
 
 // A field of delimited text: quoted when it holds the separator, a quote or
@@ -238,7 +242,7 @@ void appendDelimited(QByteArray &out, QByteArrayView text, char separator, bool 
 }
 
 void writeDelimited(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows, char separator,
-                    bool csv)
+                    bool csv, const std::vector<int> &order)
 {
     TOutFile file(path);
     // The byte order mark tells spreadsheet programs that the file is UTF-8,
@@ -246,7 +250,7 @@ void writeDelimited(TDataSet &ds, const QList<TColumn> &columns, const QString &
     if (csv)
         file.Buffer().append("\xEF\xBB\xBF");
     const qsizetype count = columns.size();
-    walkRows(ds, columns, rows, [&](auto cell) {
+    walkRows(ds, columns, rows, order, [&](auto cell) {
         QByteArray &out = file.Buffer();
         for (qsizetype i = 0; i < count; ++i) {
             if (i > 0)
@@ -308,13 +312,14 @@ void appendHtmlCell(QByteArray &out, QByteArrayView text)
     out.append("&#160;</td>\r\n");
 }
 
-void writeHtml(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows)
+void writeHtml(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows,
+               const std::vector<int> &order)
 {
     TOutFile file(path);
     file.Buffer().append(
         "<html>\r\n<head>\r\n<meta charset=\"utf-8\"/>\r\n<title></title>\r\n</head>\r\n<body>\r\n<table>\r\n");
     const qsizetype count = columns.size();
-    walkRows(ds, columns, rows, [&](auto cell) {
+    walkRows(ds, columns, rows, order, [&](auto cell) {
         QByteArray &out = file.Buffer();
         out.append("<tr>\r\n");
         for (qsizetype i = 0; i < count; ++i)
@@ -330,7 +335,8 @@ void writeHtml(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
 // it only when complete, so a failed export never damages an existing file.
 // The hidden files of exports that were interrupted (closed by force, the
 // machine switched off) are removed first.
-void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows)
+void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows,
+               const std::vector<int> &order)
 {
     if (columns.size() > TXlsxWriter::MaxColumns)
         failWrite(path, u"列数 %1 超过 Excel 工作表的上限 %2 列"_s.arg(columns.size()).arg(TXlsxWriter::MaxColumns));
@@ -350,10 +356,10 @@ void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
     // declared after the hidden file, so closed before it is removed
     TXlsxWriter book;
     const qsizetype count = columns.size();
-    const int sheetRows = 1 + (rows && ds.Active() ? ds.RecordCount() : 0);
+    const int sheetRows = 1 + (rows && ds.Active() ? (order.empty() ? ds.RecordCount() : int(order.size())) : 0);
     if (!book.Open(temp.Path(), sheetRows, int(count)))
         failWrite(path, book.ErrorString());
-    walkRows(ds, columns, rows, [&](auto cell) {
+    walkRows(ds, columns, rows, order, [&](auto cell) {
         if (!book.BeginRow())
             failWrite(path, book.ErrorString());
         for (qsizetype c = 0; c < count; ++c) {
@@ -378,23 +384,24 @@ QString CellText(const TDataSet &ds, int viewRow, int fieldIndex)
     return ds.CellText(viewRow, fieldIndex);
 }
 
-void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows)
+void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows,
+                  const std::vector<int> &order)
 {
     for (const TColumn &c : columns)
         if (c.FieldIndex < 0 || c.FieldIndex >= ds.FieldCount())
             throw EZqError(u"导出的列 %1 没有对应的字段"_s.arg(c.Caption));
     switch (format) {
     case TFormat::Text:
-        writeDelimited(ds, columns, path, rows, '\t', false);
+        writeDelimited(ds, columns, path, rows, '\t', false, order);
         break;
     case TFormat::Csv:
-        writeDelimited(ds, columns, path, rows, ',', true);
+        writeDelimited(ds, columns, path, rows, ',', true, order);
         break;
     case TFormat::Html:
-        writeHtml(ds, columns, path, rows);
+        writeHtml(ds, columns, path, rows, order);
         break;
     case TFormat::Excel:
-        writeXlsx(ds, columns, path, rows);
+        writeXlsx(ds, columns, path, rows, order);
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <vector>
 
 class TDataSet;
 class TDatabase;
@@ -27,10 +28,13 @@ struct TColumn
 };
 
 // Writes the header and, when rows is set, every row of the data set in its
-// view order; the data set's controls are disabled meanwhile and its cursor
-// restored afterwards, also on error. Throws EZqError with a clear message
-// (naming the file) when the file cannot be written.
-void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows = true);
+// view order, or in order (view rows, as a grid sorted by a title click shows
+// them) when that is not empty; the data set's controls are disabled
+// meanwhile and its cursor restored afterwards, also on error. Throws
+// EZqError with a clear message (naming the file) when the file cannot be
+// written.
+void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows = true,
+                  const std::vector<int> &order = {});
 
 // Writes every row (in the order of the first column) and every column of
 // one of the system's tables, captioned with the schema's column names. A

@@ -645,7 +645,15 @@ void TzqGridcx::WriteExport(int format, const QString &path, bool rows)
     for (int c : ColumnsInViewOrder())
         if (ColumnVisible(c))
             columns.append({ Model->Field(c)->DisplayLabel(), Model->FieldIndex(c) });
-    Export::WriteDataSet(*DataSet(), columns, Export::TFormat(format), path, rows);
+    // the rows as the grid shows them: sorted by a title click, in that order
+    std::vector<int> order;
+    if (rows && Model->RowsSorted()) {
+        const int count = Model->rowCount();
+        order.reserve(std::size_t(count));
+        for (int r = 0; r < count; ++r)
+            order.push_back(Model->DataSetRow(r));
+    }
+    Export::WriteDataSet(*DataSet(), columns, Export::TFormat(format), path, rows, order);
 }
 
 void TzqGridcx::ShowStatus(const QString &text)

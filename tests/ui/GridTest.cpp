@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -590,6 +591,31 @@ TEST_P(GridLayoutTest, ExcelAndHtmlExportsWriteTheVisibleColumns)
     EXPECT_FALSE(text.contains(u"一号厂房"_s)); // hidden column
     SetDocumentOpener(old);
     ZqPaths::SetDataFolder(before);
+}
+
+TEST_P(GridLayoutTest, ExportsFollowTheOrderTheGridWasSortedInByATitleClick)
+{
+    TGridcx grid;
+    grid.SetDataSet(l.DataSet());
+    const int code = grid.ColumnOf(l.Code);
+    grid.View->horizontalHeader()->sectionClicked(code);
+    grid.View->horizontalHeader()->sectionClicked(code); // descending
+    ASSERT_EQ(shownCodes(grid), (QStringList { u"YQ-004"_s, u"JX-003"_s, u"JX-001"_s, u"DQ-002"_s }));
+    QTemporaryDir dir;
+    const QString html = dir.filePath(u"list.html"_s);
+    prompter->QueueFile(html);
+    prompter->QueueOk(false);
+    grid.SaveToHtmlClick();
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QList<qsizetype> at;
+    for (const QString &c : { u"YQ-004"_s, u"JX-003"_s, u"JX-001"_s, u"DQ-002"_s })
+        at << text.indexOf(c);
+    EXPECT_GE(at[0], 0);
+    EXPECT_TRUE(std::is_sorted(at.cbegin(), at.cend())) << text.toStdString();
+    // the data set keeps its own order
+    EXPECT_TRUE(l.DataSet()->SortText().isEmpty());
 }
 
 // The workbook "导出到Excel文档" opens is the user's to keep: the user may edit
