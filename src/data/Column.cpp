@@ -1,6 +1,7 @@
 #include "Column.h"
 
 #include "NumberText.h"
+#include "Utf8Text.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -149,7 +150,7 @@ void TColumn::AppendText(const char *utf8, std::size_t len)
         return;
     }
     default:
-        AppendVariant(QVariant(QString::fromUtf8(utf8, qsizetype(len))));
+        AppendVariant(QVariant(Utf8Text(utf8, qsizetype(len))));
         return;
     }
 }
@@ -191,7 +192,7 @@ QString TColumn::Text(std::size_t row) const
     case TFieldType::String:
     case TFieldType::Memo: {
         const QByteArrayView b = Bytes(row);
-        return QString::fromUtf8(b.data(), b.size());
+        return Utf8Text(b);
     }
     case TFieldType::Float:
         return FloatToText(m_doubles[row]);
@@ -221,7 +222,7 @@ QVariant TColumn::Value(std::size_t row) const
     case TFieldType::String:
     case TFieldType::Memo: {
         const QByteArrayView b = Bytes(row);
-        return QVariant(QString::fromUtf8(b.data(), b.size()));
+        return QVariant(Utf8Text(b));
     }
     case TFieldType::Blob: {
         const QByteArrayView b = Bytes(row);

@@ -54,6 +54,20 @@ TLockTrouble lockTrouble(const SqlDialect &dialect, const QSqlError &error)
     return ok && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? TLockTrouble::Busy : TLockTrouble::None;
 }
 
+// A value as Qt SQL is to bind it. Qt's SQLite driver binds a text as
+// UTF-16, and SQLite takes a leading U+FEFF of a UTF-16 text for its byte
+// order mark and drops it; one more in front is dropped instead, so a text
+// that begins with the mark is stored as it is.
+QVariant qtBindValue(const SqlDialect &dialect, const QVariant &value)
+{
+    if (!dialect.IsPostgres() && value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.startsWith(QChar(0xFEFF)))
+            return QVariant(QChar(0xFEFF) + text);
+    }
+    return value;
+}
+
 } // namespace
 
 void TDatabase::SetLockWait(int milliseconds)
@@ -172,7 +186,7 @@ int TDbCommand::Execute()
     }
     const QVariantList values = BindParameters(m_db->Dialect(), m_sql, m_names, m_params, m_blobs);
     for (int i = 0; i < values.size(); ++i)
-        m_query->bindValue(i, values[i]);
+        m_query->bindValue(i, qtBindValue(m_db->Dialect(), values[i]));
     if (!m_query->exec()) {
         // prepared afresh next time: the failed one stays with the database (see Fail)
         const std::unique_ptr<QSqlQuery> failed = std::move(m_query);
@@ -380,7 +394,7 @@ int TDatabase::Execute(const QString &sql, const TDBParameters &params, const Tx
         if (!q.prepare(prep.sql))
             Fail(q, sql, true);
         for (const QVariant &v : values)
-            q.addBindValue(v);
+            q.addBindValue(qtBindValue(*m_dialect, v));
         if (!q.exec())
             Fail(q, sql, true);
     }

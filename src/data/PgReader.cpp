@@ -4,6 +4,7 @@
 #include "Errors.h"
 #include "NumberText.h"
 #include "SqlReader.h"
+#include "Utf8Text.h"
 
 #include <QSqlDriver>
 #include <QTime>
@@ -189,7 +190,7 @@ QVariant variantOf(Oid type, Source src, const char *v, int len)
     case Source::Date: {
         ZqDate::Packed p = 0;
         if (!ZqDate::ParsePacked(v, std::size_t(len), p))
-            return QVariant(QString::fromUtf8(v, len));
+            return QVariant(Utf8Text(v, len));
         if (type == DateOid)
             return QVariant(QDate::fromJulianDay(p / ZqDate::MsecsPerDay));
         return QVariant(ZqDate::Unpack(p));
@@ -201,7 +202,7 @@ QVariant variantOf(Oid type, Source src, const char *v, int len)
     case Source::Text:
         break;
     }
-    return QVariant(QString::fromUtf8(v, len));
+    return QVariant(Utf8Text(v, len));
 }
 
 // One cell's text, as the server sends it, into the column. A column of the
@@ -259,7 +260,7 @@ void appendCell(TColumn &col, Oid type, Source src, const char *v, int len)
             col.AppendBool(std::trunc(parseDouble(v, len)) != 0);
             return;
         default:
-            col.AppendVariant(QVariant(QString::fromUtf8(v, len)));
+            col.AppendVariant(QVariant(Utf8Text(v, len)));
             return;
         }
     case TFieldType::DateTime:

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "Errors.h"
 #include "PgReader.h"
+#include "Utf8Text.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -10,6 +11,7 @@
 #include <QSqlRecord>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
@@ -277,7 +279,7 @@ void appendSqliteCell(TColumn &col, sqlite3_stmt *st, int c)
             col.AppendBool(sqlite3_column_int64(st, c) != 0);
         else {
             const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            col.AppendVariant(QVariant(QString::fromUtf8(p)));
+            col.AppendVariant(QVariant(Utf8Text(p, qsizetype(std::strlen(p)))));
         }
         return;
     case TFieldType::DateTime:
@@ -315,7 +317,7 @@ void appendSqliteCell(TColumn &col, sqlite3_stmt *st, int c)
         }
         default: {
             const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            col.AppendVariant(QVariant(QString::fromUtf8(p, sqlite3_column_bytes(st, c))));
+            col.AppendVariant(QVariant(Utf8Text(p, sqlite3_column_bytes(st, c))));
             return;
         }
         }

@@ -312,4 +312,39 @@ TEST_P(SqlReaderTest, AConnectionLostInTheMiddleOfAReadFailsItAndLeavesTheSetClo
     EXPECT_THROW(db->Query(u"select 1"_s, {}, rows), EDatabaseError);
 }
 
+// A text that begins with a byte order mark (U+FEFF) is a text like any
+// other: stored and read back it is the same, the mark included, whether it
+// comes as a text column, a memo, or an expression of no declared type.
+TEST_P(SqlReaderTest, ATextBeginningWithAByteOrderMarkComesBackWithIt)
+{
+    const QString texts[] = { u"\uFEFF设备"_s, u"\uFEFF\uFEFF双"_s, u"\uFEFF"_s, u"中\uFEFF间"_s, u"plain"_s };
+    int id = 0;
+    for (const QString &text : texts)
+        db->ExecSql(u"insert into probe (Id, Name, Note) values (:Id, :Name, :Note)"_s,
+                    { Param(u"Id"_s, ++id), Param(u"Name"_s, text), Param(u"Note"_s, text) });
+
+    TRecordSet set(db);
+    set.OpenSql(u"select Id, Name, Note, Name || '' as Copy, length(Name) as Len from probe order by Id"_s);
+    TDataSet *ds = set.DataSet();
+    ASSERT_EQ(ds->RecordCount(), int(std::size(texts)));
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        // the engine holds every character
+        EXPECT_EQ(ds->FieldByName(u"Len"_s)->AsInteger(), text.size());
+        for (const QString &name : { u"Name"_s, u"Note"_s, u"Copy"_s }) {
+            const TField *f = ds->FieldByName(name);
+            EXPECT_EQ(f->AsString(), text) << name.toStdString();
+            EXPECT_EQ(f->Value().toString(), text) << name.toStdString();
+            EXPECT_EQ(ds->RowText(ds->PhysicalRow(ds->RecNo() - 1), f->Index()), text) << name.toStdString();
+        }
+        ds->Next();
+    }
+
+    // a bound parameter finds the row by its exact text
+    TRecordSet found(db);
+    found.OpenSql(u"select Id from probe where Name=:Name"_s, { Param(u"Name"_s, texts[0]) });
+    ASSERT_EQ(found.DataSet()->RecordCount(), 1);
+    EXPECT_EQ(found.DataSet()->Field(0)->AsInteger(), 1);
+}
+
 ZQ_INSTANTIATE_ENGINES(SqlReaderTest);
