@@ -30,12 +30,13 @@ QString TLayoutStore::Text(int key) const
 
 bool TLayoutStore::Save(int key, const QString &text) const
 {
-    TRecordSet set(m_db);
-    set.OpenSql(u"select 1 from syscols where F02=:KeyId"_s, { Param(u"KeyId"_s, key) });
-    const TDBParameters params { Param(u"KeyId"_s, key), Param(u"Value"_s, text) };
-    if (set.RecordCount() == 1)
-        return set.Database()->ExecSql(u"update syscols set F06=:Value where F02=:KeyId"_s, params) == 1;
-    return set.Database()->ExecSql(u"insert into syscols (F02,F06) values (:KeyId, :Value)"_s, params) == 1;
+    // one statement, so that two workstations saving a new key at once do
+    // not collide: the last save wins, as for a key saved before
+    TDatabase *db = m_db ? m_db : GDatabase;
+    return db->ExecSql(u"insert into syscols (F02,F06) values (:KeyId, :Value) on conflict (F02) do update set "
+                       u"F06=excluded.F06"_s,
+                       { Param(u"KeyId"_s, key), Param(u"Value"_s, text) })
+        == 1;
 }
 
 QList<TLayoutStore::TLine> TLayoutStore::Parse(const QString &text)

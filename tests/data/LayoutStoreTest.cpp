@@ -1,7 +1,11 @@
 #include "data/LayoutStore.h"
 
 #include "data/ClientDataSet.h"
+#include "data/Errors.h"
 #include "support/TestDb.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -163,6 +167,38 @@ TEST_P(LayoutStoreTest, SavesReadsBackAndReplacesOneRowPerKey)
     EXPECT_EQ(store.Text(4), first);
     EXPECT_EQ(Scalar(u"select count(*) from syscols where F02=3"_s).toInt(), 1);
     EXPECT_EQ(store.Text(5), QString());
+}
+
+// Another workstation saves the same new key while this one saves it: this
+// one waits for it, then its own text stands (the last save wins), with no
+// error for a key that was not there when it looked.
+TEST_P(LayoutStoreTest, TwoWorkstationsSavingANewKeyAtOnceBothSucceedAndTheLastWins)
+{
+    TDatabase other;
+    ASSERT_TRUE(other.Connect(test->ConnectionString()));
+    other.BeginTrans();
+    ASSERT_TRUE(TLayoutStore(&other).Save(7, u"theirs"_s));
+    bool mine = false;
+    QString error;
+    const QString connection = test->ConnectionString();
+    std::thread here([&] {
+        TDatabase db;
+        if (!db.Connect(connection))
+            return;
+        try {
+            mine = TLayoutStore(&db).Save(7, u"mine"_s);
+        } catch (const EZqError &e) {
+            error = e.Message();
+        }
+        db.Close();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.CommitTrans();
+    here.join();
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(mine);
+    EXPECT_EQ(TLayoutStore(db).Text(7), u"mine"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from syscols where F02=7"_s).toInt(), 1);
 }
 
 ZQ_INSTANTIATE_ENGINES(LayoutStoreTest);
