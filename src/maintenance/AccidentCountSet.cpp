@@ -1,5 +1,6 @@
 #include "AccidentCountSet.h"
 
+#include "data/ControlsGuard.h"
 #include "data/RecordSet.h"
 
 #include <cmath>
@@ -69,7 +70,9 @@ void TAccidentCountSet::Open()
     const QVariant m = t->RecordCount() ? t->CellValue(0, 1) : QVariant();
     const double money = m.isNull() ? 0 : m.toDouble();
 
-    m_dataSet->DisableControls();
+    // the grid is quiet while the rows are built and comes back also when a
+    // statement fails on the way
+    TControlsGuard quiet(*m_dataSet);
     m_dataSet->Close();
     CreateDataSet();
     // The department shows by its name; accidents without one form a group
@@ -113,5 +116,4 @@ void TAccidentCountSet::Open()
         TfundFld->SetAsFloat(money);
     m_dataSet->Post();
     m_dataSet->First();
-    m_dataSet->EnableControls();
 }

@@ -1,4 +1,5 @@
 #include "MaintenanceTest.h"
+#include "data/Errors.h"
 #include "maintenance/AccidentCountSet.h"
 
 #include <algorithm>
@@ -93,6 +94,20 @@ TEST_P(AccidentCountTest, OnlyTheOperatorsEquipmentCounts)
     EXPECT_EQ(Rows(set, QDate(), QDate()),
               (QStringList { u"事故部门|||||"_s, u"|二车间设备组|1|100||"_s, u"事故级别|||||"_s, u"|一般|1|100||"_s,
                              u"事故性质|||||"_s, u"|责任事故|1|100||"_s, u"合计||1|||"_s }));
+}
+
+// A statement that fails while the rows are built leaves the grid working:
+// the next query shows its rows.
+TEST_P(AccidentCountTest, AFailedQueryLeavesTheGridEnabled)
+{
+    TAccidentCountSet set;
+    db->ExecSql(u"alter table accidents rename column AccClass to AccLevel"_s);
+    EXPECT_THROW(Rows(set, QDate(), QDate()), EDatabaseError);
+    EXPECT_FALSE(set.DataSet()->ControlsDisabled());
+    db->ExecSql(u"alter table accidents rename column AccLevel to AccClass"_s);
+    EXPECT_EQ(Rows(set, QDate(2030, 1, 1), QDate(2030, 12, 31)),
+              (QStringList { u"事故部门|||||"_s, u"事故级别|||||"_s, u"事故性质|||||"_s, u"合计||0|||"_s }));
+    EXPECT_FALSE(set.DataSet()->ControlsDisabled());
 }
 
 ZQ_INSTANTIATE_ENGINES(AccidentCountTest);

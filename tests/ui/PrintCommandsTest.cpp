@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -301,9 +302,13 @@ TEST_P(PrintCommands, RepairAndAccidentWindowsPrintTheirListsAndReports)
         TCustomWhere *Filter;
         TGridcx *Grid;
         int Group;
+        std::function<void()> PrintNow; // the command itself, also while 打印 is disabled
+        bool EnabledClosed; // 打印 while the list is closed
     } lists[] = {
-        { "repairs", repairs->PrintAction1, repairs->Set(), repairs->Set()->Where, repairs->Grid1, 101 },
-        { "accidents", accidents->PrintAction1, accidents->Set(), accidents->Set()->Where, accidents->Grid1, 116 },
+        { "repairs", repairs->PrintAction1, repairs->Set(), repairs->Set()->Where, repairs->Grid1, 101,
+          [repairs] { repairs->PrintAction(); }, false },
+        { "accidents", accidents->PrintAction1, accidents->Set(), accidents->Set()->Where, accidents->Grid1, 116,
+          [accidents] { accidents->PrintAction(); }, true },
     };
     for (const auto &l : lists) {
         SCOPED_TRACE(l.Name);
@@ -316,8 +321,9 @@ TEST_P(PrintCommands, RepairAndAccidentWindowsPrintTheirListsAndReports)
         EXPECT_EQ(printed[0].Rows, 2);
 
         l.Set->Close();
+        EXPECT_EQ(l.Print->isEnabled(), l.EnabledClosed);
         prompter->ClearEntries();
-        l.Print->trigger();
+        l.PrintNow();
         EXPECT_EQ(prompter->Texts(), QStringList { Info(u"系统提示: 请先打开数据再操作!"_s) });
         EXPECT_EQ(printed.size(), 1);
     }

@@ -460,6 +460,11 @@ TEST_P(RentWindows, ListNeedsItsRightAndOpensOnTheRentalsOut)
         list->ClickQuickLabel(l.Name);
         EXPECT_EQ(Listed(list), l.Expected);
     }
+
+    // the list already open is asked for again: the right is checked anew
+    ExpectRightRefused([] { ShowChangeList(TChangeKind::Rent); }, 156);
+    CurrentOperator->Rights = u",156,"_s;
+    EXPECT_EQ(List(), list);
 }
 
 TEST_P(RentWindows, FilterBoxesAndTheOptionNarrowTheList)

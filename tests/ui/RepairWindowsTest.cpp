@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -384,6 +385,48 @@ TEST_P(RepairWindows, TheListOpensOrdersStepsThroughThemAndFollowsEverySave)
     e->NextAction();
     e->PriorAction();
     EXPECT_EQ(e->Shown().Id, a);
+}
+
+// 隐藏 takes a row out of the list until the next 查询, however often a save
+// elsewhere reads the list again; 打印 is there only while the list is open.
+TEST_P(RepairWindows, HiddenRowsStayHiddenUntilTheNextQueryAndPrintNeedsAnOpenList)
+{
+    const int a = SavedOrder(1), b = SavedOrder(2), c = SavedOrder(1);
+    TRepairListFrm *list = ShowRepairList();
+    TRepairSet *set = list->Set();
+    const auto listed = [set] {
+        QList<int> ids;
+        TDataSet *ds = set->DataSet();
+        for (int r = 1; r <= ds->RecordCount(); ++r) {
+            ds->SetRecNo(r);
+            ids << set->IdFld->AsInteger();
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    ASSERT_EQ(listed(), (QList<int> { a, b, c }));
+    EXPECT_TRUE(list->PrintAction1->isEnabled());
+
+    ASSERT_TRUE(set->DataSet()->Locate(u"Id"_s, b));
+    list->RowHideAction1->trigger();
+    EXPECT_EQ(listed(), (QList<int> { a, c }));
+    // a save of another order and a new order read the list again
+    ASSERT_TRUE(set->DataSet()->Locate(u"Id"_s, c));
+    TRepairEditFrm *e = OpenRepair(a);
+    ASSERT_NE(e, nullptr);
+    e->edtRepairFactory1->setEditText(u"新厂商"_s);
+    ASSERT_TRUE(e->OkAction());
+    delete e;
+    const int d = SavedOrder(2);
+    EXPECT_EQ(listed(), (QList<int> { a, c, d }));
+    // the next query shows every order again
+    list->btnFind1->click();
+    EXPECT_EQ(listed(), (QList<int> { a, b, c, d }));
+
+    set->Close();
+    EXPECT_FALSE(list->PrintAction1->isEnabled());
+    list->btnFind1->click();
+    EXPECT_TRUE(list->PrintAction1->isEnabled());
 }
 
 // The open dialog lists the orders between two optional repair dates and

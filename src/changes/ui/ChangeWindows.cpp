@@ -32,7 +32,6 @@ TChangeListFrm *makeList(TChangeKind kind)
     case TChangeKind::Discard:
         return new TDiscardListFrm(ZqMainForm());
     case TChangeKind::Rent:
-        TRent::CanOpenList();
         return new TRentListFrm(ZqMainForm());
     }
     return nullptr;
@@ -47,6 +46,10 @@ TChangeListFrm *OpenChangeList(TChangeKind kind)
 
 TChangeListFrm *ShowChangeList(TChangeKind kind)
 {
+    // the rentals' right is asked every time, also of a list already open
+    // (it may have been taken away since)
+    if (kind == TChangeKind::Rent)
+        TRent::CanOpenList();
     QPointer<TChangeListFrm> &list = listOf(kind);
     if (!list)
         list = makeList(kind);

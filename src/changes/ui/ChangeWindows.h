@@ -11,7 +11,7 @@ class TChangeListFrm;
 // window.
 
 // Shows the kind's list, or brings the open one to the front. The rental
-// list asks for its right first (aborting).
+// list asks for its right first (aborting), each time.
 TChangeListFrm *ShowChangeList(TChangeKind kind);
 // The kind's open list, or nullptr.
 TChangeListFrm *OpenChangeList(TChangeKind kind);

@@ -86,6 +86,9 @@ TRepairListFrm::TRepairListFrm(QWidget *parent)
         if (kind == TChangeKind::Repair)
             RunReaction(this, [this] { Reload(); });
     });
+    // printing needs an open list
+    connect(m_set->DataSet(), &TDataSet::dataSetChanged, this, [this] { PrintAction1->setEnabled(m_set->Active()); });
+    PrintAction1->setEnabled(false);
     ConnectCommand(btnFind1, &QPushButton::clicked, this, &TRepairListFrm::FindAction);
     ConnectCommand(btnReset1, &QPushButton::clicked, this, &TRepairListFrm::ResetAction);
 
@@ -196,14 +199,18 @@ void TRepairListFrm::FindAction()
     w->KeywordFld->SetAsString(edtRepairRemark1->text());
     w->CheckmanFld->SetAsString(edtRepairSanctionman1->currentText());
     w->RepairFactoryFld->SetAsString(edtRepairFactory1->currentText());
+    // a new query shows the rows hidden before again
+    m_hidden.clear();
     m_set->Open();
 }
 
 void TRepairListFrm::HideRowAction()
 {
     TDataSet *ds = m_set->DataSet();
-    if (ds->Active() && !ds->IsEmpty())
+    if (ds->Active() && !ds->IsEmpty()) {
+        m_hidden.insert(m_set->IdFld->AsInteger());
         ds->Delete();
+    }
 }
 
 void TRepairListFrm::EditAction()
@@ -222,8 +229,19 @@ void TRepairListFrm::PrintAction()
 
 void TRepairListFrm::Reload()
 {
-    if (m_set->Active())
-        m_set->RefreshAt(m_set->IdFld);
+    if (!m_set->Active())
+        return;
+    m_set->RefreshAt(m_set->IdFld);
+    // the rows hidden stay hidden until the next query
+    if (m_hidden.isEmpty())
+        return;
+    TDataSet *ds = m_set->DataSet();
+    const QVariant current = ds->IsEmpty() ? QVariant() : QVariant(m_set->IdFld->AsInteger());
+    for (const int id : std::as_const(m_hidden))
+        if (ds->Locate(m_set->IdFld->FieldName(), id))
+            ds->Delete();
+    if (current.isNull() || m_hidden.contains(current.toInt()) || !ds->Locate(m_set->IdFld->FieldName(), current))
+        ds->First();
 }
 
 TRepairListFrm *ShowRepairList()

@@ -3,6 +3,7 @@
 #include "forms/BaseForms.h"
 #include "maintenance/RepairSet.h"
 
+#include <QSet>
 #include <memory>
 
 class QAction;
@@ -71,7 +72,8 @@ public:
     // filter; without an open list the grid's message.
     void PrintAction();
 
-    // Reads the list again with the same filter, staying on the same row.
+    // Reads the list again with the same filter, staying on the same row;
+    // the rows hidden since the last query stay hidden.
     void Reload();
 
     // Layout key of the grid.
@@ -80,6 +82,7 @@ public:
 private:
     void buildFilter();
     std::unique_ptr<TRepairSet> m_set;
+    QSet<int> m_hidden; // the orders hidden with 隐藏 since the last query
 };
 
 // Shows the repair list, or brings the open one to the front.
