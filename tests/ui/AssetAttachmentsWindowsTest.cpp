@@ -510,6 +510,14 @@ TEST_P(AssetAttachmentsWindows, TheCardOpensBothWindowsAndThePhotosFollowIt)
     card->NewRecord();
     EXPECT_FALSE(card->btnPhoto1->isEnabled());
     EXPECT_FALSE(card->btnDoc1->isEnabled());
+    // a new record has no photos yet: the window shows none, for no item
+    EXPECT_EQ(photo->EqiId(), 0);
+    EXPECT_TRUE(Captions(photo).isEmpty());
+    card->ShowRecord(Item(8));
+    ASSERT_EQ(photo->EqiId(), 8);
+    card->ShowEmpty();
+    EXPECT_EQ(photo->EqiId(), 0) << "nor for an empty card";
+    EXPECT_TRUE(Captions(photo).isEmpty());
     delete card.data();
     EXPECT_TRUE(photo.isNull()) << "owned by the card";
 }

@@ -13,6 +13,7 @@
 #include "proj/Operator.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -221,6 +223,32 @@ TEST_P(ImportWizardTest, ThePagesLeadFromTheFileToTheSavedRows)
                                 set.DataSet()->CellText(r, 2), set.DataSet()->CellText(r, 3) }
                       .join(u':');
     EXPECT_EQ(stored, (QStringList { u"N1:车床:1:li"_s, u"N2:铣床:1:li"_s, u"N3:钻床::li"_s }));
+}
+
+// The reason of a rejected row is read from its first character: the
+// column starts right of the row numbers, shown, not scrolled under them.
+TEST_P(ImportWizardTest, TheReasonColumnStartsBesideTheRowNumbers)
+{
+    TAssetImporter importer;
+    TImportWizardFrm w(&importer, {});
+    w.resize(640, 480);
+    w.show();
+    ToRows(w, Sheet());
+    QTableView *view = w.Grid1->View;
+    const int reason = w.Grid1->ColumnOf(importer.Rows()->FieldByName(u"ImportProblem"_s));
+    ASSERT_GE(reason, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(view->horizontalHeader()->visualIndex(reason), 0);
+    EXPECT_EQ(view->horizontalHeader()->sectionViewportPosition(reason), 0);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), 0);
+    // built again after going back, and with the cursor moved, it stays
+    w.btnPrior1->click();
+    w.btnNext1->click();
+    ASSERT_EQ(w.Page(), 3);
+    importer.Rows()->Last();
+    importer.Rows()->First();
+    QApplication::processEvents();
+    EXPECT_EQ(view->horizontalHeader()->sectionViewportPosition(reason), 0);
 }
 
 TEST_P(ImportWizardTest, AFailedSaveKeepsTheRowsOnTheLastPage)

@@ -34,7 +34,9 @@ void TAssetEditFrm::ShowEmpty()
     m_id = 0;
     fill(TAssetData());
     setMode(0);
-    // nothing to add accessories to
+    // nothing to add photos or accessories to
+    if (m_photos)
+        m_photos->ShowRecord(TAssetData());
     if (m_accessories)
         m_accessories->ShowRecord(TAssetData());
 }
@@ -48,6 +50,12 @@ void TAssetEditFrm::NewRecord()
     m_id = 0;
     fill(d);
     setMode(2);
+    // the item shown before is no longer the card's: nothing to add photos
+    // or accessories to until the new one is saved
+    if (m_photos)
+        m_photos->ShowRecord(TAssetData());
+    if (m_accessories)
+        m_accessories->ShowRecord(TAssetData());
     edtCode1->setFocus();
 }
 

@@ -23,15 +23,18 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -470,6 +473,17 @@ void TImportWizardFrm::buildRows()
     }
     QApplication::restoreOverrideCursor();
     ProgressBar1->hide();
+    // The reason stands first; the grid scrolls to the current cell's column,
+    // which would otherwise be the first field, right of the reason, and
+    // push the reason's start under the row numbers.
+    if (TField *problem = m_target->Rows()->FindField(u"ImportProblem"_s)) {
+        const int column = Grid1->ColumnOf(problem);
+        const int row = std::max(0, Grid1->View->currentIndex().row());
+        if (column >= 0 && row < Grid1->Model->rowCount())
+            Grid1->View->selectionModel()->setCurrentIndex(
+                Grid1->Model->index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    Grid1->View->horizontalScrollBar()->setValue(0);
     updateRejected();
 }
 
