@@ -150,6 +150,74 @@ void addRowVersionsAndKeyMarks(TDatabase &db)
 
 // Takes the steps above version FROM, recording each, inside the caller's
 // transaction.
+// Step 5: the system fields of the equipment extension (table 1 of fields:
+// StyleId, a column of equipmentsx; StyleName and BoxId, read through the
+// style) defined and placed in every box of a style or a category. Boxes made
+// by older programs lack them, and the extension editor could not save into
+// them. A box that has them already is left as it is.
+void addExtensionSystemFields(TDatabase &db)
+{
+    constexpr int ExtensionTable = 1;
+    constexpr int TextType = 1;
+    constexpr int IntegerType = 5;
+    const struct
+    {
+        QString Name;
+        int Type;
+        bool Physic;
+    } system[] = {
+        { u"StyleId"_s, IntegerType, true },
+        { u"StyleName"_s, TextType, false },
+        { u"BoxId"_s, IntegerType, false },
+    };
+    if (db.Connection().record(u"equipmentsx"_s).indexOf(u"StyleId"_s) < 0)
+        db.ExecCommand(u"alter table equipmentsx add StyleId integer"_s);
+
+    QList<int> fieldIds;
+    TNewKeys fieldKeys(&db, u"fields"_s);
+    for (const auto &f : system) {
+        TRecordSet found(&db);
+        found.OpenSql(u"select min(Id) from fields where TabId=:TabId and upper(FldName)=upper(:Name)"_s,
+                      { Param(u"TabId"_s, ExtensionTable), Param(u"Name"_s, f.Name) });
+        const TField *id = found.DataSet()->Field(0);
+        if (!id->IsNull()) {
+            fieldIds << id->AsInteger();
+            continue;
+        }
+        TRecordSet last(&db);
+        last.OpenSql(u"select max(FldIndex) from fields where TabId=:TabId"_s, { Param(u"TabId"_s, ExtensionTable) });
+        const int newId = fieldKeys.Next();
+        db.ExecSql(u"insert into fields(Id, TabId, FldName, FldType, FldLabel, FldIndex, IsSystem, IsPhysic, "
+                   u"IsVisible)values(:Id, :TabId, :Name, :Type, :Name, :FldIndex, :IsSystem, :IsPhysic, "
+                   u":IsVisible)"_s,
+                   { Param(u"Id"_s, newId), Param(u"TabId"_s, ExtensionTable), Param(u"Name"_s, f.Name),
+                     Param(u"Type"_s, f.Type), Param(u"FldIndex"_s, last.DataSet()->Field(0)->AsInteger() + 1),
+                     Param(u"IsSystem"_s, true), Param(u"IsPhysic"_s, f.Physic), Param(u"IsVisible"_s, false) });
+        fieldIds << newId;
+    }
+
+    TRecordSet boxes(&db);
+    boxes.OpenSql(u"select Id from editbox where Id in (select BoxId from equistyles) or Id in (select BoxId from "
+                  u"equicatas) order by Id"_s);
+    TNewKeys placeKeys(&db, u"boxfields"_s);
+    const TDataSet *ds = boxes.DataSet();
+    for (int i = 0; i < ds->RecordCount(); ++i) {
+        const int box = ds->CellValue(i, 0).toInt();
+        for (const int field : std::as_const(fieldIds)) {
+            TRecordSet placed(&db);
+            placed.OpenSql(u"select count(*) from boxfields where BoxId=:BoxId and FldId=:FldId"_s,
+                           { Param(u"BoxId"_s, box), Param(u"FldId"_s, field) });
+            if (placed.DataSet()->Field(0)->AsInteger() > 0)
+                continue;
+            db.ExecSql(u"insert into boxfields(Id, BoxId, FldId, PosLeft, PosTop, LabelLeft, LabelTop)values(:Id, "
+                       u":BoxId, :FldId, 10, 10, 10, 10)"_s,
+                       { Param(u"Id"_s, placeKeys.Next()), Param(u"BoxId"_s, box), Param(u"FldId"_s, field) });
+        }
+    }
+    placeKeys.Commit();
+    fieldKeys.Commit();
+}
+
 void runSteps(TDatabase &db, const QList<TSchema::TStep> &steps, int from)
 {
     for (const TSchema::TStep &step : steps) {
@@ -342,6 +410,7 @@ QList<TSchema::TStep> TSchema::Steps()
         { 2, installShippedReports },
         { 3, addFieldEditorColumns },
         { 4, addRowVersionsAndKeyMarks },
+        { 5, addExtensionSystemFields },
     };
 }
 

@@ -20,7 +20,7 @@ class TDatabase;
 class TSchema
 {
 public:
-    static constexpr int CurrentVersion = 4;
+    static constexpr int CurrentVersion = 5;
 
     // One step: what brings a database of the version before it to Version.
     struct TStep

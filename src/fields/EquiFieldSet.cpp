@@ -3,12 +3,12 @@
 TEquiFieldSet::TEquiFieldSet(TDatabase *db)
     : TFieldSet(db)
 {
-    SetTable(RTable { TableId, TableName });
+    SetTable(RTable { TableId, TableName, Caption });
 }
 
 int TEquiFieldSet::Open()
 {
-    SetTable(RTable { TableId, TableName });
+    SetTable(RTable { TableId, TableName, Caption });
     TFieldSet::Open();
     EnsureSystemField(FieldTypes::Integer, StyleIdName, false, true);
     EnsureSystemField(FieldTypes::Text, StyleNameName, false, false);

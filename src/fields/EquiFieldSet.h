@@ -15,6 +15,8 @@ public:
     static inline const QString StyleIdName = QStringLiteral("StyleId");
     static inline const QString StyleNameName = QStringLiteral("StyleName");
     static inline const QString BoxIdName = QStringLiteral("BoxId");
+    // What the user calls the table.
+    static inline const QString Caption = QStringLiteral("设备扩展");
 
     explicit TEquiFieldSet(TDatabase *db = nullptr);
 

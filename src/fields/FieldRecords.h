@@ -18,11 +18,13 @@ constexpr int Integer = 5; // whole number
 constexpr int Last = Integer;
 } // namespace FieldTypes
 
-// The data table a field set describes: its number (TabId) and its name.
+// The data table a field set describes: its number (TabId), its name and
+// what the user calls it (empty: the name).
 struct RTable
 {
     int Id = 0;
     QString Name;
+    QString Caption;
 };
 
 // One field definition, a row of table fields.

@@ -343,6 +343,58 @@ QList<int> versionRows(TDatabase &db)
 
 } // namespace
 
+// Boxes of styles and categories made before the extension kept its system
+// fields in every box lack them; step five defines what is missing and places
+// it in every such box once, leaving a box that has them as it is.
+TEST_P(SchemaTest, StepFivePlacesTheExtensionsSystemFieldsInEveryBox)
+{
+    ScriptedPrompter prompter;
+    TestDatabase t(GetParam());
+    TDatabase &db = t.Db();
+    // a style's box with one user field only, a category's box with the
+    // system fields already, and an old database without the BoxId definition
+    db.ExecSql(u"delete from schema_version where Version>4"_s);
+    db.ExecSql(u"delete from fields where TabId=1 and FldName='BoxId'"_s);
+    db.ExecSql(u"insert into fields (Id, TabId, FldName, FldType, FldLabel, FldIndex, IsSystem, IsPhysic, "
+               u"IsVisible) values (7, 1, 'fld7', 0, '功率', 4, :No, :Yes, :Yes)"_s,
+               { Param(u"No"_s, false), Param(u"Yes"_s, true) });
+    for (int box : { 101, 102, 103 })
+        db.ExecSql(u"insert into editbox (Id) values (:Id)"_s, { Param(u"Id"_s, box) });
+    db.ExecSql(u"insert into equistyles (Id, Name, BoxId) values (1, '旧样式', 101)"_s);
+    db.ExecSql(u"insert into equicatas (Id, Code, Name, SlfId, PrtId, BoxId) values (1, '01', '机床', 1, 0, 102)"_s);
+    db.ExecSql(u"insert into boxfields (Id, BoxId, FldId, PosTop, PosLeft, LabelTop, LabelLeft) values "
+               u"(1, 101, 7, 40, 90, 40, 10), (2, 102, 1, 10, 10, 10, 10), (3, 102, 2, 10, 10, 10, 10)"_s);
+    ASSERT_EQ(TSchema::Version(db), 4);
+
+    EXPECT_TRUE(TSchema::Upgrade(db));
+    EXPECT_EQ(TSchema::Version(db), TSchema::CurrentVersion);
+    const auto placed = [&db](int box) {
+        TRecordSet set(&db);
+        set.OpenSql(u"select f.FldName from boxfields b join fields f on f.Id=b.FldId where b.BoxId=:Box "
+                    u"order by f.FldName"_s,
+                    { Param(u"Box"_s, box) });
+        QStringList names;
+        for (int i = 0; i < set.RecordCount(); ++i)
+            names << set.DataSet()->CellValue(i, 0).toString();
+        return names;
+    };
+    EXPECT_EQ(placed(101), (QStringList { u"BoxId"_s, u"StyleId"_s, u"StyleName"_s, u"fld7"_s }));
+    EXPECT_EQ(placed(102), (QStringList { u"BoxId"_s, u"StyleId"_s, u"StyleName"_s }));
+    EXPECT_TRUE(placed(103).isEmpty()) << "a box of no style or category";
+    EXPECT_EQ(scalar(db,
+                     u"select count(*) from fields where TabId=1 and IsSystem=true and FldName='BoxId' "
+                     u"and IsPhysic=false"_s),
+              1);
+    EXPECT_EQ(scalar(db, u"select count(*) from boxfields b where b.FldId=7 and b.PosTop=40"_s), 1);
+
+    // a second run finds nothing to do
+    db.ExecSql(u"delete from schema_version where Version=5"_s);
+    const int rows = scalar(db, u"select count(*) from boxfields"_s);
+    EXPECT_TRUE(TSchema::Upgrade(db));
+    EXPECT_EQ(scalar(db, u"select count(*) from boxfields"_s), rows);
+    EXPECT_EQ(scalar(db, u"select count(*) from fields where TabId=1 and IsSystem=true"_s), 3);
+}
+
 TEST(Schema, TheProgramsStepsEndAtTheCurrentVersion)
 {
     const QList<TSchema::TStep> steps = TSchema::Steps();

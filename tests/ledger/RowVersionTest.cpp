@@ -11,6 +11,7 @@
 #include "support/TestDb.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -228,10 +229,12 @@ TEST_P(RowVersionTest, AnOlderDatabaseStartsAboveEveryKeyItsRowsStillPointAt)
     db->ExecSql(u"insert into eqimages (Id, EqiId) values (1, 12)"_s);
     db->ExecSql(u"delete from keyseq"_s);
     const QList<TSchema::TStep> steps = TSchema::Steps();
-    ASSERT_EQ(steps.back().Version, 4);
+    const auto step4
+        = std::find_if(steps.cbegin(), steps.cend(), [](const TSchema::TStep &s) { return s.Version == 4; });
+    ASSERT_NE(step4, steps.cend());
     {
         TTransaction t(db);
-        steps.back().Run(*db);
+        step4->Run(*db);
         t.Commit();
     }
     const struct

@@ -146,7 +146,7 @@ TEST_P(FieldEditors, FieldListAddsChangesMovesAndDeletesFields)
 {
     TFieldMainFrm list;
     list.Init(std::make_unique<TEquiFieldSet>(db));
-    EXPECT_EQ(list.windowTitle(), u"equipmentsx"_s);
+    EXPECT_EQ(list.windowTitle(), u"字段列表 - 设备扩展"_s);
     QStringList titles;
     for (int c : list.Grid1->ColumnsInViewOrder())
         if (list.Grid1->ColumnVisible(c))

@@ -65,7 +65,9 @@ void TFieldMainFrm::Init(std::unique_ptr<TFieldSet> set)
     Grid1 = nullptr;
     m_set = std::move(set);
     m_set->Open();
-    setWindowTitle(m_set->Table().Name);
+    // the table as the user knows it, never its name in the database
+    const RTable &table = m_set->Table();
+    setWindowTitle(u"字段列表 - "_s + (table.Caption.isEmpty() ? table.Name : table.Caption));
     Grid1 = new TzqGridcx(m_gridArea, GridKey, m_set->DataSet());
     Grid1->setObjectName(u"Grid1"_s);
     ConnectCommand(Grid1->View, &QAbstractItemView::clicked, this, &TFieldMainFrm::cellClicked);
