@@ -24,3 +24,26 @@ std::unique_ptr<TWorkbookReader> TWorkbookReader::Open(const QString &path)
         return std::make_unique<TXlsReader>(path);
     return std::make_unique<TCsvReader>(path);
 }
+
+namespace Workbook {
+
+QVariant ErrorCell(const QString &code)
+{
+    // shown as its text wherever a cell is shown (a preview, a title)
+    static const bool converts
+        = QMetaType::registerConverter<TCellError, QString>([](const TCellError &error) { return error.Code; });
+    Q_UNUSED(converts);
+    return QVariant::fromValue(TCellError { code });
+}
+
+bool IsErrorCell(const QVariant &cell)
+{
+    return cell.metaType() == QMetaType::fromType<TCellError>();
+}
+
+QString ErrorCode(const QVariant &cell)
+{
+    return IsErrorCell(cell) ? cell.value<TCellError>().Code : QString();
+}
+
+} // namespace Workbook

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,7 +13,8 @@
 //
 // A cell is an invalid QVariant when empty, else a QString (text, kept as it
 // stands), a double (a number), a bool, a QDate (a number in a date format
-// without a time part) or a QDateTime (with one). Rows are never wider than
+// without a time part), a QDateTime (with one) or a TCellError (a formula or
+// value that is an error, such as #N/A; see Workbook::CellError). Rows are never wider than
 // the titles; shorter rows lack their trailing empty cells.
 //
 // The titles come from the sheet's first row that holds a value (row 1 in
@@ -24,6 +26,25 @@ struct TSheetData
     std::vector<std::vector<QVariant>> Rows;
     std::vector<int> RowNumbers; // of each row, as the spreadsheet shows them (the titles are row 1)
 };
+
+// A cell of a workbook that holds an error instead of a value: a formula
+// that failed (=NA(), =1/0) or an error typed in. Its text is the error as
+// the spreadsheet shows it ("#N/A", "#DIV/0!").
+struct TCellError
+{
+    QString Code;
+};
+Q_DECLARE_METATYPE(TCellError)
+
+namespace Workbook {
+
+// A cell value holding the error; it converts to its text.
+QVariant ErrorCell(const QString &code);
+// Whether a cell holds an error, and which ("" when it does not).
+bool IsErrorCell(const QVariant &cell);
+QString ErrorCode(const QVariant &cell);
+
+} // namespace Workbook
 
 // Reads workbooks to import: .xlsx (Office Open XML), .xls (Excel 97-2003)
 // and .csv (UTF-8 with or without a byte order mark, else GB18030). The kind is

@@ -235,8 +235,10 @@ TXlsxReader::TCellType TXlsxReader::typeOf(QStringView type)
 {
     if (type == u"s")
         return TCellType::Shared;
-    if (type == u"str" || type == u"e")
+    if (type == u"str")
         return TCellType::Text;
+    if (type == u"e")
+        return TCellType::Error;
     if (type == u"inlineStr")
         return TCellType::Inline;
     if (type == u"b")
@@ -631,6 +633,9 @@ void TXlsxReader::storeCell(const TSheet &sheet, TSheetBuilder &builder, int row
         break;
     case TCellType::Inline:
         builder.SetCell(at, std::move(value)); // decoded with its runs
+        break;
+    case TCellType::Error:
+        builder.SetCell(at, Workbook::ErrorCell(value.trimmed()));
         break;
     case TCellType::Bool: {
         const QStringView v = QStringView(value).trimmed();

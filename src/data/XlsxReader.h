@@ -60,7 +60,7 @@ private:
     };
 
     // How a cell's value is written, by its "t" attribute.
-    enum class TCellType { Number, Shared, Text, Inline, Bool, Date };
+    enum class TCellType { Number, Shared, Text, Inline, Bool, Date, Error };
     static TCellType typeOf(QStringView type);
 
     [[noreturn]] void fail(const QString &reason) const;

@@ -13,6 +13,7 @@
 #include "data/NumberText.h"
 #include "data/Paths.h"
 #include "data/SafeFiles.h"
+#include "data/WorkbookReader.h"
 #include "data/XlsxWriter.h"
 #include "proj/Operator.h"
 
@@ -282,6 +283,11 @@ QVariant TAssetImporter::convert(const TTarget &target, const QVariant &value, Q
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
+    // an error is no value of any kind: not its text, and not an empty cell
+    if (Workbook::IsErrorCell(value)) {
+        reason = u"单元格是公式错误 "_s + Workbook::ErrorCode(value);
+        return QVariant();
+    }
     const int type = value.typeId();
     const QString shown = type == QMetaType::QString ? value.toString() : QString();
     switch (target.Type) {

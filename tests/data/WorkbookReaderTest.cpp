@@ -27,7 +27,7 @@ const QByteArray MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/
 const QByteArray RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // A value as one short text, its kind first: "t:" text, "n:" number, "b:"
-// boolean, "d:" date, "dt:" date-time, "-" empty.
+// boolean, "d:" date, "dt:" date-time, "e:" error, "-" empty.
 QString describe(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -44,6 +44,8 @@ QString describe(const QVariant &v)
     case QMetaType::QDateTime:
         return u"dt:"_s + v.toDateTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
     default:
+        if (Workbook::IsErrorCell(v))
+            return u"e:"_s + Workbook::ErrorCode(v);
         return u"?"_s + QString::fromLatin1(v.typeName());
     }
 }
@@ -351,7 +353,7 @@ TEST(WorkbookReader, ReadsWorkbooksLaidOutByOtherTools)
     ASSERT_EQ(reader->SheetNames(), QStringList({ u"Zeta"_s, u"Alpha"_s }));
     EXPECT_EQ(dump(reader->ReadSheet(0)),
               "titles: 编号 | 名称 | 值 | 日期 | 备注\n"
-              "2: t:#N/A | t:_x0041_ 字面 | n:1500 | dt:2024-03-15T08:00:00.000 | t:第一行\\r\\n第二行\n"
+              "2: e:#N/A | t:_x0041_ 字面 | n:1500 | dt:2024-03-15T08:00:00.000 | t:第一行\\r\\n第二行\n"
               "5: - | b:1 | t:公式 | d:2024-03-15 | n:45366\n");
     // a custom date format by its style, counted from 1904
     EXPECT_EQ(dump(reader->ReadSheet(1)), "titles: A\n2: d:1904-01-03\n");
@@ -457,6 +459,39 @@ TEST(WorkbookReader, ReadsExcel97Workbooks)
                   "5: - | t:' or '1'='1\n");
         EXPECT_EQ(dump(reader->ReadSheet(1)), "titles: 名称\n2: t:铣床\n");
     }
+}
+
+// A cell whose formula failed, or an error typed in, is an error: not its
+// text (.xlsx) and not an empty cell (.xls); in a .csv file it is a text.
+TEST(WorkbookReader, ReadsErrorCellsAsErrors)
+{
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(u"errors.xlsx"_s);
+    writeZip(xlsx,
+             handMade({ { "S",
+                          sheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>名称</t></is></c>"
+                                   "<c r=\"B1\" t=\"inlineStr\"><is><t>原值</t></is></c></row>"
+                                   "<row r=\"2\"><c r=\"A2\" t=\"e\"><f>NA()</f><v>#N/A</v></c>"
+                                   "<c r=\"B2\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"
+                                   "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>\"#N/A\"</f><v>#N/A</v></c>"
+                                   "<c r=\"B3\" t=\"e\"><v>#REF!</v></c></row>") } }));
+    EXPECT_EQ(dump(TWorkbookReader::Open(xlsx)->ReadSheet(0)),
+              "titles: 名称 | 原值\n2: e:#N/A | e:#DIV/0!\n3: t:#N/A | e:#REF!\n");
+
+    // written by tests/testdata/make-error-workbook.py: the second sheet of
+    // workbook-1900.xls with =NA(), =1/0 and #REF! below its rows
+    auto xls = TWorkbookReader::Open(QStringLiteral(CHENGHENG_TESTDATA "/workbook-errors.xls"));
+    EXPECT_EQ(dump(xls->ReadSheet(1)), "titles: 名称\n2: t:铣床\n3: e:#N/A\n4: e:#DIV/0!\n5: e:#REF!\n");
+    // the other sheet is read as before
+    EXPECT_EQ(dump(xls->ReadSheet(0)),
+              dump(TWorkbookReader::Open(QStringLiteral(CHENGHENG_TESTDATA "/workbook-1900.xls"))->ReadSheet(0)));
+
+    const QString csv = dir.filePath(u"errors.csv"_s);
+    writeFile(csv, "名称,原值\n#N/A,#DIV/0!\n");
+    EXPECT_EQ(dump(TWorkbookReader::Open(csv)->ReadSheet(0)), "titles: 名称 | 原值\n2: t:#N/A | t:#DIV/0!\n");
+
+    // shown, an error is its text
+    EXPECT_EQ(Workbook::ErrorCell(u"#N/A"_s).toString(), u"#N/A"_s);
 }
 
 TEST(WorkbookReader, ReadsCsvTexts)

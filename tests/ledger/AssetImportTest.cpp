@@ -192,6 +192,11 @@ TEST_P(AssetImportTest, ValuesAreConvertedToTheirFieldsOrTheRowIsRejected)
         { u"购置日期"_s, S(u"下个月"), {}, u"购置日期: “下个月”不是日期"_s },
         { u"购置日期"_s, QVariant(45000.0), {}, u"购置日期: “45000”不是日期"_s },
         { u"折旧年限"_s, QVariant(5.0), u"5"_s, {} },
+        // an error cell is no value: neither its text nor an empty cell
+        { u"设备编号"_s, Workbook::ErrorCell(u"#N/A"_s), {}, u"设备编号: 单元格是公式错误 #N/A"_s },
+        { u"设备原值"_s, Workbook::ErrorCell(u"#DIV/0!"_s), {}, u"设备原值: 单元格是公式错误 #DIV/0!"_s },
+        { u"购置日期"_s, Workbook::ErrorCell(u"#VALUE!"_s), {}, u"购置日期: 单元格是公式错误 #VALUE!"_s },
+        { u"备注"_s, S(u"#N/A"), u"#N/A"_s, {} },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString(c.target + u" <- " + c.value.toString()).toStdString());
