@@ -115,7 +115,7 @@ TEST_P(FieldsTest, SystemFieldsAreAddedWithoutColumnsAndTheFirstUserFieldIsFirst
     const int given = Count(u"select max(Id) from fields"_s);
     db->ExecSql(u"delete from fields"_s);
     TFieldSet plain(db);
-    plain.SetTable(RTable { 1, u"equipmentsx"_s });
+    plain.SetTable(RTable { 1, u"equipmentsx"_s, {} });
     ASSERT_EQ(plain.Open(), 0);
     RField first = UserField(u"出厂编号"_s, FieldTypes::Text);
     ASSERT_TRUE(plain.Save(first));
