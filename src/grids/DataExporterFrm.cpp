@@ -6,6 +6,7 @@
 #include "data/ExportWriters.h"
 #include "data/Prompter.h"
 #include "data/ZqLib.h"
+#include "forms/BaseForms.h"
 #include "forms/Command.h"
 
 #include <QButtonGroup>
@@ -158,9 +159,6 @@ TDataExporterFrm::TDataExporterFrm(TDataSet *dataSet, QWidget *parent)
 
     auto *buttons = new QHBoxLayout();
     Button6 = makeButton(u"帮助"_s, u"Button6"_s, this);
-    // The help viewer belongs to the program shell, which this layer does not
-    // reach; the button is kept for its name but not shown.
-    Button6->hide();
     buttons->addWidget(Button6);
     buttons->addStretch();
     PriBtn1 = makeButton(u"上一步(&P)"_s, u"PriBtn1"_s, this);
@@ -205,6 +203,7 @@ TDataExporterFrm::TDataExporterFrm(TDataSet *dataSet, QWidget *parent)
     ConnectCommand(PriBtn1, &QPushButton::clicked, this, &TDataExporterFrm::PriBtn1Click);
     ConnectCommand(NxtBtn1, &QPushButton::clicked, this, &TDataExporterFrm::NxtBtn1Click);
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectCommand(Button6, &QPushButton::clicked, this, [] { ShowHelpTopic(u"DataExporter"_s); });
 
     showPage(0);
     updateButtons();

@@ -25,6 +25,8 @@ TzqDBGrid::TzqDBGrid(QWidget *parent)
     : TzqGridcx(parent)
 {
     View->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // rows and rectangles may be selected, never everything at once
+    View->setCornerButtonEnabled(false);
     View->installEventFilter(this);
     Model->TitleSuffix = [this](int column) {
         for (const auto &[c, desc] : m_marks)
@@ -197,6 +199,7 @@ bool TzqDBGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == View && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        bool handled = true;
         TDataSet *ds = DataSet();
         const QModelIndex current = View->currentIndex();
         switch (key->key()) {
@@ -210,19 +213,25 @@ bool TzqDBGrid::eventFilter(QObject *watched, QEvent *event)
                     View->setCurrentIndex(Model->index(std::max(0, current.row()), order[p]));
                     break;
                 }
-            return true;
+            break;
         }
         case Qt::Key_Up:
             if (ds && ds->Active())
                 ds->Prior();
-            return true;
+            break;
         case Qt::Key_Down:
             if (ds && ds->Active())
                 ds->Next();
-            return true;
+            break;
         default:
+            // no selection of everything at once
+            handled = key->matches(QKeySequence::SelectAll);
             break;
         }
+        // every key, the arrows included, then goes to the window's handler
+        emit keyDown(key->key(), key->modifiers());
+        if (handled)
+            return true;
     }
     return TzqGridcx::eventFilter(watched, event);
 }

@@ -33,6 +33,11 @@ public:
     // The title sort marks in marking order: column and descending.
     const QList<std::pair<int, bool>> &SortMarks() const { return m_marks; }
 
+signals:
+    // Every key pressed in the grid, the arrows after the grid has moved by
+    // them, so that the window can act on any key.
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+
 protected:
     bool LayoutHidesUnnamed() const override { return false; }
     void TitleClicked(int column) override;

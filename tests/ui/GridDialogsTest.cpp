@@ -1,6 +1,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Errors.h"
 #include "data/ExportWriters.h"
+#include "forms/HelpViewer.h"
 #include "grids/BatchUpdateFrm.h"
 #include "grids/DataExporterFrm.h"
 #include "grids/FileOpener.h"
@@ -742,7 +743,11 @@ TEST(DataExporter, OffersEveryFieldAndMovesColumnsBetweenTheLists)
     EXPECT_FALSE(d.AddBtn1->isEnabled() || d.RemoveBtn1->isEnabled() || d.PriBtn1->isEnabled());
     EXPECT_EQ(d.NxtBtn1->text(), u"下一步(&N)"_s);
     EXPECT_EQ(d.FormatIndex(), -1);
-    EXPECT_TRUE(d.Button6->isHidden());
+    // "帮助" opens the exporter's own help page
+    EXPECT_FALSE(d.Button6->isHidden());
+    d.Button6->click();
+    EXPECT_EQ(THelpViewer::LastTopic(), u"DataExporter"_s);
+    EXPECT_EQ(THelpViewer::PageOf(THelpViewer::LastTopic()), u":/help/DataExporter.html"_s);
 
     emit d.ListBox1->itemDoubleClicked(d.ListBox1->item(6));
     EXPECT_EQ(ListTexts(d.ListBox2), QStringList { u"内部编号"_s });

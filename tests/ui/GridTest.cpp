@@ -430,6 +430,25 @@ TEST_P(GridLayoutTest, ArrowKeysSkipHiddenColumnsAndStopAtTheEnds)
     EXPECT_EQ(l.Id->AsInteger(), 1);
 }
 
+TEST_P(GridLayoutTest, TheSecondGridHandsEveryKeyOnAndNeverSelectsEverything)
+{
+    TzqDBGrid grid;
+    grid.SetDataSet(l.DataSet());
+    QList<int> keys;
+    QObject::connect(&grid, &TzqDBGrid::keyDown, &grid, [&](int key, Qt::KeyboardModifiers) { keys << key; });
+    grid.View->setCurrentIndex(grid.Model->index(0, grid.ColumnOf(l.Code)));
+    QTest::keyClick(grid.View, Qt::Key_Down);
+    EXPECT_EQ(l.Id->AsInteger(), 2) << "the grid moves first";
+    QTest::keyClick(grid.View, Qt::Key_Right);
+    QTest::keyClick(grid.View, Qt::Key_F2);
+    const qsizetype selected = grid.View->selectionModel()->selectedIndexes().size();
+    QTest::keyClick(grid.View, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(keys, (QList<int> { Qt::Key_Down, Qt::Key_Right, Qt::Key_F2, Qt::Key_Control, Qt::Key_A }));
+    // select-all is not one of its selections
+    EXPECT_EQ(grid.View->selectionModel()->selectedIndexes().size(), selected);
+    EXPECT_FALSE(grid.View->isCornerButtonEnabled());
+}
+
 TEST_P(GridLayoutTest, BatchUpdateWritesTheSelectedRowsOnly)
 {
     TzqDBGrid grid;
