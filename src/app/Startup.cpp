@@ -170,9 +170,8 @@ bool ConnectDatabase(bool askFirst)
         QApplication::processEvents();
     }
     for (;;) {
-        const QString conn = dialog.Configer().GetConnectionString();
-        const bool ok
-            = conn == TConfiger::DefaultConnectionString() ? ConnectDefaultDatabase(false) : connectOurs(conn);
+        const TConfiger::TChoice choice = dialog.Configer().ChooseDatabase();
+        const bool ok = choice.Default ? ConnectDefaultDatabase(false) : connectOurs(choice.Connection);
         if (ok)
             break;
         if (ExecModal(&dialog) != QDialog::Accepted)

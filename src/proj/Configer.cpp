@@ -198,6 +198,39 @@ QString TConfiger::GetConnectionString()
     return Scramble(readText(*f, u"db/ConnStr"_s));
 }
 
+TConfiger::TChoice TConfiger::ChooseDatabase()
+{
+    TChoice choice;
+    choice.Connection = GetConnectionString();
+    if (ProviderIdx == ProviderFile && DefaultCon) {
+        choice.Default = true;
+        choice.Described = u"数据文件夹中的默认数据库 %1"_s.arg(ZqPaths::DefaultDatabasePath());
+        return choice;
+    }
+    const QString source = TDatabase::ConnectionValueOf(choice.Connection, u"Data Source"_s);
+    if (ProviderIdx == ProviderFile) {
+        choice.Described = u"SQLite 数据库文件 %1"_s.arg(source);
+        return choice;
+    }
+    // the server as the connection reaches it: through its alias, if any
+    QString server = source;
+    if (const auto alias = ResolveAlias(source); alias && alias->second > 0)
+        server = u"%1:%2"_s.arg(alias->first).arg(alias->second);
+    else if (const QString port = TDatabase::ConnectionValueOf(choice.Connection, u"Port"_s); !port.isEmpty())
+        server += u':' + port;
+    const QString described = choice.Connection.isEmpty()
+        ? QString()
+        : u"PostgreSQL 服务器 %1, 数据库 %2, 登陆名 %3"_s.arg(
+            server, TDatabase::ConnectionValueOf(choice.Connection, u"Initial Catalog"_s),
+            TDatabase::ConnectionValueOf(choice.Connection, u"User ID"_s));
+    choice.Described = ProviderIdx == ProviderDip
+        ? (described.isEmpty() ? u"远程配置服务 %1"_s.arg(DipUrl.trimmed())
+                               : u"远程配置服务 %1 给出的 %2"_s.arg(DipUrl.trimmed(), described))
+        : described.isEmpty() ? u"PostgreSQL 服务器 (连接设置中没有连接串)"_s
+                              : described;
+    return choice;
+}
+
 void TConfiger::SetServerAlias(const QString &server, const QString &port, bool remove)
 {
     if (server.trimmed().isEmpty())

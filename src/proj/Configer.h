@@ -38,6 +38,20 @@ public:
     // Writes every key and the connection string built from them.
     void Save();
     QString GetConnectionString();
+
+    // The database the program opens for the data folder, as these settings
+    // choose it.
+    struct TChoice
+    {
+        // empty when the remote service gave no connection data
+        QString Connection;
+        // the data folder's own zqbase.db, which the program makes on its
+        // first start
+        bool Default = false;
+        // which database, in words for a message; never the password
+        QString Described;
+    };
+    TChoice ChooseDatabase();
     // The connection data from the remote service; empty on any failure (a
     // failed request also shows a message).
     QString FetchDipConnection();

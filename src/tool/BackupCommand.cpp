@@ -23,12 +23,6 @@ bool fileArgument(Context &ctx, QString &file)
     return true;
 }
 
-// One line per message: the tool's answers are read line by line.
-QString oneLine(QString text)
-{
-    return text.replace(u"\r\n"_s, u" "_s).trimmed();
-}
-
 } // namespace
 
 int Backup(Context &ctx)
@@ -43,7 +37,7 @@ int Backup(Context &ctx)
     try {
         BackupDatabase(db, file);
     } catch (const EZqError &e) {
-        *ctx.err << u"备份失败: "_s << oneLine(e.Message()) << u'\n';
+        *ctx.err << u"备份失败: "_s << OneLine(e.Message()) << u'\n';
         return 1;
     }
     *ctx.out << u"已备份到 %1。\n"_s.arg(file);
@@ -62,7 +56,7 @@ int Restore(Context &ctx)
     try {
         RestoreDatabase(db, file);
     } catch (const EZqError &e) {
-        *ctx.err << u"恢复失败: "_s << oneLine(e.Message()) << u'\n';
+        *ctx.err << u"恢复失败: "_s << OneLine(e.Message()) << u'\n';
         return 1;
     }
     *ctx.out << u"已从 %1 恢复数据库。\n"_s.arg(file);

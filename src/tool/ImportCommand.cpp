@@ -52,7 +52,7 @@ int Import(Context &ctx)
             QStringList labels;
             for (const TAssetImporter::TTarget &t : TAssetImporter::Targets())
                 labels << t.Label;
-            *ctx.err << u"--map %1: 请写成 目标=源列, 目标是以下之一:\n%2\n"_s.arg(map, labels.join(u' '));
+            *ctx.err << u"--map %1: 请写成 目标=源列, 目标是以下之一: %2\n"_s.arg(map, labels.join(u' '));
             return 2;
         }
         chosen.append({ target, map.mid(eq + 1).trimmed() });
@@ -68,8 +68,9 @@ int Import(Context &ctx)
     if (!ConnectOurs(ctx, *GDatabase))
         return 1;
     try {
-        // what that operator may import: his code prefix and departments
-        if (!ActAs(ctx, login))
+        // what that operator may import: his code prefix and departments,
+        // and only with the right the import wizard asks for
+        if (!ActAs(ctx, login) || !CurrentOperator->CheckRight(Rights::AssetImport, false))
             return 1;
         const std::unique_ptr<TWorkbookReader> reader = TWorkbookReader::Open(file);
         const QStringList sheets = reader->SheetNames();
@@ -146,7 +147,7 @@ int Import(Context &ctx)
             listRejected(ctx, importer);
         }
     } catch (const EZqError &e) {
-        *ctx.err << u"导入失败, 没有导入任何数据:\n"_s << QString(e.Message()).replace(u"\r\n"_s, u"\n"_s) << u"\n"_s;
+        *ctx.err << u"导入失败, 没有导入任何数据: "_s << OneLine(e.Message()) << u"\n"_s;
         return 1;
     }
     return 0;

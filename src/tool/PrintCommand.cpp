@@ -21,6 +21,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -123,6 +124,33 @@ bool given(const QStringList &args, const QString &name)
                        [&name](const QString &a) { return a == name || a.startsWith(name + u'='); });
 }
 
+// Whether a template names one of the data sets ({{#d0.rows}}, {{d1.Code}},
+// {{d0.count}} ...): printed without rows it would come out empty.
+bool usesDataSet(const QString &text)
+{
+    static const QRegularExpression tag(u"\\{\\{\\{?\\s*[#^/&]?\\s*d\\d+\\s*(\\.|\\}\\})"_s);
+    return tag.match(text).hasMatch();
+}
+
+// Keeps in view only the one record asked for: the row whose key (the
+// table's first column) or whose equipment code is the value given.
+bool keepOneRecord(Context &ctx, TDataSet &ds, const QString &table, const QString &field, const QString &value)
+{
+    const TField *f = ds.FindField(field);
+    const int index = f ? f->Index() : -1;
+    if (index >= 0) {
+        ds.SetFilter([&ds, index, value](qint64 row) { return ds.RowValue(row, index).toString() == value; });
+        ds.SetFiltered(true);
+    }
+    if (index < 0 || ds.IsEmpty()) {
+        *ctx.err << u"数据表 %1 中没有 %2 为 %3 的记录,或操作员 %4 不能查看它。\n"_s.arg(table, field, value,
+                                                                                         CurrentOperator->LoginId);
+        return false;
+    }
+    ds.First();
+    return true;
+}
+
 } // namespace
 
 int Print(Context &ctx)
@@ -131,11 +159,15 @@ int Print(Context &ctx)
     const bool byTitle = given(args, u"--template"_s);
     const bool byId = given(args, u"--template-id"_s);
     const bool byTable = given(args, u"--table"_s);
+    const bool byKey = given(args, u"--id"_s);
+    const bool byCode = given(args, u"--code"_s);
     const QString groupText = TakeOption(args, u"--group"_s);
     const QString title = TakeOption(args, u"--template"_s);
     const QString idText = TakeOption(args, u"--template-id"_s);
     const QString pdf = TakeOption(args, u"--pdf"_s);
     const QString table = TakeOption(args, u"--table"_s);
+    const QString keyText = TakeOption(args, u"--id"_s);
+    const QString code = TakeOption(args, u"--code"_s).trimmed();
     QString login = TakeOption(args, u"--operator"_s);
     const bool ledger = args.removeAll(u"--ledger"_s) > 0;
     const int group = positive(groupText);
@@ -143,13 +175,17 @@ int Print(Context &ctx)
     const QString wrong = groupText.isEmpty() ? u"请用 --group 指定报表组。"_s
         : group == 0                          ? u"报表组无效: %1"_s.arg(groupText)
         : byTitle == byId ? u"请用 --template 标题 或 --template-id 编号 指定一个报表。"_s
-        : byTitle && title.trimmed().isEmpty() ? u"--template 后面缺少报表标题。"_s
-        : byId && id == 0                      ? u"报表编号无效: %1"_s.arg(idText)
-        : pdf.isEmpty()                        ? u"请用 --pdf 指定输出的 PDF 文件。"_s
-        : ledger && byTable                    ? u"--ledger 与 --table 只能选一个。"_s
-        : byTable && table.isEmpty()           ? u"--table 后面缺少数据表名。"_s
-        : !args.isEmpty()                      ? u"无法识别的参数: %1"_s.arg(args.join(u' '))
-                                               : QString();
+        : byTitle && title.trimmed().isEmpty()     ? u"--template 后面缺少报表标题。"_s
+        : byId && id == 0                          ? u"报表编号无效: %1"_s.arg(idText)
+        : pdf.isEmpty()                            ? u"请用 --pdf 指定输出的 PDF 文件。"_s
+        : ledger && byTable                        ? u"--ledger 与 --table 只能选一个。"_s
+        : byTable && table.isEmpty()               ? u"--table 后面缺少数据表名。"_s
+        : byKey && byCode                          ? u"--id 与 --code 只能选一个。"_s
+        : byKey && positive(keyText) == 0          ? u"记录的编号无效: %1"_s.arg(keyText)
+        : byCode && code.isEmpty()                 ? u"--code 后面缺少设备编号。"_s
+        : (byKey || byCode) && !ledger && !byTable ? u"--id 与 --code 只用于 --ledger 或 --table。"_s
+        : !args.isEmpty()                          ? u"无法识别的参数: %1"_s.arg(args.join(u' '))
+                                                   : QString();
     if (!wrong.isEmpty()) {
         *ctx.err << wrong << u"\n"_s;
         return 2;
@@ -157,8 +193,12 @@ int Print(Context &ctx)
     // only the system's own tables: the name is checked before any connection
     const QString tableName = byTable ? TSchema::TableName(table) : QString();
     if (byTable && tableName.isEmpty()) {
-        *ctx.err << u"没有名为 \"%1\" 的数据表,只能打印本系统的数据表:\n%2\n"_s.arg(table,
-                                                                                    TSchema::TableNames().join(u' '));
+        *ctx.err << u"没有名为 \"%1\" 的数据表,只能打印本系统的数据表: %2\n"_s.arg(table,
+                                                                                   TSchema::TableNames().join(u' '));
+        return 2;
+    }
+    if (byCode && byTable && tableName.compare(u"equipments"_s, Qt::CaseInsensitive) != 0) {
+        *ctx.err << u"--code 只用于设备台账 (--ledger 或 --table equipments)。\n"_s;
         return 2;
     }
     if (login.isEmpty())
@@ -167,13 +207,19 @@ int Print(Context &ctx)
     if (!ConnectOurs(ctx, *GDatabase))
         return 1;
     try {
-        // what that operator may see, and his name on the report
-        if (!ActAs(ctx, login))
+        // what that operator may see, and his name on the report; printing
+        // needs the right the print window asks for
+        if (!ActAs(ctx, login) || !CurrentOperator->CheckRight(Rights::Print, false))
             return 1;
         const int reportId = findTemplate(ctx, group, title.trimmed(), id);
         if (reportId == 0)
             return 1;
         const TReportRow report = TReportStore::LoadForPrinting(reportId);
+        if (!ledger && !byTable && usesDataSet(report.Text)) {
+            *ctx.err << u"报表 %1 要打印数据: 请用 --ledger (设备台账) 或 --table 数据表 指定打印什么。\n"_s.arg(
+                report.Title);
+            return 2;
+        }
 
         TSource source;
         if (ledger) {
@@ -185,6 +231,13 @@ int Print(Context &ctx)
             });
             source = kind != kindSets().cend() ? kind->second() : tableRows(*GDatabase, tableName);
         }
+        // a single record: the one asked for, not the first row
+        const QString recordTable = ledger ? u"equipments"_s : tableName;
+        if (source.Rows && (byKey || byCode)
+            && !keepOneRecord(ctx, *source.Rows->DataSet(), recordTable,
+                              byCode ? u"Code"_s : TSchema::Columns(recordTable).value(0),
+                              byCode ? code : QString::number(positive(keyText))))
+            return 1;
         QList<const TDataSet *> dataSets;
         if (source.Rows) {
             dataSets << source.Rows->DataSet();
@@ -208,7 +261,7 @@ int Print(Context &ctx)
                         .arg(renderer.PageCount())
                         .arg(pdf, CurrentOperator->LoginId);
     } catch (const EZqError &e) {
-        *ctx.err << u"打印失败:\n"_s << e.Message() << u"\n"_s;
+        *ctx.err << u"打印失败: "_s << OneLine(e.Message()) << u"\n"_s;
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "data/ExportWriters.h"
 #include "data/LayoutStore.h"
 #include "data/Paths.h"
+#include "data/Prompter.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "ledger/AssetSet.h"
@@ -47,15 +48,98 @@ QString TakeOption(QStringList &args, const QString &name)
     return TakeGivenOption(args, name).value_or(QString());
 }
 
-void OpenDataFolder(Context &ctx)
+LinePrompter::LinePrompter(std::function<void(const QString &)> sink)
+    : m_sink(std::move(sink))
+{ }
+
+void LinePrompter::Message(Icon, const QString &text, const QString &)
+{
+    say(text);
+}
+
+bool LinePrompter::OkCancel(Icon, const QString &text, const QString &)
+{
+    say(text);
+    return false;
+}
+
+bool LinePrompter::YesNo(Icon, const QString &text, const QString &)
+{
+    say(text);
+    return false;
+}
+
+Prompter::Answer LinePrompter::YesNoCancel(Icon, const QString &text, const QString &)
+{
+    say(text);
+    return Answer::Cancel;
+}
+
+std::optional<QString> LinePrompter::Input(const QString &, const QString &prompt, const QString &)
+{
+    say(prompt);
+    return std::nullopt;
+}
+
+QString LinePrompter::OpenFile(const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
+QString LinePrompter::SaveFile(const QString &, const QString &, const QString &)
+{
+    return QString();
+}
+
+QString LinePrompter::PickFolder(const QString &, const QString &)
+{
+    return QString();
+}
+
+void LinePrompter::say(const QString &text)
+{
+    if (const QString line = OneLine(text); !line.isEmpty())
+        m_sink(line);
+}
+
+QString OneLine(QString text)
+{
+    text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    QStringList parts = text.split(u'\n');
+    for (QString &part : parts)
+        part = part.trimmed();
+    parts.removeAll(QString());
+    return parts.join(u' ');
+}
+
+void OpenDataFolder(Context &ctx, bool chooseDatabase)
 {
     ZqPaths::InitDataFolder(ctx.home.isEmpty() ? QStringList() : QStringList { u"--home"_s, ctx.home });
-    if (QString problem = ZqPaths::DataFolderProblem(); !problem.isEmpty()) {
-        *ctx.err << u"数据文件夹无法使用: "_s << problem.replace(u"\r\n"_s, u" "_s) << u'\n';
+    if (const QString problem = ZqPaths::DataFolderProblem(); !problem.isEmpty()) {
+        *ctx.err << u"数据文件夹无法使用: "_s << OneLine(problem) << u'\n';
         throw DataFolderRefused();
     }
-    if (ctx.connection.isEmpty())
-        ctx.connection = ZqPaths::DefaultConnectionString();
+    if (!chooseDatabase || !ctx.connection.isEmpty())
+        return;
+    // the database the program opens for this data folder
+    TConfiger::TChoice choice;
+    QStringList failure; // what the remote service's request said
+    {
+        Prompter *const previous = &GPrompter();
+        LinePrompter kept([&failure](const QString &line) { failure << line; });
+        SetPrompter(&kept);
+        choice = TConfiger().ChooseDatabase();
+        SetPrompter(previous);
+    }
+    if (choice.Connection.isEmpty()) {
+        *ctx.err << u"无法使用数据文件夹 %1 的连接设置 (%2): %3\n"_s.arg(
+            ZqPaths::DataFolder(), choice.Described,
+            failure.isEmpty() ? u"没有得到数据库的连接信息。"_s : failure.join(u' '));
+        throw DataFolderRefused();
+    }
+    ctx.connection = choice.Connection;
+    *ctx.out << u"数据库: %1 (数据文件夹 %2 的连接设置)\n"_s.arg(choice.Described, ZqPaths::DataFolder());
+    ctx.out->flush();
 }
 
 int Usage(QTextStream &out)
@@ -76,10 +160,12 @@ int Usage(QTextStream &out)
            u"  export --table 数据表 --format txt|csv|html|xlsx --out 文件\n"
            u"                             导出本系统一个数据表的全部行和列\n"
            u"  print --group 组 --template 标题|--template-id 编号 --pdf 文件 [--ledger | --table 数据表]\n"
-           u"        [--operator 登陆名]\n"
+           u"        [--id 编号 | --code 设备编号] [--operator 登陆名]\n"
            u"                             用该组的一个报表样式打印到 PDF 文件: --ledger 打印该操作员(默认 sa)\n"
            u"                             看到的全部设备台账, --table 打印一个数据表的全部行(列表组还带一个空的\n"
-           u"                             查询条件);标题重名时用 --template-id\n"
+           u"                             查询条件); --id 只打印键为该编号的一条记录, --code 只打印该编号的设备\n"
+           u"                             (卡片、单据等单条记录的报表); 报表要打印数据时必须给出 --ledger 或\n"
+           u"                             --table; 标题重名时用 --template-id\n"
            u"  import 文件 [--sheet 表名] [--map 目标=源列 ...] [--dry-run] [--skip-rejected] [--operator 登陆名]\n"
            u"                             从 .xlsx、.xls 或 .csv 文件导入设备台账: 标题与设备项目名称相同的列\n"
            u"                             自动对应, --map 另行指定(源列留空则不导入该项目); 有不能导入的行时\n"
@@ -94,7 +180,9 @@ int Usage(QTextStream &out)
            u"  restore 文件                用备份文件恢复整个数据库(只接受本系统的备份文件)\n"
            u"\n"
            u"密码不写在命令行上: 在终端上输入(不回显),或用 --password-stdin 从标准输入读取第一行。\n"
-           u"不指定数据库时使用数据文件夹中的默认数据库 zqbase.db。\n"
+           u"不指定数据库时使用程序对该数据文件夹使用的数据库: 连接设置 cfg.ini 选定的默认数据库 zqbase.db、\n"
+           u"数据库文件、PostgreSQL 服务器或远程配置服务, 并在第一行输出中说明是哪一个。\n"
+           u"给出 --operator 时按该操作员的权限执行(导入 121, 打印 10002, 导出台账 10004), 否则按 sa 执行。\n"
            u"连接串由 键=值 组成,以分号分隔;值中有分号、等号或引号时用引号括起,如 Password=\"a;b\"。\n"_s;
     return 2;
 }
@@ -129,7 +217,7 @@ bool upgrade(Context &ctx, TDatabase &db)
             *ctx.err << u"已将数据库 %1 升级到版本 %2。\n"_s.arg(describe(db)).arg(TSchema::Version(db));
         return true;
     } catch (const EZqError &e) {
-        *ctx.err << u"无法使用数据库 %1: %2\n"_s.arg(describe(db), e.Message());
+        *ctx.err << u"无法使用数据库 %1: %2\n"_s.arg(describe(db), OneLine(e.Message()));
         db.Close();
         return false;
     }
@@ -193,7 +281,7 @@ int Upgrade(Context &ctx)
         try {
             UpgradeBackup()(db, *backupFile);
         } catch (const EZqError &e) {
-            *ctx.err << u"备份失败,数据库没有升级: %1\n"_s.arg(e.Message());
+            *ctx.err << u"备份失败,数据库没有升级: %1\n"_s.arg(OneLine(e.Message()));
             return 1;
         }
         *ctx.out << u"已将数据库备份到 %1。\n"_s.arg(*backupFile);
@@ -201,7 +289,7 @@ int Upgrade(Context &ctx)
     try {
         TSchema::Upgrade(db);
     } catch (const EZqError &e) {
-        *ctx.err << u"升级失败,数据库没有任何改动: %1\n"_s.arg(e.Message());
+        *ctx.err << u"升级失败,数据库没有任何改动: %1\n"_s.arg(OneLine(e.Message()));
         return 1;
     }
     *ctx.out << u"已将数据库 %1 从版本 %2 升级到版本 %3。\n"_s.arg(describe(db)).arg(version).arg(TSchema::Version(db));
@@ -223,7 +311,7 @@ int InitDb(Context &ctx)
     try {
         TSchema::Create(db);
     } catch (const EZqError &e) {
-        *ctx.err << u"创建失败,没有做任何改动:\n"_s << e.Message() << u"\n"_s;
+        *ctx.err << u"创建失败,没有做任何改动: "_s << OneLine(e.Message()) << u"\n"_s;
         return 1;
     }
     *ctx.out << u"已在 %1 中创建数据库 (%2 个数据表, 版本 %3)。\n"_s.arg(describe(db))
@@ -285,7 +373,7 @@ int DemoData(Context &ctx)
                         .arg(describe(db))
                         .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1);
     } catch (const EZqError &e) {
-        *ctx.err << u"写入示例数据失败:\n"_s << e.Message() << u"\n"_s;
+        *ctx.err << u"写入示例数据失败: "_s << OneLine(e.Message()) << u"\n"_s;
         return 1;
     }
     return 0;
@@ -393,11 +481,11 @@ int Operator(Context &ctx)
             return 0;
         }
     } catch (const EDatabaseBusy &e) {
-        *ctx.err << (unsaved.isEmpty() ? e.Message() : u"%1: %2"_s.arg(unsaved, e.Message())) << u"\n"_s;
+        *ctx.err << OneLine(unsaved.isEmpty() ? e.Message() : u"%1: %2"_s.arg(unsaved, e.Message())) << u"\n"_s;
         return 1;
     } catch (const EZqError &e) {
         // a refusal with its own message (a name taken meanwhile, a text too long)
-        *ctx.err << (unsaved.isEmpty() ? e.Message() : u"%1: %2"_s.arg(unsaved, e.Message())) << u"\n"_s;
+        *ctx.err << OneLine(unsaved.isEmpty() ? e.Message() : u"%1: %2"_s.arg(unsaved, e.Message())) << u"\n"_s;
         return 1;
     }
     return Usage(*ctx.err);
@@ -436,7 +524,7 @@ int Export(Context &ctx)
         // only the system's own tables: the name is checked before any connection
         const QString name = TSchema::TableName(table);
         if (name.isEmpty()) {
-            *ctx.err << u"没有名为 \"%1\" 的数据表,只能导出本系统的数据表:\n%2\n"_s.arg(
+            *ctx.err << u"没有名为 \"%1\" 的数据表,只能导出本系统的数据表: %2\n"_s.arg(
                 table, TSchema::TableNames().join(u' '));
             return 2;
         }
@@ -447,7 +535,7 @@ int Export(Context &ctx)
             const int rows = Export::WriteTable(*GDatabase, name, formats.value(format), out);
             *ctx.out << u"已导出数据表 %1 的 %2 行到 %3。\n"_s.arg(name).arg(rows).arg(out);
         } catch (const EZqError &e) {
-            *ctx.err << u"导出失败:\n"_s << e.Message() << u"\n"_s;
+            *ctx.err << u"导出失败: "_s << OneLine(e.Message()) << u"\n"_s;
             return 1;
         }
         return 0;
@@ -458,8 +546,9 @@ int Export(Context &ctx)
     if (!ConnectOurs(ctx, *GDatabase))
         return 1;
     try {
-        // the ledger as that operator sees it: his restrictions and masks
-        if (!ActAs(ctx, login))
+        // the ledger as that operator sees it: his restrictions and masks,
+        // and only with the right of the ledger's export
+        if (!ActAs(ctx, login) || !CurrentOperator->CheckRight(Rights::Export, false))
             return 1;
         TAssetSet set;
         set.Open();
@@ -477,7 +566,7 @@ int Export(Context &ctx)
         *ctx.out
             << u"已导出 %1 台设备到 %2 (操作员 %3)。\n"_s.arg(ds->RecordCount()).arg(out, CurrentOperator->LoginId);
     } catch (const EZqError &e) {
-        *ctx.err << u"导出失败:\n"_s << e.Message() << u"\n"_s;
+        *ctx.err << u"导出失败: "_s << OneLine(e.Message()) << u"\n"_s;
         return 1;
     }
     return 0;
@@ -522,7 +611,7 @@ int Config(Context &ctx)
     }
 
     // what the options do not name stays as cfg.ini has it
-    OpenDataFolder(ctx);
+    OpenDataFolder(ctx, false);
     TConfiger c;
     QString described;
     if (toServer) {
@@ -559,7 +648,7 @@ int Config(Context &ctx)
     try {
         c.Save();
     } catch (const EZqError &e) {
-        *ctx.err << QString(e.Message()).replace(u"\r\n"_s, u" "_s) << u'\n';
+        *ctx.err << OneLine(e.Message()) << u'\n';
         return 1;
     }
     *ctx.out << u"已写入连接设置 %1:\n%2\n"_s.arg(TConfiger::ConfigPath(), described);

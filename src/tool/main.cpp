@@ -1,6 +1,6 @@
 // chengheng-tool: what an administrator scripts, on the same core as the
-// program. The database is chosen by --sqlite FILE, --connection STRING or the
-// default database of --home DIR.
+// program. The database is chosen by --sqlite FILE, --connection STRING or,
+// without them, as the program chooses it for the data folder (--home DIR).
 
 #include "ToolCommands.h"
 #include "data/ConnectionString.h"
@@ -117,7 +117,11 @@ int main(int argc, char **argv)
 
     InitDataUnit();
     ZqProj::InitProjUnit();
+    // what core code shows in a box comes out as one line among the tool's own
+    Tool::LinePrompter lines([&err](const QString &line) { err << line << u'\n'; });
+    SetPrompter(&lines);
     const int code = run(QCoreApplication::arguments().mid(1), out, err);
+    SetPrompter(nullptr);
     out.flush();
     err.flush();
     ZqProj::DoneProjUnit();

@@ -43,7 +43,7 @@ const QString Company = u"澄衡测试机械厂"_s;
 } // namespace
 
 // A sample database of 30 items with a company name, and the operator li who
-// may see only the JX codes and no model.
+// may print, and see only the JX codes and no model.
 class ToolPrint : public testing::TestWithParam<Engine>
 {
 protected:
@@ -56,7 +56,7 @@ protected:
         TDatabase &d = Db();
         d.ExecSql(u"delete from Company"_s);
         d.ExecSql(u"insert into Company(Id, CompanyName) values(1, :Name)"_s, { Param(u"Name"_s, Company) });
-        d.ExecSql(u"insert into [operator](LoginId, Name) values('li', '李工')"_s);
+        d.ExecSql(u"insert into [operator](LoginId, Name, Rights) values('li', '李工', ',10002,')"_s);
         d.ExecSql(u"insert into coderight(LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, FactoryVisible, "
                   u"DayEdit, ChangeHint) values ('li', :F, 'JX', :T, :F, :T, :F, :F)"_s,
                   { Param(u"F"_s, false), Param(u"T"_s, true) });
@@ -199,6 +199,70 @@ TEST_P(ToolPrint, PrintsATablesRowsWithTheFilterOfAList)
     const QString reports = Print({ u"--group"_s, u"1"_s, u"--template"_s, u"报表目录"_s, u"--table"_s, u"report"_s });
     EXPECT_TRUE(reports.contains(u"(调拨清单@100)"_s)) << reports.toStdString();
     EXPECT_TRUE(reports.contains(u"(报表目录@1)"_s)) << reports.toStdString();
+}
+
+// A single record's template prints the record asked for, by its key or,
+// for equipment, by its code; a template that prints rows is refused when no
+// rows are named, one that prints none is printed.
+TEST_P(ToolPrint, PrintsTheRecordAskedForAndRefusesRowsNotNamed)
+{
+    Db().ExecSql(u"insert into moves(Id, AssetId, MoveReason) values(1, 1, '搬迁'), (2, 2, '维修')"_s);
+    const QString third = Scalar(u"select Code from equipments where Id=3"_s).toString();
+    const QString notJx = Scalar(u"select min(Code) from equipments where Code not like 'JX%'"_s).toString();
+    Template(1, u"卡片"_s, u"<p>卡片{{d0.Code}}共{{d0.count}}</p>"_s);
+    Template(159, u"调拨单"_s, u"<p>调拨{{d0.MoveReason}}共{{d0.count}}</p>"_s);
+    Template(1, u"封面"_s, u"<p>封面{{u_Company}}</p>"_s);
+    const QStringList card { u"--group"_s, u"1"_s, u"--template"_s, u"卡片"_s };
+    const QStringList move { u"--group"_s, u"159"_s, u"--template"_s, u"调拨单"_s };
+    const struct
+    {
+        const char *What;
+        QStringList Args;
+        QString Printed;
+    } printed[] = {
+        { "the ledger by key", card + QStringList { u"--ledger"_s, u"--id"_s, u"3"_s }, u"卡片"_s + third + u"共1"_s },
+        { "the ledger by code", card + QStringList { u"--ledger"_s, u"--code"_s, third },
+          u"卡片"_s + third + u"共1"_s },
+        { "the equipment table by code", card + QStringList { u"--table"_s, u"equipments"_s, u"--code"_s, third },
+          u"卡片"_s + third + u"共1"_s },
+        { "a transfer by key", move + QStringList { u"--table"_s, u"moves"_s, u"--id"_s, u"2"_s }, u"调拨维修共1"_s },
+        { "no data set, no rows", { u"--group"_s, u"1"_s, u"--template"_s, u"封面"_s }, u"封面"_s + Company },
+    };
+    for (const auto &c : printed) {
+        SCOPED_TRACE(c.What);
+        const QString text = Print(c.Args);
+        EXPECT_TRUE(text.contains(c.Printed)) << text.toStdString();
+    }
+    const struct
+    {
+        const char *What;
+        QStringList Args;
+        int Code;
+        QString Message;
+    } refused[] = {
+        { "rows not named", card, 2, u"请用 --ledger (设备台账) 或 --table 数据表"_s },
+        { "an unknown key", card + QStringList { u"--ledger"_s, u"--id"_s, u"999"_s }, 1, u"没有 Id 为 999 的记录"_s },
+        { "a code the operator may not see",
+          card + QStringList { u"--ledger"_s, u"--code"_s, notJx, u"--operator"_s, u"li"_s }, 1,
+          u"没有 Code 为 %1 的记录"_s.arg(notJx) },
+        { "a code of a transfer", move + QStringList { u"--table"_s, u"moves"_s, u"--code"_s, third }, 2,
+          u"--code 只用于设备台账"_s },
+        { "a key without rows", card + QStringList { u"--id"_s, u"3"_s }, 2, u"只用于 --ledger 或 --table"_s },
+        { "a key that is no number", card + QStringList { u"--ledger"_s, u"--id"_s, u"x"_s }, 2,
+          u"记录的编号无效: x"_s },
+        { "key and code", card + QStringList { u"--ledger"_s, u"--id"_s, u"3"_s, u"--code"_s, third }, 2,
+          u"--id 与 --code 只能选一个"_s },
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.What);
+        Print(c.Args, c.Code);
+        EXPECT_TRUE(last.err.contains(c.Message)) << last.err.toStdString();
+        // one line of the tool's own (the platform may add warnings of its own)
+        static const QRegularExpression platform(u"^QStandardPaths:"_s);
+        QStringList lines = last.err.split(u'\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString &line) { return platform.match(line).hasMatch(); });
+        EXPECT_EQ(lines.size(), 1) << last.err.toStdString();
+    }
 }
 
 ZQ_INSTANTIATE_ENGINES(ToolPrint);

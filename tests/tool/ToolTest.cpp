@@ -179,9 +179,11 @@ TEST_P(ToolTest, ExportsTheLedgerAsTheOperatorSeesIt)
     const QStringList db { u"--connection"_s, t.ConnectionString() };
     ASSERT_EQ(runTool(db + QStringList { u"demo-data"_s, u"--equipment"_s, u"40"_s, u"--no-history"_s }).code, 0);
     ASSERT_EQ(
-        runTool(db + QStringList { u"operator"_s, u"add"_s, u"li"_s, u"--password-stdin"_s }, QString(), "x\n").code,
+        runTool(db + QStringList { u"operator"_s, u"add"_s, u"li"_s, u"--password-stdin"_s, u"--rights"_s, u"10004"_s },
+                QString(), "x\n")
+            .code,
         0);
-    // li may see only the JX codes and no model
+    // li may export, and see only the JX codes and no model
     t.Db().ExecSql(u"insert into coderight(LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, FactoryVisible, "
                    u"DayEdit, ChangeHint) values ('li', :F, 'JX', :T, :F, :T, :F, :F)"_s,
                    { Param(u"F"_s, false), Param(u"T"_s, true) });
@@ -231,8 +233,8 @@ TEST_P(ToolTest, TheLedgerKeywordFindsOnlyWhatTheOperatorSees)
     TestDatabase t(GetParam(), false);
     const QStringList db { u"--connection"_s, t.ConnectionString() };
     ASSERT_EQ(runTool(db + QStringList { u"demo-data"_s, u"--equipment"_s, u"40"_s, u"--no-history"_s }).code, 0);
-    t.Db().ExecSql(u"insert into [operator](LoginId, Name) values('li', 'li')"_s);
-    // li may see neither model nor maker; one piece of equipment carries a
+    t.Db().ExecSql(u"insert into [operator](LoginId, Name, Rights) values('li', 'li', ',10004,')"_s);
+    // li may export, but see neither model nor maker; one piece of equipment carries a
     // model and a maker nobody else has
     t.Db().ExecSql(u"insert into coderight(LoginId, IsFree, Prefix, ValueVisible, PartnoVisible, FactoryVisible, "
                    u"DayEdit, ChangeHint) values ('li', :F, '', :F, :F, :F, :F, :F)"_s,
