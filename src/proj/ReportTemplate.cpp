@@ -9,7 +9,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <cmath>
 #include <kainjow/mustache.hpp>
+#include <map>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 namespace mu = kainjow::mustache;
@@ -102,6 +105,15 @@ mu::data dataSetData(const TDataSet &ds, const TUsedNames &used)
         item.set("numeric", isNumeric(f->DataType()));
         fieldList.push_back(item);
     }
+    // a yes/no value reads as the grids' check mark would: 是 or 否 (a
+    // field with display values of its own shows those)
+    const auto text = [&ds](qint64 row, const TField *f) {
+        if (f->DataType() == TFieldType::Boolean && f->DisplayValues().isEmpty()) {
+            const QVariant v = ds.RowValue(row, f->Index());
+            return v.isNull() ? QString() : v.toBool() ? u"是"_s : u"否"_s;
+        }
+        return ds.RowText(row, f->Index());
+    };
     const bool withCells = used.Uses(u"cells"_s);
     const int count = ds.Active() ? ds.RecordCount() : 0;
     std::vector<double> sums(fields.size(), 0.0);
@@ -113,19 +125,20 @@ mu::data dataSetData(const TDataSet &ds, const TUsedNames &used)
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const TField *f = fields[i];
             if (named[i] || withCells || r == 0) {
-                const std::string text = utf8(TReportTemplate::EscapeHtml(ds.RowText(row, f->Index())));
+                const std::string shown = utf8(TReportTemplate::EscapeHtml(text(row, f)));
                 // an empty value of the first row is left out, so that a
                 // section on it ({{#d1.Name}}…{{/d1.Name}}) shows only when
                 // the value is there
-                if (r == 0 && !text.empty())
-                    set.set(names[i], text);
+                if (r == 0 && !shown.empty())
+                    set.set(names[i], shown);
                 if (named[i])
-                    item.set(names[i], text);
+                    item.set(names[i], shown);
                 if (withCells) {
                     mu::data cell;
-                    cell.set("value", text);
+                    cell.set("value", shown);
                     cell.set("name", shownNames[i]);
                     cell.set("numeric", isNumeric(f->DataType()));
+                    cell.set("first", i == 0);
                     moveBack(cells, std::move(cell));
                 }
             }
@@ -152,6 +165,43 @@ mu::data dataSetData(const TDataSet &ds, const TUsedNames &used)
     set.set("fields", fieldList);
     set.set("count", std::to_string(count));
     return set;
+}
+
+// The names of a render: the engine's own lookup, and for a name of the user
+// set "u" that it does not hold, the name itself ({{u.Anything}} gives
+// "Anything"), so a template names a value the system does not supply
+// visibly rather than as a gap.
+class TReportContext : public mu::context<std::string>
+{
+public:
+    using mu::context<std::string>::context;
+
+    const mu::data *get(const std::string &name) const override
+    {
+        if (const mu::data *found = mu::context<std::string>::get(name))
+            return found;
+        if (name.size() <= 2 || name.compare(0, 2, "u.") != 0)
+            return nullptr;
+        auto it = m_ownNames.find(name);
+        if (it == m_ownNames.end()) {
+            const std::string shown = utf8(TReportTemplate::EscapeHtml(fromUtf8(name.substr(2))));
+            it = m_ownNames.emplace(name, std::make_unique<mu::data>(shown)).first;
+        }
+        return it->second.get();
+    }
+
+private:
+    mutable std::map<std::string, std::unique_ptr<mu::data>> m_ownNames;
+};
+
+// The money section: the expanded text, a number, with two decimals and
+// thousands separators; a number followed by a count in brackets keeps the
+// count ("1234.5(3)" gives "1,234.50(3)"); any other text stays as it is.
+mu::data moneySection()
+{
+    return mu::lambda2 { [](const std::string &text, const mu::renderer &render) {
+        return utf8(TReportTemplate::MoneyText(fromUtf8(render(text, false))));
+    } };
 }
 
 mu::data codeSection(const QString &scheme)
@@ -182,14 +232,17 @@ void TReportTemplate::AddVariable(const QString &name, const QString &value)
     m_variables.emplace_back(name, stored);
 }
 
-void TReportTemplate::AddStandardVariables(const TCompany &company, const QString &operatorName, const QDateTime &now)
+void TReportTemplate::AddStandardVariables(const TCompany &company, const QString &operatorName, const QString &login,
+                                           const QDateTime &now)
 {
     AddVariable(u"u_Company"_s, company.CompanyName);
     AddVariable(u"u_Tel"_s, company.Tel);
     AddVariable(u"u_Fax"_s, company.Fax);
     AddVariable(u"u_Address"_s, company.Address);
     AddVariable(u"u_Zip"_s, company.Zip);
-    AddVariable(u"u_Operator"_s, operatorName);
+    // an operator without a name is shown by the login name
+    AddVariable(u"u_Operator"_s, operatorName.isEmpty() ? login : operatorName);
+    AddVariable(u"u_Login"_s, login);
     AddVariable(u"u_Date"_s, now.date().toString(ZqDate::ShortDateFormat));
     AddVariable(u"u_Time"_s, now.time().toString(ZqDate::TimeFormat));
 }
@@ -247,6 +300,7 @@ QString TReportTemplate::Expand(const QString &templateText) const
     root.set("u", user);
     for (const auto &ds : m_dataSets)
         moveInto(root, utf8(ds.first), dataSetData(*ds.second, used));
+    root.set("money", moneySection());
     root.set("barcode", codeSection(u"code128"_s));
     root.set("qrcode", codeSection(u"qr"_s));
     root.set("Show1", mu::lambda { [this](const std::string &text) {
@@ -257,7 +311,8 @@ QString TReportTemplate::Expand(const QString &templateText) const
                  return std::to_string(Show1(m.captured(1), m.captured(2).toInt()));
              } });
 
-    const std::string out = tmpl.render(root);
+    TReportContext context(&root);
+    const std::string out = tmpl.render(context);
     if (!tmpl.is_valid())
         throw EZqError(u"报表模板有误: %1"_s.arg(fromUtf8(tmpl.error_message())));
     return fromUtf8(out);
@@ -310,6 +365,24 @@ QString TReportTemplate::UnescapeHtml(const QString &text)
         .replace(u"&#125;"_s, u"}"_s)
         .replace(u"&amp;"_s, u"&"_s);
     return out;
+}
+
+QString TReportTemplate::MoneyText(const QString &text)
+{
+    static const QRegularExpression money(u"^\\s*(-?)([0-9,]*\\.?[0-9]+)\\s*(\\(\\d+\\))?\\s*$"_s);
+    const QRegularExpressionMatch m = money.match(text);
+    if (!m.hasMatch())
+        return text;
+    bool ok = false;
+    const double value = m.captured(2).remove(u',').toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return text;
+    // two decimals, rounded half away from zero as money is
+    QString digits = QString::number(std::round(value * 100.0) / 100.0, 'f', 2);
+    for (qsizetype at = digits.indexOf(u'.') - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    const bool negative = !m.captured(1).isEmpty() && digits != u"0.00"_s;
+    return (negative ? u"-"_s : QString()) + digits + m.captured(3);
 }
 
 QString TReportTemplate::CodeReference(const QString &scheme, const QString &text)

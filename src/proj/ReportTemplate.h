@@ -16,7 +16,8 @@ class QDateTime;
 //
 // What a template sees:
 // - the variables by name, e.g. {{u_Company}}, {{u_Operator}}, {{u_Date}};
-//   the same names also under {{u.NAME}};
+//   the same names also under {{u.NAME}}, where a name that is not a variable
+//   gives the name itself;
 // - each data set under its name ("d0", "d1", ...): {{#d0.rows}}…{{/d0.rows}}
 //   repeats for every row with the fields by name ({{Code}}), {{d0.count}} is
 //   the number of rows, {{d0.sum_FieldName}} the total of a numeric field,
@@ -28,7 +29,13 @@ class QDateTime;
 //   {{/d0.fields}} repeats for every shown field with {{name}}, {{label}} (its
 //   display label) and {{numeric}}; inside a row, {{#cells}}…{{/cells}}
 //   repeats for the row's shown values in the same order with {{value}},
-//   {{name}} and {{numeric}} (true for numbers, e.g. to align them right);
+//   {{name}}, {{numeric}} (true for numbers, e.g. to align them right) and
+//   {{first}} (true for the first, the row's heading in a cross table);
+// - {{#money}}…{{/money}}: the expanded text of the section, a number, as
+//   money: two decimals and thousands separators ({{#money}}{{Value}}
+//   {{/money}} gives "56,730.00"); a text that is no number stays as it is;
+// - a yes/no field reads 是 or 否 (unless the field has display values of its
+//   own), so a criterion that is set shows either way;
 // - {{#Show1}}FieldName,1{{/Show1}}: the display setting stored under the
 //   field name followed by the number, 1 when there is none;
 // - {{#barcode}}…{{/barcode}} and {{#qrcode}}…{{/qrcode}}: the expanded text
@@ -51,9 +58,11 @@ public:
     // Ignored for an empty name; an empty value is stored as one blank.
     void AddVariable(const QString &name, const QString &value);
     // The company variables, the operator and the date and time of printing:
-    // "u_Company", "u_Tel", "u_Fax", "u_Address", "u_Zip", "u_Operator",
-    // "u_Date", "u_Time".
-    void AddStandardVariables(const TCompany &company, const QString &operatorName, const QDateTime &now);
+    // "u_Company", "u_Tel", "u_Fax", "u_Address", "u_Zip", "u_Operator" (the
+    // operator's name, the login name for an operator without one),
+    // "u_Login", "u_Date", "u_Time".
+    void AddStandardVariables(const TCompany &company, const QString &operatorName, const QString &login,
+                              const QDateTime &now);
     QString Variable(const QString &name) const;
 
     // The rows in view of a data set, read when Expand runs; the data set
@@ -72,6 +81,10 @@ public:
 
     static QString EscapeHtml(const QString &text);
     static QString UnescapeHtml(const QString &text);
+    // The text of the money section: a number with two decimals and
+    // thousands separators ("56,730.00"), a count in brackets after it kept;
+    // any other text as it is.
+    static QString MoneyText(const QString &text);
     // The image reference of a code section, and its reverse for the renderer.
     static QString CodeReference(const QString &scheme, const QString &text);
 

@@ -247,9 +247,9 @@ int Print(Context &ctx)
 
         TCompany company;
         LoadCompany(company);
-        const QString operatorName = CurrentOperator->Name.isEmpty() ? CurrentOperator->LoginId : CurrentOperator->Name;
         TReportTemplate expander;
-        expander.AddStandardVariables(company, operatorName, QDateTime::currentDateTime());
+        expander.AddStandardVariables(company, CurrentOperator->Name, CurrentOperator->LoginId,
+                                      QDateTime::currentDateTime());
         expander.AddDataSets(dataSets);
         TReportRenderer renderer(expander.Expand(report.Text));
         renderer.PrintToPdf(pdf);

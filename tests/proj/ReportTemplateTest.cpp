@@ -42,7 +42,7 @@ protected:
         company.Tel = u"0571-1234"_s;
         company.Address = u"杭州"_s;
         company.Zip = u"310000"_s;
-        rep.AddStandardVariables(company, u"张三"_s, QDateTime(QDate(2026, 5, 4), QTime(9, 8, 7)));
+        rep.AddStandardVariables(company, u"张三"_s, u"zhangsan"_s, QDateTime(QDate(2026, 5, 4), QTime(9, 8, 7)));
         rep.AddDataSets({ &list, &criteria });
     }
 
@@ -88,6 +88,32 @@ TEST_F(ReportTemplateTest, VariablesAndDataSetsReachTheText)
     // the rows follow the list's sort, as the operator sees them
     list.SetSortText(u"Code DESC"_s);
     EXPECT_EQ(rep.Expand(u"{{#d0.rows}}{{Code}};{{/d0.rows}}"_s), u"B-02;A-01;"_s);
+}
+
+TEST_F(ReportTemplateTest, TheUserSetAnswersANameItDoesNotKnowWithTheName)
+{
+    const struct
+    {
+        QString tag, expected;
+    } cases[] = {
+        { u"{{u.u_Operator}}"_s, u"张三"_s },
+        { u"{{u.u_Login}}"_s, u"zhangsan"_s },
+        { u"{{u_Login}}"_s, u"zhangsan"_s },
+        { u"{{u.设备}}"_s, u"设备"_s },
+        { u"{{u.Unknown}}"_s, u"Unknown"_s },
+        { u"{{#u.Unknown}}[shown]{{/u.Unknown}}"_s, u"[shown]"_s },
+        { u"{{#d0.rows}}{{u.Name}}{{/d0.rows}}"_s, u"NameName"_s },
+        { u"{{u.a<b>}}"_s, u"a&lt;b&gt;"_s },
+        // only the set "u" answers so; other unknown names stay empty
+        { u"[{{Unknown}}][{{d0.Unknown}}][{{x.Unknown}}]"_s, u"[][][]"_s },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rep.Expand(c.tag), c.expected) << c.tag.toStdString();
+
+    // an operator without a name is shown by the login name
+    TReportTemplate unnamed;
+    unnamed.AddStandardVariables(company, QString(), u"li"_s, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+    EXPECT_EQ(unnamed.Expand(u"{{u_Operator}}/{{u_Login}}"_s), u"li/li"_s);
 }
 
 TEST_F(ReportTemplateTest, AnEmptyCompanyFieldIsOneBlankAndEmptyNamesAreIgnored)
@@ -224,11 +250,68 @@ TEST_F(ReportTemplateTest, FieldsAndCellsListTheShownColumnsOfASet)
         // a set without rows still lists its fields
         { u"{{#d2.fields}}<th>{{label}}</th>{{/d2.fields}}{{#d2.rows}}<tr>{{#cells}}x{{/cells}}</tr>{{/d2.rows}}"_s,
           u"<th>编号</th><th>金额</th>"_s },
+        // the first value of a row is its heading
+        { u"{{#d0.rows}}{{#cells}}{{#first}}[{{value}}]{{/first}}{{/cells}}{{/d0.rows}}"_s, u"[A-01][B-02]"_s },
         // a template that changes its delimiters still sees every field
         { u"{{=<% %>=}}<%#d0.rows%><%Code%>,<%Qty%>;<%/d0.rows%><%d0.sum_Qty%>"_s, u"A-01,2;B-02,3;5"_s },
     };
     for (const auto &c : cases)
         EXPECT_EQ(rep.Expand(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST_F(ReportTemplateTest, MoneyPrintsWithTwoDecimalsAndSeparators)
+{
+    const struct
+    {
+        QString text, expected;
+    } cases[] = {
+        { u"56730"_s, u"56,730.00"_s },
+        { u"7086.71"_s, u"7,086.71"_s },
+        { u"6336.6"_s, u"6,336.60"_s },
+        { u"514470810.0"_s, u"514,470,810.00"_s },
+        { u"999.995"_s, u"1,000.00"_s },
+        { u"-1234567.5"_s, u"-1,234,567.50"_s },
+        { u"-0.001"_s, u"0.00"_s },
+        { u"0"_s, u"0.00"_s },
+        { u" 1,234.5 "_s, u"1,234.50"_s },
+        { u"1234.5(3)"_s, u"1,234.50(3)"_s },
+        // texts that are no amount stay as they are
+        { QString(), QString() },
+        { u"***"_s, u"***"_s },
+        { u"2号车间"_s, u"2号车间"_s },
+        { u"1e5"_s, u"1e5"_s },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TReportTemplate::MoneyText(c.text), c.expected) << c.text.toStdString();
+
+    // the section formats what it expands to, a total as well as a value
+    EXPECT_EQ(rep.Expand(u"{{#d0.rows}}{{#money}}{{Value}}{{/money}};{{/d0.rows}}"
+                         "{{#money}}{{d0.sum_Value}}{{/money}}|{{#money}}{{d1.DeptName}}{{/money}}"_s),
+              u"100.50;50.25;150.75|机修车间"_s);
+}
+
+TEST_F(ReportTemplateTest, AYesNoValuePrintsAsYesOrNoAndAnUnsetOneAsNothing)
+{
+    TDataSet filter;
+    TField *returned = filter.AddField(TFieldType::Boolean, u"IsReturn"_s, 0, true, u"已归还"_s);
+    TField *checked = filter.AddField(TFieldType::Boolean, u"Checked"_s, 0, true, u"已审核"_s);
+    TField *own = filter.AddField(TFieldType::Boolean, u"Own"_s, 0, true, u"自有"_s);
+    own->SetDisplayValues(u"自有;外借"_s);
+    filter.CreateDataSet();
+    filter.Append();
+    returned->SetAsBoolean(false);
+    own->SetAsBoolean(false);
+    filter.Post();
+    TReportTemplate report;
+    report.AddDataSet(u"d1"_s, &filter);
+    const QString text = u"[{{d1.IsReturn}}][{{d1.Checked}}][{{d1.Own}}]{{#d1.IsReturn}}+{{/d1.IsReturn}}"
+                         "{{#d1.rows}}{{#cells}}{{value}},{{/cells}}{{/d1.rows}}"_s;
+    EXPECT_EQ(report.Expand(text), u"[否][][外借]+否,,外借,"_s);
+    filter.Edit();
+    returned->SetAsBoolean(true);
+    checked->SetAsBoolean(false);
+    filter.Post();
+    EXPECT_EQ(report.Expand(text), u"[是][否][外借]+是,否,外借,"_s);
 }
 
 TEST_F(ReportTemplateTest, Show1AnswersTheStoredSettingElseOne)

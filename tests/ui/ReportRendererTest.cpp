@@ -65,7 +65,7 @@ protected:
     QString expand(const QString &templateText)
     {
         TReportTemplate rep;
-        rep.AddStandardVariables(company, u"张三"_s, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+        rep.AddStandardVariables(company, u"张三"_s, u"zhangsan"_s, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
         rep.AddDataSet(u"d0"_s, &list);
         return rep.Expand(templateText);
     }

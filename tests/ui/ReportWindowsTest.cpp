@@ -607,8 +607,9 @@ TEST_P(ReportWindows, ADoubleClickInsertsTheTagOfTheEntry)
             EXPECT_EQ(d->Entry(u"d0"_s, name), nullptr) << name.toStdString();
         EXPECT_EQ(d->Entry(u"d0"_s, u"Code"_s)->text(1), u"设备编号"_s);
         EXPECT_NE(d->Entry(u"d1"_s, u"DeptName"_s), nullptr);
-        for (const QString &name : { u"u_Company"_s, u"u_Tel"_s, u"u_Fax"_s, u"u_Address"_s, u"u_Zip"_s,
-                                     u"u_Operator"_s, u"u_Date"_s, u"u_Time"_s, u"Show1"_s, u"barcode"_s, u"qrcode"_s })
+        for (const QString &name :
+             { u"u_Company"_s, u"u_Tel"_s, u"u_Fax"_s, u"u_Address"_s, u"u_Zip"_s, u"u_Operator"_s, u"u_Login"_s,
+               u"u_Date"_s, u"u_Time"_s, u"Show1"_s, u"money"_s, u"barcode"_s, u"qrcode"_s })
             EXPECT_NE(d->Entry(QString(), name), nullptr) << name.toStdString();
         EXPECT_EQ(d->Entry(QString(), u"u_Company"_s)->text(1), u"企业名称: 澄衡重工"_s);
 

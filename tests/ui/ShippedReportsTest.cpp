@@ -58,14 +58,17 @@ QStringList columnTexts(const TDataSet *ds, const QString &field)
     return texts;
 }
 
-// The total of a numeric column as a template shows it.
+// The total of a numeric column as a template shows it: an amount of money
+// with two decimals and separators, a count or hours as the field shows them.
 QString columnTotal(const TDataSet *ds, const QString &field)
 {
     const TField *f = ds->FieldByName(field);
     double sum = 0;
     for (int r = 0; r < ds->RecordCount(); ++r)
         sum += ds->RowValue(ds->PhysicalRow(r), f->Index()).toDouble();
-    return f->FormatValue(QVariant(sum));
+    const QString total = f->FormatValue(QVariant(sum));
+    const bool money = field != u"RepairHours"_s && field != u"Cnt"_s;
+    return money ? TReportTemplate::MoneyText(total) : total;
 }
 
 // The last row of a list: the number of rows, then the totals of the summed
@@ -312,7 +315,7 @@ TEST_P(ShippedReports, EveryTemplatePrintsItsDataOnCleanPages)
         ASSERT_GT(d0->RecordCount(), 0); // the sample has rows of every kind
 
         TReportTemplate report;
-        report.AddStandardVariables(company, u"张三"_s, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+        report.AddStandardVariables(company, u"张三"_s, u"zhangsan"_s, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
         report.AddDataSets(p.sets);
         const QString html = report.Expand(templateText(c.group, c.title));
         EXPECT_FALSE(html.contains(u"{{"_s));
@@ -348,6 +351,64 @@ TEST_P(ShippedReports, EveryTemplatePrintsItsDataOnCleanPages)
             EXPECT_TRUE(pages.back().contains(total)) << total.toStdString();
         }
     }
+}
+
+// Amounts print as money, a total on one line of its column, and a yes/no
+// criterion of a list as 是 or 否.
+TEST_P(ShippedReports, MoneyTotalsStayWholeAndYesNoCriteriaPrint)
+{
+    const TCodeRightData all = UnrestrictedCodeRight();
+    const auto layoutText = [](const QString &file) {
+        return PdfText::Run(u"pdftotext"_s, { u"-layout"_s, file, u"-"_s });
+    };
+    const auto print = [&](int group, const QString &title, const QList<const TDataSet *> &sets) {
+        TReportTemplate report;
+        report.AddStandardVariables(company, u"张三"_s, u"zhangsan"_s, QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+        report.AddDataSets(sets);
+        const QString file = dir.filePath(u"%1.pdf"_s.arg(group));
+        TReportRenderer(report.Expand(templateText(group, title))).PrintToPdf(file);
+        return file;
+    };
+
+    TAssetSet ledger;
+    ledger.SetCodeRight(all);
+    ledger.Open();
+    const QString ledgerText = layoutText(print(1, u"设备台账"_s, { ledger.DataSet() }));
+    // the grand total and every value whole on their lines
+    const QString total = columnTotal(ledger.DataSet(), u"OriginalValue1"_s);
+    EXPECT_TRUE(QRegularExpression(u"^\\d{1,3}(,\\d{3})+\\.\\d\\d$"_s).match(total).hasMatch()) << total.toStdString();
+    EXPECT_TRUE(ledgerText.contains(total)) << total.toStdString();
+    const TField *value = ledger.DataSet()->FieldByName(u"OriginalValue1"_s);
+    for (int r = 0; r < ledger.DataSet()->RecordCount(); ++r) {
+        const QString shown
+            = TReportTemplate::MoneyText(ledger.DataSet()->RowText(ledger.DataSet()->PhysicalRow(r), value->Index()));
+        ASSERT_TRUE(shown.contains(u'.'));
+        EXPECT_TRUE(ledgerText.contains(shown)) << shown.toStdString();
+    }
+
+    TRentSet rents;
+    rents.SetCodeRight(all);
+    static_cast<TRentWhere *>(rents.Filter())->IsReturnFld->SetAsBoolean(false);
+    rents.Open();
+    EXPECT_TRUE(pdfText(print(137, u"设备租赁清单"_s, { rents.DataSet(), rents.Filter()->DataSet() }))
+                    .join(QString())
+                    .contains(u"已归还否"_s));
+
+    TMoveSet moves;
+    moves.SetCodeRight(all);
+    static_cast<TRequestWhere *>(moves.Filter())->CheckedFld->SetAsBoolean(true);
+    moves.Open();
+    EXPECT_TRUE(pdfText(print(100, u"设备调拨清单"_s, { moves.DataSet(), moves.Filter()->DataSet() }))
+                    .join(QString())
+                    .contains(u"已审核是"_s));
+
+    TAccidentSet accidents(db);
+    accidents.SetCodeRight(all);
+    accidents.Where->IsRepairedFld->SetAsBoolean(false);
+    accidents.Open();
+    EXPECT_TRUE(pdfText(print(116, u"设备事故清单"_s, { accidents.DataSet(), accidents.Where->DataSet() }))
+                    .join(QString())
+                    .contains(u"是否维修否"_s));
 }
 
 ZQ_INSTANTIATE_ENGINES(ShippedReports);

@@ -139,11 +139,12 @@ void TRep::AddVariable(const QString &name, const QString &value)
         m_variableNames.append(name);
 }
 
-void TRep::AddStandardVariables(const TCompany &company, const QString &operatorName, const QDateTime &now)
+void TRep::AddStandardVariables(const TCompany &company, const QString &operatorName, const QString &login,
+                                const QDateTime &now)
 {
-    m_template.AddStandardVariables(company, operatorName, now);
+    m_template.AddStandardVariables(company, operatorName, login, now);
     for (const QString &name : { u"u_Company"_s, u"u_Tel"_s, u"u_Fax"_s, u"u_Address"_s, u"u_Zip"_s, u"u_Operator"_s,
-                                 u"u_Date"_s, u"u_Time"_s }) {
+                                 u"u_Login"_s, u"u_Date"_s, u"u_Time"_s }) {
         if (!m_variableNames.contains(name))
             m_variableNames.append(name);
     }
@@ -217,11 +218,8 @@ void TRep::PreviewText(const QString &templateText, const QString &title, QWidge
 
 TProjRep::TProjRep()
 {
-    // an operator without a name is shown by the login name
-    QString operatorName = CurrentOperator ? CurrentOperator->Name : QString();
-    if (operatorName.isEmpty() && CurrentOperator)
-        operatorName = CurrentOperator->LoginId;
-    AddStandardVariables(GCompany ? *GCompany : TCompany(), operatorName, QDateTime::currentDateTime());
+    AddStandardVariables(GCompany ? *GCompany : TCompany(), CurrentOperator ? CurrentOperator->Name : QString(),
+                         CurrentOperator ? CurrentOperator->LoginId : QString(), QDateTime::currentDateTime());
 }
 
 std::function<bool(TProjRep &, int)> TProjRep::DialogHook;

@@ -74,7 +74,8 @@ public:
     static constexpr int LargePreviewRows = 5000;
 
 protected:
-    void AddStandardVariables(const TCompany &company, const QString &operatorName, const QDateTime &now);
+    void AddStandardVariables(const TCompany &company, const QString &operatorName, const QString &login,
+                              const QDateTime &now);
 
 private:
     TReportTemplate m_template;
@@ -84,8 +85,8 @@ private:
 };
 
 // The print job of the system: the company's and the operator's variables
-// ("u_Company", "u_Tel", "u_Fax", "u_Address", "u_Zip", "u_Operator", and
-// "u_Date", "u_Time"), taken when the object is made.
+// ("u_Company", "u_Tel", "u_Fax", "u_Address", "u_Zip", "u_Operator",
+// "u_Login", and "u_Date", "u_Time"), taken when the object is made.
 class TProjRep : public TRep
 {
 public:

@@ -58,7 +58,7 @@ QString variableLabel(const QString &name)
     static const QHash<QString, QString> labels {
         { u"u_Company"_s, u"企业名称"_s }, { u"u_Tel"_s, u"联系电话"_s },  { u"u_Fax"_s, u"传真号码"_s },
         { u"u_Address"_s, u"地址"_s },     { u"u_Zip"_s, u"邮编"_s },      { u"u_Operator"_s, u"操作员"_s },
-        { u"u_Date"_s, u"打印日期"_s },    { u"u_Time"_s, u"打印时间"_s },
+        { u"u_Login"_s, u"登录名"_s },     { u"u_Date"_s, u"打印日期"_s }, { u"u_Time"_s, u"打印时间"_s },
     };
     return labels.value(name);
 }
@@ -218,7 +218,7 @@ TReportDesignerFrm::TReportDesignerFrm(TRep &rep, const TReportRow &row, QWidget
     FieldTree1->setToolTip(u"双击插入标签到光标处:\n"
                            u"字段在 {{#d0.rows}}…{{/d0.rows}} 之间插入 {{字段名}}(每行的值),\n"
                            u"在其他地方插入 {{d0.字段名}}(第一行的值);\n"
-                           u"rows、barcode、qrcode、Show1 插入一对开始和结束标签,选中的文字放在中间。"_s);
+                           u"rows、money、barcode、qrcode、Show1 插入一对开始和结束标签,选中的文字放在中间。"_s);
 
     Editor1 = new QPlainTextEdit(this);
     Editor1->setObjectName(u"Editor1"_s);
@@ -339,6 +339,7 @@ void TReportDesignerFrm::fillEntries()
         add(variables, TEntryKind::Variable, QString(), name, label.isEmpty() ? value : label + u": "_s + value);
     }
     add(variables, TEntryKind::Section, QString(), u"Show1"_s, u"显示设置: 中间写 字段名,数字;没有设置时为 1"_s);
+    add(variables, TEntryKind::Section, QString(), u"money"_s, u"金额: 中间的数字印成两位小数、带千位分隔符"_s);
     add(variables, TEntryKind::Section, QString(), u"barcode"_s, u"条形码(code128): 中间的文字印成条形码"_s);
     add(variables, TEntryKind::Section, QString(), u"qrcode"_s, u"二维码: 中间的文字印成二维码"_s);
     variables->setExpanded(true);
