@@ -6,6 +6,7 @@
 #include "changes/ui/ChangeWindows.h"
 #include "data/ControlsGuard.h"
 #include "data/Database.h"
+#include "data/Errors.h"
 #include "data/ZqLib.h"
 #include "fields/ui/OptionLabelsFrm.h"
 #include "forms/BaseForms.h"
@@ -174,7 +175,14 @@ void TmaintyFrm::createMenus()
         if (ClearDataDialog(this))
             RestartOnSameDatabase();
     }));
-    FileMenu->addAction(command(u"UpgradeAction1"_s, u"从旧版本升级..."_s, [] { UpgradeDatabase(); }));
+    FileMenu->addAction(command(u"UpgradeAction1"_s, u"从旧版本升级..."_s, [] {
+        // the schema is that of the database every workstation shares
+        if (!CurrentOperator || !CurrentOperator->IsSa()) {
+            ShowInfo(u"只有系统管理员 sa 可以升级数据库."_s);
+            throw EAbort();
+        }
+        UpgradeDatabase();
+    }));
     FileMenu->addAction(command(u"BackupAction1"_s, u"备份与恢复"_s, [this] { ShowBackupSettings(this); }));
     FileMenu->addAction(command(u"DBConfigAction1"_s, u"数据库连接..."_s, [this] { EditDBConnection(this); }));
     FileMenu->addSeparator();

@@ -205,6 +205,23 @@ TEST_P(DataCommands, UpgradeBringsAnOlderDatabaseUpToDateAfterAskingAndTellsWhen
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_P(DataCommands, OnlySaUpgradesTheSharedDatabase)
+{
+    db->ExecSql(u"delete from schema_version where Version>1"_s);
+    // another operator is refused, whatever his rights, and nothing is asked
+    for (const QString &login : { u"clerk"_s, u"SA2"_s }) {
+        SCOPED_TRACE(login.toStdString());
+        CurrentOperator->LoginId = login;
+        CurrentOperator->Rights = u",0,,1,,9,,100001,"_s;
+        prompter->ClearEntries();
+        Trigger(u"UpgradeAction1"_s);
+        EXPECT_EQ(prompter->Texts(), QStringList { Info(u"只有系统管理员 sa 可以升级数据库."_s) })
+            << Shown(prompter->Texts());
+        EXPECT_EQ(TSchema::Version(*db), 1);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 ZQ_INSTANTIATE_ENGINES(DataCommands);
 
 TEST(Restart, AfterClearingTheProgramOpensTheSameDatabaseAgain)
