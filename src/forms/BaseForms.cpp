@@ -1,5 +1,6 @@
 #include "BaseForms.h"
 
+#include "AccessibleNames.h"
 #include "Command.h"
 #include "HelpViewer.h"
 
@@ -66,6 +67,7 @@ QToolBar *NewToolBar(QWidget *parent)
 TaFrm::TaFrm(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
+    InstallAccessibleNames();
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     ConnectCommand(help, &QShortcut::activated, this, [this] { ShowHelp(); });

@@ -1,5 +1,7 @@
 #include "ExecModal.h"
 
+#include "AccessibleNames.h"
+
 #include <QDialog>
 
 namespace {
@@ -8,6 +10,7 @@ ExecModalHook g_hook;
 
 int ExecModal(QDialog *dialog)
 {
+    InstallAccessibleNames();
     if (g_hook)
         return g_hook(dialog);
     return dialog->exec();
