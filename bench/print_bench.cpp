@@ -57,7 +57,7 @@ int measure(const QString &path, const QString &pdf)
     TCompany company;
     company.CompanyName = u"澄衡重工"_s;
     TReportTemplate rep;
-    rep.AddStandardVariables(company, u"sa"_s, QDateTime::currentDateTime());
+    rep.AddStandardVariables(company, u"系统管理员"_s, u"sa"_s, QDateTime::currentDateTime());
     rep.AddDataSet(u"d0"_s, set.DataSet());
     TReportRenderer renderer(rep.Expand(ledgerTemplate()));
     renderer.PrintToPdf(pdf);
