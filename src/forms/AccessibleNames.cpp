@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -49,22 +50,38 @@ QLayout *holder(QLayout *layout, const QWidget *widget)
     return nullptr;
 }
 
-QString fromLayout(const QWidget *input)
+// The layout that holds the nested layout inner directly, searched from layout.
+QLayout *parentOf(QLayout *layout, const QLayout *inner)
 {
-    const QWidget *parent = input->parentWidget();
-    QLayout *layout = parent ? holder(parent->layout(), input) : nullptr;
     if (!layout)
-        return QString();
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayout *item = layout->itemAt(i)->layout();
+        if (!item)
+            continue;
+        if (item == inner)
+            return layout;
+        if (QLayout *found = parentOf(item, inner))
+            return found;
+    }
+    return nullptr;
+}
+
+// The label that stands for the item at index of layout: its label in a
+// form, the label to its left (else above it) in a grid, the label before
+// it in a box.
+QString besideItem(QLayout *layout, int index)
+{
+    QLayoutItem *item = layout->itemAt(index);
     if (auto *form = qobject_cast<QFormLayout *>(layout)) {
-        if (const QLabel *l = qobject_cast<const QLabel *>(form->labelForField(const_cast<QWidget *>(input))))
+        QWidget *label = item->widget() ? form->labelForField(item->widget()) : form->labelForField(item->layout());
+        if (auto *l = qobject_cast<const QLabel *>(label))
             return l->text();
         return QString();
     }
-    const int index = layout->indexOf(const_cast<QWidget *>(input));
     if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-        // the label to its left, else the one above it
         for (int c = column - 1; c >= 0; --c)
             if (const QLabel *l = labelIn(grid->itemAtPosition(row, c)))
                 return l->text();
@@ -76,6 +93,27 @@ QString fromLayout(const QWidget *input)
     if (qobject_cast<QBoxLayout *>(layout) && index > 0)
         if (const QLabel *l = labelIn(layout->itemAt(index - 1)))
             return l->text();
+    return QString();
+}
+
+QString fromLayout(const QWidget *input)
+{
+    const QWidget *parent = input->parentWidget();
+    QLayout *top = parent ? parent->layout() : nullptr;
+    QLayout *layout = holder(top, input);
+    if (!layout)
+        return QString();
+    if (const QString text = besideItem(layout, layout->indexOf(const_cast<QWidget *>(input))); !text.isEmpty())
+        return text;
+    // a row of its own inside a form, grid or box: the label of the row
+    for (QLayout *inner = layout; QLayout *outer = parentOf(top, inner); inner = outer) {
+        for (int i = 0; i < outer->count(); ++i)
+            if (outer->itemAt(i)->layout() == inner) {
+                if (const QString text = besideItem(outer, i); !text.isEmpty())
+                    return text;
+                break;
+            }
+    }
     return QString();
 }
 
@@ -132,6 +170,14 @@ QString LabelTextFor(const QWidget *input)
                 return cleaned(label->text());
         if (const QString text = cleaned(fromLayout(w)); !text.isEmpty())
             return text;
+        // alone in a titled group: the group's title
+        if (auto *group = qobject_cast<const QGroupBox *>(w->parentWidget())) {
+            int inputs = 0;
+            for (const QWidget *c : group->findChildren<QWidget *>())
+                inputs += IsNamedInput(c);
+            if (inputs == 1)
+                return cleaned(group->title());
+        }
         // a page of its own: the tab's text
         if (auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget()))
             if (auto *tabs = qobject_cast<const QTabWidget *>(stack->parentWidget()))
