@@ -87,7 +87,7 @@ TEST_P(AccessibleNames, EveryInputOfTheEditorsIsNamedByItsLabel)
     TZqClientDataSet rows;
     rows.AddFieldDef(TFieldType::WideString, u"Code"_s, 20, true, u"设备编号"_s);
     rows.CreateDataSet();
-    const std::function<QWidget *()> windows[] = {
+    const QList<std::function<QWidget *()>> windows {
         [&set] { return NewAsset(nullptr, &set); },
         [] { return TMoveEditFrm::Create(nullptr); },
         [] { return TStateEditFrm::Create(nullptr); },
@@ -101,18 +101,8 @@ TEST_P(AccessibleNames, EveryInputOfTheEditorsIsNamedByItsLabel)
         [] { return new TPasswordChangerFrm(nullptr); },
         [&rows] { return new TDataExporterFrm(rows.DataSet(), nullptr); },
     };
-    QStringList unnamed;
     int inputs = 0;
-    for (const auto &open : windows) {
-        std::unique_ptr<QWidget> window(open());
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QCoreApplication::processEvents();
-        for (QWidget *w : window->findChildren<QWidget *>())
-            inputs += w->isVisible() && IsNamedInput(w);
-        unnamed << Unnamed(window.get());
-        window->hide();
-    }
+    const QStringList unnamed = Walk(windows, inputs);
     EXPECT_GT(inputs, 60);
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u"\n"_s).toStdString();
 }
