@@ -58,7 +58,7 @@ TSheetData TCsvReader::ReadSheet(int index, const std::function<bool(int, int)> 
 {
     if (index != 0)
         fail(u"工作表 %1 不存在."_s.arg(index + 1));
-    TSheetBuilder builder(progress, 0);
+    TSheetBuilder builder(progress, 0, [this](const QString &reason) { fail(reason); });
     const QChar *p = m_text.constData();
     const QChar *const end = p + m_text.size();
     int row = 1;

@@ -367,7 +367,7 @@ TSheetData TXlsReader::ReadSheet(int index, const std::function<bool(int, int)> 
         errors = named->second;
     else if (m_errors.size() == std::size_t(m_names.size()))
         errors = m_errors[std::size_t(index)].second;
-    TSheetBuilder builder(progress, int(rows));
+    TSheetBuilder builder(progress, int(rows), [this](const QString &reason) { fail(reason); });
     for (unsigned int r = 0; r < rows; ++r) {
         builder.BeginRow(int(r) + 1);
         for (unsigned short c = 0; c < columns && !builder.Ignores(c); ++c) {

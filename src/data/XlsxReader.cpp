@@ -512,7 +512,7 @@ TSheetData TXlsxReader::ReadSheet(int index, const std::function<bool(int, int)>
         readSheetFast(xml, sheet, builder, progress);
     });
     if (!builder)
-        builder.emplace(progress, 0);
+        builder.emplace(progress, 0, [this](const QString &reason) { fail(reason); });
     return builder->Finish();
 }
 
@@ -546,7 +546,7 @@ void TXlsxReader::readSheetXml(QXmlStreamReader &xml, const TSheet &sheet, std::
                 xml.skipCurrentElement();
         } else if (name == u"row") {
             if (!builder)
-                builder.emplace(progress, total);
+                builder.emplace(progress, total, [this](const QString &reason) { fail(reason); });
             const QXmlStreamAttributes a = xml.attributes();
             const QStringView r = a.value("r"_L1);
             if (r.isEmpty()) {
@@ -570,7 +570,7 @@ void TXlsxReader::readSheetXml(QXmlStreamReader &xml, const TSheet &sheet, std::
                 total = lastRow - firstRow + 1;
         } else if (name == u"sheetData") {
             if (!builder)
-                builder.emplace(progress, total);
+                builder.emplace(progress, total, [this](const QString &reason) { fail(reason); });
         }
     }
 }
@@ -689,7 +689,7 @@ void TXlsxReader::readSheetFast(TXmlScanner &xml, const TSheet &sheet, std::opti
                 xml.SkipElement();
         } else if (name == "row") {
             if (!builder)
-                builder.emplace(progress, total);
+                builder.emplace(progress, total, [this](const QString &reason) { fail(reason); });
             const QByteArray r = xml.Attribute("r");
             if (r.isEmpty()) {
                 ++row;
@@ -711,7 +711,7 @@ void TXlsxReader::readSheetFast(TXmlScanner &xml, const TSheet &sheet, std::opti
                 total = lastRow - firstRow + 1;
         } else if (name == "sheetData") {
             if (!builder)
-                builder.emplace(progress, total);
+                builder.emplace(progress, total, [this](const QString &reason) { fail(reason); });
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "data/CellFormats.h"
 #include "data/CsvReader.h"
 #include "data/Errors.h"
+#include "data/SheetBuilder.h"
 #include "data/XlsxReader.h"
 
 #include <QDate>
@@ -867,4 +868,63 @@ TEST(WorkbookReader, TellsDatesByTheirFormats)
     for (const Serial &s : serials)
         EXPECT_EQ(describe(ZqCellFormat::FromSerial(s.serial, s.kind, s.date1904)), QString::fromUtf16(s.expected))
             << s.serial;
+}
+
+TEST(WorkbookReader, MemoryFollowsTheCellsPresentNotTheirAddresses)
+{
+    // a title in the last column and values far apart: only the columns that
+    // hold something are kept
+    QByteArray farRows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编号</t></is></c><c r=\"C1\" "
+                         "t=\"inlineStr\"><is><t>名称</t></is></c><c r=\"XFD1\" t=\"inlineStr\"><is><t>末列</t></is>"
+                         "</c></row>";
+    QByteArray farCsv = "编号,," + QByteArray("名称") + QByteArray(16381, ',') + "末列\n";
+    for (int r = 2; r <= 400; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        farRows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"XFD" + n + "\"><v>" + n
+            + "</v></c></row>";
+        farCsv += n + QByteArray(16383, ',') + n + "\n";
+    }
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(u"far.xlsx"_s);
+    const QString csv = dir.filePath(u"far.csv"_s);
+    writeZip(xlsx, handMade({ { "S", sheetXml(farRows) } }));
+    writeFile(csv, farCsv);
+    for (const QString &path : { xlsx, csv }) {
+        SCOPED_TRACE(path.toStdString());
+        const bool isCsv = path == csv;
+        const TSheetData sheet = TWorkbookReader::Open(path)->ReadSheet(0);
+        EXPECT_EQ(sheet.Titles, QStringList({ u"编号"_s, u"名称"_s, u"末列"_s }));
+        ASSERT_EQ(sheet.Rows.size(), 399u);
+        const std::vector<QVariant> &last = sheet.Rows.back();
+        ASSERT_EQ(last.size(), 3u);
+        EXPECT_EQ(last[0].toString(), u"400"_s);
+        EXPECT_FALSE(last[1].isValid());
+        EXPECT_EQ(last[2].toString(), u"400"_s);
+        EXPECT_EQ(last[2].typeId(), isCsv ? QMetaType::QString : QMetaType::Double);
+    }
+
+    // past a fixed ceiling, cells present or slots laid out, a sheet is refused
+    struct Case
+    {
+        const char *name;
+        QByteArray csv;
+    };
+    QByteArray many = "A,B,C,D,E\n", diagonal = "A,B,C,D,E,F,G,H,I,J\n";
+    for (int r = 0; r < 10; ++r) {
+        many += "1,2,3,4,5\n";
+        diagonal += QByteArray(r, ',') + "x\n"; // 10 cells present, 55 slots once laid out
+    }
+    const Case cases[] = { { "more cells than the ceiling", many }, { "cells far apart", diagonal } };
+    TSheetBuilder::SetCellCeilingForTest(40);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(u"big.csv"_s);
+        writeFile(path, c.csv);
+        const QString problem = problemOf(path);
+        EXPECT_TRUE(problem.startsWith(u"无法读取文件 "_s + QDir::toNativeSeparators(path) + u":\r\n工作表"_s))
+            << problem.toStdString();
+        EXPECT_TRUE(problem.contains(u"超过 40 个单元格, 过大"_s)) << problem.toStdString();
+    }
+    TSheetBuilder::SetCellCeilingForTest(0);
+    EXPECT_EQ(problemOf(dir.filePath(u"big.csv"_s)), QString());
 }
