@@ -290,9 +290,15 @@ void TXlsxReader::indexEntries()
         entry.size = info.uncompressed_size;
         entry.method = info.compression_method;
         entry.flag = info.flag;
-        const QString key = partKey(QString::fromUtf8(name, qsizetype(strnlen(name, sizeof name))));
-        if (!m_entries.contains(key))
-            m_entries.insert(key, entry);
+        const QString partName = QString::fromUtf8(name, qsizetype(strnlen(name, sizeof name)));
+        const QString key = partKey(partName);
+        // part names ignore case; two entries of one name leave it open which
+        // one the workbook means, and other programs may well read the other
+        if (m_entries.contains(key))
+            fail(
+                u"工作簿中有两个名为 %1 的部件, 无法确定该读哪一个; 文件可能被改动过, 请在 Excel 中另存后再导入."_s.arg(
+                    partName.left(200)));
+        m_entries.insert(key, entry);
         status = unzGoToNextFile(zip);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE)

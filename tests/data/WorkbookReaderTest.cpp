@@ -718,6 +718,20 @@ TEST(WorkbookReader, RefusesHostileFilesWithAClearMessage)
               writeZip(p, { { "word/document.xml", "<document/>" } });
           },
           u"不是 Excel 工作簿"_s },
+        { "a part twice",
+          [&](const QString &p) {
+              TParts parts = sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+              parts.emplace_back("xl/worksheets/sheet1.xml", sheetXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"));
+              writeZip(p, parts);
+          },
+          u"工作簿中有两个名为 xl/worksheets/sheet1.xml 的部件"_s },
+        { "a part twice, in other case",
+          [&](const QString &p) {
+              TParts parts = sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+              parts.emplace_back("XL/Workbook.xml", "<workbook/>");
+              writeZip(p, parts);
+          },
+          u"工作簿中有两个名为 XL/Workbook.xml 的部件"_s },
         { "a workbook without sheets", [](const QString &p) { writeZip(p, handMade({})); }, u"没有工作表"_s },
         { "a part declaring four gigabytes", [&](const QString &p) { bomb(p, quint64(4) << 30, false); },
           u"工作表 \"S\" 解压后超过"_s },
