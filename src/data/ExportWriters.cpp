@@ -241,8 +241,54 @@ void appendDelimited(QByteArray &out, QByteArrayView text, char separator, bool 
     out.append('"');
 }
 
+// Whether a cell's text is a plain number: a sign, digits and at most one
+// decimal point between digits, nothing else. A spreadsheet program reads
+// such a cell as that number and can do nothing more with it, so -5 keeps
+// its sign without a guard and a column of amounts stays numbers.
+bool plainNumber(QByteArrayView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (!digits())
+        return false;
+    if (i < n && text[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
+// Whether a spreadsheet program opening the file would take the cell for a
+// formula (or the start of one): its first character is =, +, -, @, a tab or
+// a carriage return, and it is not a plain number.
+bool formulaLike(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return !plainNumber(text);
+    default:
+        return false;
+    }
+}
+
 void writeDelimited(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows, char separator,
-                    bool csv, const std::vector<int> &order)
+                    bool csv, const std::vector<int> &order, bool raw)
 {
     TOutFile file(path);
     // The byte order mark tells spreadsheet programs that the file is UTF-8,
@@ -250,12 +296,21 @@ void writeDelimited(TDataSet &ds, const QList<TColumn> &columns, const QString &
     if (csv)
         file.Buffer().append("\xEF\xBB\xBF");
     const qsizetype count = columns.size();
+    QByteArray guarded;
     walkRows(ds, columns, rows, order, [&](auto cell) {
         QByteArray &out = file.Buffer();
         for (qsizetype i = 0; i < count; ++i) {
             if (i > 0)
                 out.append(separator);
-            appendDelimited(out, cell(i), separator, csv);
+            QByteArrayView text = cell(i);
+            if (!raw && formulaLike(text)) {
+                // shown as text by the spreadsheet, never evaluated
+                guarded.truncate(0);
+                guarded.append('\'');
+                guarded.append(text);
+                text = guarded;
+            }
+            appendDelimited(out, text, separator, csv);
         }
         out.append("\r\n");
         file.Flush();
@@ -335,8 +390,35 @@ void writeHtml(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
 // it only when complete, so a failed export never damages an existing file.
 // The hidden files of exports that were interrupted (closed by force, the
 // machine switched off) are removed first.
+// The number of characters of UTF-8 text, as the workbook counts them
+// against a cell's limit.
+qsizetype characters(QByteArrayView utf8)
+{
+    qsizetype n = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+// A text longer than a workbook cell holds, cut so that with the marker it
+// fills the cell to the limit, never inside a character.
+QByteArray cutToCell(QByteArrayView utf8)
+{
+    const QByteArray marker = QStringView(CutMarker).toUtf8();
+    const qsizetype keep = TXlsxWriter::MaxCellChars - characters(marker);
+    qsizetype seen = 0, end = 0;
+    for (; end < utf8.size(); ++end) {
+        if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && seen++ == keep)
+            break;
+    }
+    QByteArray out = utf8.first(end).toByteArray();
+    out.append(marker);
+    return out;
+}
+
 void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows,
-               const std::vector<int> &order)
+               const std::vector<int> &order, TResult &result)
 {
     if (columns.size() > TXlsxWriter::MaxColumns)
         failWrite(path, u"列数 %1 超过 Excel 工作表的上限 %2 列"_s.arg(columns.size()).arg(TXlsxWriter::MaxColumns));
@@ -359,11 +441,22 @@ void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
     const int sheetRows = 1 + (rows && ds.Active() ? (order.empty() ? ds.RecordCount() : int(order.size())) : 0);
     if (!book.Open(temp.Path(), sheetRows, int(count)))
         failWrite(path, book.ErrorString());
+    int sheetRow = 0;
+    QByteArray cut;
     walkRows(ds, columns, rows, order, [&](auto cell) {
         if (!book.BeginRow())
             failWrite(path, book.ErrorString());
+        ++sheetRow;
         for (qsizetype c = 0; c < count; ++c) {
-            const QByteArrayView value = cell(c);
+            QByteArrayView value = cell(c);
+            // a text too long for a cell (a long memo) is cut rather than
+            // failing the whole export; the row is named to the user
+            if (characters(value) > TXlsxWriter::MaxCellChars) {
+                cut = cutToCell(value);
+                value = cut;
+                if (result.CutRows.isEmpty() || result.CutRows.back() != sheetRow)
+                    result.CutRows.append(sheetRow);
+            }
             if (!value.isEmpty() && !book.AddText(int(c), value))
                 failWrite(path, book.ErrorString());
         }
@@ -384,29 +477,43 @@ QString CellText(const TDataSet &ds, int viewRow, int fieldIndex)
     return ds.CellText(viewRow, fieldIndex);
 }
 
-void WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows,
-                  const std::vector<int> &order)
+QString CutRowsMessage(const TResult &result)
+{
+    if (result.CutRows.isEmpty())
+        return {};
+    QStringList rows;
+    for (int r : result.CutRows)
+        rows << QString::number(r);
+    return u"以下行有文字超过 Excel 单元格的上限 %1 个字符,已截断并以\"%2\"结尾 (工作表行号,标题为第 1 行): %3"_s.arg(
+        QString::number(TXlsxWriter::MaxCellChars), QStringView(CutMarker), rows.join(u"、"_s));
+}
+
+TResult WriteDataSet(TDataSet &ds, const QList<TColumn> &columns, TFormat format, const QString &path, bool rows,
+                     const std::vector<int> &order, const TOptions &options)
 {
     for (const TColumn &c : columns)
         if (c.FieldIndex < 0 || c.FieldIndex >= ds.FieldCount())
             throw EZqError(u"导出的列 %1 没有对应的字段"_s.arg(c.Caption));
+    TResult result;
     switch (format) {
     case TFormat::Text:
-        writeDelimited(ds, columns, path, rows, '\t', false, order);
+        writeDelimited(ds, columns, path, rows, '\t', false, order, options.Raw);
         break;
     case TFormat::Csv:
-        writeDelimited(ds, columns, path, rows, ',', true, order);
+        writeDelimited(ds, columns, path, rows, ',', true, order, options.Raw);
         break;
     case TFormat::Html:
         writeHtml(ds, columns, path, rows, order);
         break;
     case TFormat::Excel:
-        writeXlsx(ds, columns, path, rows, order);
+        writeXlsx(ds, columns, path, rows, order, result);
         break;
     }
+    result.Rows = rows && ds.Active() ? (order.empty() ? ds.RecordCount() : int(order.size())) : 0;
+    return result;
 }
 
-int WriteTable(TDatabase &db, const QString &table, TFormat format, const QString &path)
+TResult WriteTable(TDatabase &db, const QString &table, TFormat format, const QString &path, const TOptions &options)
 {
     const QString name = TSchema::TableName(table);
     if (name.isEmpty())
@@ -424,8 +531,7 @@ int WriteTable(TDatabase &db, const QString &table, TFormat format, const QStrin
                 caption = c;
         columns.append({ caption, f });
     }
-    WriteDataSet(ds, columns, format, path);
-    return ds.RecordCount();
+    return WriteDataSet(ds, columns, format, path, true, {}, options);
 }
 
 } // namespace Export

@@ -406,14 +406,17 @@ bool TDataExporterFrm::Execute()
         columns << c;
     }
     const QString path = edtFileName1->text().trimmed();
+    Export::TResult result;
     try {
-        Export::WriteDataSet(*m_dataSet, columns, FormatChoices[FormatIndex()].Format, path);
+        result = Export::WriteDataSet(*m_dataSet, columns, FormatChoices[FormatIndex()].Format, path);
     } catch (const EZqError &e) {
         // The old file, if any, is untouched; the user may pick another place.
         ShowInfo(e.Message());
         return false;
     }
-    const QString question = u"\r\n数据导出成功,共 %1条记录,是否现在就打开?    "_s.arg(m_dataSet->RecordCount());
+    QString question = u"\r\n数据导出成功,共 %1条记录,是否现在就打开?    "_s.arg(m_dataSet->RecordCount());
+    if (!result.CutRows.isEmpty())
+        question += u"\r\n\r\n"_s + Export::CutRowsMessage(result);
     if (GPrompter().OkCancel(Prompter::Icon::Information, question))
         OpenDocument(path);
     return true;

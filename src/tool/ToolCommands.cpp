@@ -155,9 +155,9 @@ int Usage(QTextStream &out)
            u"                             设置操作员的密码\n"
            u"  operator rights 登陆名 199,118\n"
            u"                             设置操作员的权限(权限编号以逗号分隔)\n"
-           u"  export --ledger --format txt|csv|html|xlsx --out 文件 [--keyword 关键字] [--operator 登陆名]\n"
+           u"  export --ledger --format txt|csv|html|xlsx --out 文件 [--keyword 关键字] [--operator 登陆名] [--raw]\n"
            u"                             按该操作员(默认 sa)看到的设备台账列导出设备台账\n"
-           u"  export --table 数据表 --format txt|csv|html|xlsx --out 文件\n"
+           u"  export --table 数据表 --format txt|csv|html|xlsx --out 文件 [--raw]\n"
            u"                             导出本系统一个数据表的全部行和列\n"
            u"  print --group 组 --template 标题|--template-id 编号 --pdf 文件 [--ledger | --table 数据表]\n"
            u"        [--id 编号 | --code 设备编号] [--operator 登陆名]\n"
@@ -499,6 +499,9 @@ int Export(Context &ctx)
     const QString keyword = TakeOption(args, u"--keyword"_s);
     QString login = TakeOption(args, u"--operator"_s);
     const bool ledger = args.removeAll(u"--ledger"_s) > 0;
+    // cells written as they are, without the guard against formulas
+    Export::TOptions options;
+    options.Raw = args.removeAll(u"--raw"_s) > 0;
     const bool byTable = std::any_of(args.cbegin(), args.cend(),
                                      [](const QString &a) { return a == u"--table" || a.startsWith(u"--table="); });
     const QString table = TakeOption(args, u"--table"_s);
@@ -532,8 +535,10 @@ int Export(Context &ctx)
         if (!ConnectOurs(ctx, *GDatabase))
             return 1;
         try {
-            const int rows = Export::WriteTable(*GDatabase, name, formats.value(format), out);
-            *ctx.out << u"已导出数据表 %1 的 %2 行到 %3。\n"_s.arg(name).arg(rows).arg(out);
+            const Export::TResult result = Export::WriteTable(*GDatabase, name, formats.value(format), out, options);
+            *ctx.out << u"已导出数据表 %1 的 %2 行到 %3。\n"_s.arg(name).arg(result.Rows).arg(out);
+            if (!result.CutRows.isEmpty())
+                *ctx.out << Export::CutRowsMessage(result) << u"\n"_s;
         } catch (const EZqError &e) {
             *ctx.err << u"导出失败: "_s << OneLine(e.Message()) << u"\n"_s;
             return 1;
@@ -562,9 +567,12 @@ int Export(Context &ctx)
         QList<Export::TColumn> columns;
         for (int f : TLayoutStore::VisibleFields(*ds, layout))
             columns.append({ ds->Field(f)->DisplayLabel(), f });
-        Export::WriteDataSet(*ds, columns, formats.value(format), out);
+        const Export::TResult result
+            = Export::WriteDataSet(*ds, columns, formats.value(format), out, true, {}, options);
         *ctx.out
             << u"已导出 %1 台设备到 %2 (操作员 %3)。\n"_s.arg(ds->RecordCount()).arg(out, CurrentOperator->LoginId);
+        if (!result.CutRows.isEmpty())
+            *ctx.out << Export::CutRowsMessage(result) << u"\n"_s;
     } catch (const EZqError &e) {
         *ctx.err << u"导出失败: "_s << OneLine(e.Message()) << u"\n"_s;
         return 1;

@@ -6,6 +6,7 @@
 #include "support/TestDb.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
@@ -279,6 +280,37 @@ TEST_P(ToolWritersTest, WritersAtOnceAllSucceedOrSayTheDatabaseIsBusyAndNothingI
     EXPECT_EQ(StoredPassword(u"held"_s), QString());
     EXPECT_EQ(Scalar(u"select count(*) from operator where LoginId='held'"_s).toInt(), 0);
     EXPECT_EQ(StoredPassword(u"sa"_s), saBefore);
+}
+
+TEST_P(ToolWritersTest, ExportsAreSafeToOpenAndAWorkbookKeepsEveryRow)
+{
+    const QString formula = u"=cmd|' /C calc'!A0"_s;
+    const QString memo(40000, u'长');
+    t->Db().ExecSql(u"insert into options([Key], List, Label) values (900, :F, 'x'), (901, :M, 'y')"_s,
+                    { Param(u"F"_s, formula), Param(u"M"_s, memo) });
+    QTemporaryDir dir;
+    const auto exportAs = [&](const QString &format, const QStringList &extra = {}) {
+        const QString file = dir.filePath(u"options."_s + format);
+        const ToolRun r = runTool(
+            db + QStringList { u"export"_s, u"--table"_s, u"options"_s, u"--format"_s, format, u"--out"_s, file }
+            + extra);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return std::pair { r.out, QString::fromUtf8(f.readAll()) };
+    };
+    // by default a spreadsheet shows the name as text; --raw writes it as it is
+    EXPECT_TRUE(exportAs(u"csv"_s).second.contains(u"900,'"_s + formula + u",x"_s));
+    EXPECT_TRUE(exportAs(u"txt"_s).second.contains(u"900\t'"_s + formula + u"\tx"_s));
+    EXPECT_TRUE(exportAs(u"csv"_s, { u"--raw"_s }).second.contains(u"900,"_s + formula + u",x"_s));
+    EXPECT_TRUE(exportAs(u"txt"_s, { u"--raw"_s }).second.contains(u"900\t"_s + formula + u"\tx"_s));
+
+    // the long memo is cut, every row written, and the cut row named
+    const int rows = Scalar(u"select count(*) from options"_s).toInt();
+    const QString out = exportAs(u"xlsx"_s).first;
+    EXPECT_TRUE(out.contains(u"%1 行"_s.arg(rows))) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"已截断"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u": %1\n"_s.arg(rows + 1))) << out.toStdString(); // the last row, below the captions
 }
 
 ZQ_INSTANTIATE_ENGINES(ToolWritersTest);

@@ -379,7 +379,12 @@ TEST(ExportWriters, EveryFormatReadsBackExactlyAndLeavesTheCursorAlone)
         SCOPED_TRACE(ext);
         const QString path = FileIn(dir, u"导出"_s, ext);
         Export::WriteDataSet(s.ds(), columns, format, path);
-        ExpectSameTable(ReadBack(format, path, int(expected.size()), int(columns.size())), expected);
+        // a formula reaches CSV and text files behind a quote, so that a
+        // spreadsheet program shows it instead of evaluating it
+        QList<QStringList> written = expected;
+        if (format == Export::TFormat::Csv || format == Export::TFormat::Text)
+            written[3][2] = u"'=SUM(A1)"_s;
+        ExpectSameTable(ReadBack(format, path, int(written.size()), int(columns.size())), written);
         const QString raw = QString::fromUtf8(ReadAll(path));
         for (const auto &[encoded, snippet] : encodings) {
             if (encoded == format) {
@@ -480,7 +485,7 @@ TEST(ExportWriters, TextsQStringWouldReadDifferentlyComeBackAsTheCellsShowThem)
     EXPECT_TRUE(ReadAll(csv).contains("\"\xE3\x80\x80全角空格\xE3\x80\x80\""));
 }
 
-TEST(ExportWriters, AWorkbookRefusesACellBeyondExcelsLimitAndKeepsTheOldFile)
+TEST(ExportWriters, AWorkbookCutsACellBeyondExcelsLimitAndSaysWhichRows)
 {
     TZqClientDataSet set;
     set.AddField(TFieldType::Memo, u"Text"_s, true, u"文字"_s);
@@ -494,20 +499,27 @@ TEST(ExportWriters, AWorkbookRefusesACellBeyondExcelsLimitAndKeepsTheOldFile)
     QTemporaryDir dir;
     const QString path = FileIn(dir, u"long"_s, "xlsx");
     WriteAll(path, "old contents");
-    try {
-        Export::WriteDataSet(ds, Columns(ds, { 0 }), Export::TFormat::Excel, path);
-        ADD_FAILURE() << "a cell of 32768 characters was written";
-    } catch (const EZqError &e) {
-        EXPECT_TRUE(e.Message().contains(u"32767"_s)) << e.Message().toStdString();
-    }
-    EXPECT_EQ(ReadAll(path), QByteArray("old contents"));
+    // every row is written; the longest cell Excel takes whole, the longer one cut
+    const Export::TResult result = Export::WriteDataSet(ds, Columns(ds, { 0 }), Export::TFormat::Excel, path);
+    EXPECT_EQ(result.CutRows, QList<int> { 3 });
+    const QList<QStringList> sheet = ReadSheet(path, 3, 1);
+    EXPECT_EQ(sheet[1][0].size(), 32767);
+    EXPECT_EQ(sheet[2][0].size(), 32767);
+    EXPECT_TRUE(sheet[2][0].endsWith(u"…(已截断)"_s));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList { u"long.xlsx"_s });
-    // the longest cell Excel takes is written
-    ds.Last();
-    ds.Delete();
-    Export::WriteDataSet(ds, Columns(ds, { 0 }), Export::TFormat::Excel, path);
-    EXPECT_EQ(ReadSheet(path, 2, 1)[1][0].size(), 32767);
+
+    // the export window names the cut rows after the export
+    ScriptedPrompter p;
+    TDataExporterFrm d(&ds);
+    d.SetSelectedFields(u"文字"_s);
+    d.NxtBtn1->click();
+    d.SetFormatIndex(1);
+    d.edtFileName1->setText(FileIn(dir, u"window"_s, "xlsx"));
+    p.QueueOk(false);
+    d.NxtBtn1->click();
+    EXPECT_TRUE(p.LastText().contains(u"已截断"_s)) << p.LastText().toStdString();
+    EXPECT_TRUE(p.LastText().endsWith(u": 3"_s)) << p.LastText().toStdString();
 }
 
 TEST(ExportWriters, AnUnwritablePathThrowsNamingThePath)
@@ -886,7 +898,9 @@ TEST(DataExporter, WritesTheChosenColumnsInOrderAndOffersToOpenTheFile)
     EXPECT_EQ(p.Entries().back().kind, ScriptedPrompter::Kind::OkCancel);
     EXPECT_EQ(p.Entries().back().icon, Prompter::Icon::Information);
     EXPECT_EQ(opened, QStringList { path });
-    ExpectSameTable(ReadBack(Export::TFormat::Csv, path, 6, 3), Expected(s.ds(), Columns(s.ds(), { 6, 1, 0 })));
+    QList<QStringList> written = Expected(s.ds(), Columns(s.ds(), { 6, 1, 0 }));
+    written[3][1] = u"'=SUM(A1)"_s; // a formula is written as text
+    ExpectSameTable(ReadBack(Export::TFormat::Csv, path, 6, 3), written);
 
     // overwriting asks first; "Cancel" on the last question opens nothing
     TDataExporterFrm again(&s.ds());
