@@ -206,6 +206,8 @@ int RunProgram(int argc, char **argv)
         SetPrompter(nullptr);
         return 1;
     }
+    // password files left by a backup or restore that was killed
+    RemoveStalePasswordFiles();
     InitDataUnit();
     ZqProj::InitProjUnit();
     InitLedgerUnit();

@@ -7,6 +7,7 @@
 #include "data/Schema.h"
 #include "data/ZqLib.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,8 +19,14 @@
 #include <QStandardPaths>
 #include <QVersionNumber>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -271,6 +278,24 @@ QString conninfoOf(TDatabase &db)
     return parts.join(u' ');
 }
 
+// The password files are named "pgpass-<pid>-<random>" after the process
+// that made them, so that the file of a process that was killed (and could
+// not remove it) is known for a leftover at the next start.
+const QString PassFilePrefix = u"pgpass-"_s;
+
+// Whether a process of that id still runs (a zombie no longer does).
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+        return false;
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) != "Z";
+}
+
 // The password for one run of a program, in a file only this user may read,
 // removed afterwards. Every field but the password matches any connection.
 class TPgPassFile
@@ -284,7 +309,8 @@ public:
         escaped.replace(u'\\', u"\\\\"_s).replace(u':', u"\\:"_s);
         for (int attempt = 0; m_path.isEmpty(); ++attempt) {
             const QString path
-                = SafeFiles::TempFile(u"pgpass-"_s + QString::number(QRandomGenerator::system()->generate(), 16));
+                = SafeFiles::TempFile(PassFilePrefix + QString::number(QCoreApplication::applicationPid()) + u'-'
+                                      + QString::number(QRandomGenerator::system()->generate(), 16));
             if (SafeFiles::WriteNewFile(path, (u"*:*:*:*:"_s + escaped + u'\n').toUtf8()))
                 m_path = path;
             else if (attempt > 100)
@@ -318,6 +344,16 @@ TRun runPg(const QString &name, const QStringList &args, const QString &passFile
     p.setProcessEnvironment(env);
     p.setProgram(PgToolPath(name));
     p.setArguments(args);
+#ifdef Q_OS_LINUX
+    // the program ends with ours: a restore must not go on changing the
+    // database after the program that started it was killed
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) // died before the line above
+            ::_exit(127);
+    });
+#endif
     p.start();
     if (!p.waitForStarted())
         throw EZqError(u"无法运行 %1: %2"_s.arg(p.program(), p.errorString()));
@@ -419,6 +455,31 @@ void restorePg(TDatabase &db, const QString &file)
 void SetPgToolFolder(const QString &folder)
 {
     g_pgToolFolder = folder;
+}
+
+int RemoveStalePasswordFiles()
+{
+    // only a folder that is there already (a start makes none) and ours
+    const QString expected = QDir::cleanPath(QDir::tempPath()) + u"/chengheng-"_s + QString::number(::geteuid());
+    if (!QFileInfo(expected).isDir())
+        return 0;
+    QString folder;
+    try {
+        folder = SafeFiles::TempFolder();
+    } catch (const EZqError &) {
+        return 0;
+    }
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({ PassFilePrefix + u'*' }, QDir::Files | QDir::Hidden | QDir::System)) {
+        // "pgpass-<pid>-<random>"; other names are not ours to judge
+        const QStringList parts = name.split(u'-');
+        bool isPid = false;
+        const qint64 pid = parts.size() == 3 ? parts[1].toLongLong(&isPid) : 0;
+        if (isPid && !processRuns(pid) && QFile::remove(dir.filePath(name)))
+            ++removed;
+    }
+    return removed;
 }
 
 QString PgToolPath(const QString &name)

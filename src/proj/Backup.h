@@ -35,6 +35,13 @@ void CheckBackupFile(TDatabase &db, const QString &file);
 // start afresh on the restored database.
 void RestoreDatabase(TDatabase &db, const QString &file);
 
+// Removes the password files of PostgreSQL backups and restores whose
+// process no longer runs (a program closed by force in the middle of one)
+// from this user's temporary folder; the files of running processes stay.
+// Called at every start of the program and of the tool; answers the number
+// of files removed and never throws.
+int RemoveStalePasswordFiles();
+
 // The PostgreSQL programs are looked up in this folder instead (tests); an
 // empty text restores the search on PATH and /usr/lib/postgresql/*/bin.
 void SetPgToolFolder(const QString &folder);

@@ -5,6 +5,7 @@
 #include "ToolCommands.h"
 #include "data/ConnectionString.h"
 #include "data/RecordSet.h"
+#include "proj/Backup.h"
 #include "proj/ZqProj.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,8 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    // password files left by a backup or restore that was killed
+    RemoveStalePasswordFiles();
     InitDataUnit();
     ZqProj::InitProjUnit();
     // what core code shows in a box comes out as one line among the tool's own

@@ -3,6 +3,7 @@
 #include "data/ConnectionString.h"
 #include "data/Errors.h"
 #include "data/RecordSet.h"
+#include "data/SafeFiles.h"
 #include "data/Schema.h"
 #include "support/TestDb.h"
 
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -503,4 +506,35 @@ TEST(BackupPostgres, AMissingProgramIsNamed)
     }
     SetPgToolFolder(QString());
     EXPECT_EQ(QDir(empty.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST(BackupPostgres, PasswordFilesOfProcessesThatNoLongerRunAreRemovedAtTheStart)
+{
+    QTemporaryDir tmp;
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    // nothing to do, and no folder made, where there is none
+    EXPECT_EQ(RemoveStalePasswordFiles(), 0);
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(u"chengheng-%1"_s.arg(::geteuid()))));
+
+    const QString folder = SafeFiles::TempFolder();
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    // the file of a killed process, the one of a process that runs, and
+    // names this program does not make
+    const QString stale = folder + u"/pgpass-%1-1a2b"_s.arg(dead);
+    const QString inUse = folder + u"/pgpass-%1-3c4d"_s.arg(::getpid());
+    const QString others[] = { folder + u"/pgpass-5e6f"_s, folder + u"/pgpass-x-1"_s, folder + u"/export.xlsx"_s };
+    for (const QString &path : { stale, inUse })
+        writeBytes(path, "*:*:*:*:secret\n");
+    for (const QString &path : others)
+        writeBytes(path, "x");
+    EXPECT_EQ(RemoveStalePasswordFiles(), 1);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(inUse));
+    for (const QString &path : others)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    qputenv("TMPDIR", previous);
 }
