@@ -21,6 +21,8 @@ namespace {
 // before its directory fills the memory.
 constexpr int MaxEntries = 100000;
 
+std::optional<TXlsxReader::TLimits> testLimits;
+
 // One part of the zip container as a device for the stream parser. Counts
 // what it unpacks and stops at the ceiling, whatever the part declared.
 class TZipPartDevice : public QIODevice
@@ -130,7 +132,8 @@ void decodeEscapes(QString &text)
 
 // Text of a shared or inline string: its own text, or the text of its runs
 // joined; the phonetic guides are no part of the value.
-QString readRichText(QXmlStreamReader &xml)
+// Stops gathering past maxChars; the caller refuses such a text.
+QString readRichText(QXmlStreamReader &xml, qint64 maxChars)
 {
     QString text;
     int depth = 0;
@@ -138,8 +141,10 @@ QString readRichText(QXmlStreamReader &xml)
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = xml.name();
-            if (name == u"t")
+            if (name == u"t" && text.size() <= maxChars)
                 text += xml.readElementText();
+            else if (name == u"t")
+                xml.skipCurrentElement();
             else if (name == u"rPh" || name == u"phoneticPr")
                 xml.skipCurrentElement();
             else
@@ -154,7 +159,7 @@ QString readRichText(QXmlStreamReader &xml)
 }
 
 // The same for the sheet scanner.
-QString readRichTextFast(TXmlScanner &xml)
+QString readRichTextFast(TXmlScanner &xml, qint64 maxChars)
 {
     QString text;
     int depth = 0;
@@ -162,8 +167,10 @@ QString readRichTextFast(TXmlScanner &xml)
         const TXmlScanner::Token token = xml.Next();
         if (token == TXmlScanner::Token::StartElement) {
             const QByteArrayView name = xml.Name();
-            if (name == "t")
+            if (name == "t" && text.size() <= maxChars)
                 text += xml.ReadElementText();
+            else if (name == "t")
+                xml.SkipElement();
             else if (name == "rPh" || name == "phoneticPr")
                 xml.SkipElement();
             else
@@ -251,8 +258,7 @@ TXlsxReader::TCellType TXlsxReader::typeOf(QStringView type)
 TXlsxReader::TXlsxReader(const QString &path)
     : m_path(path)
 {
-    const qint64 fileSize = QFileInfo(path).size();
-    m_ceiling = std::min(AbsoluteCeiling, std::max(CeilingFloor, fileSize * CeilingRatio));
+    m_limits = testLimits.value_or(Limits);
     m_zip = unzOpen64(QFile::encodeName(path).constData());
     if (!m_zip)
         fail(u"文件已损坏或不完整, 不是可以读取的 Excel 工作簿."_s);
@@ -311,7 +317,13 @@ const TXlsxReader::TEntry *TXlsxReader::find(const QString &part) const
     return it == m_entries.constEnd() ? nullptr : &it.value();
 }
 
-void TXlsxReader::withPart(const QString &part, const QString &what, const std::function<void(QIODevice &)> &body)
+void TXlsxReader::SetLimitsForTest(const std::optional<TLimits> &limits)
+{
+    testLimits = limits;
+}
+
+void TXlsxReader::withPart(const QString &part, const QString &what, qint64 ceiling,
+                           const std::function<void(QIODevice &)> &body)
 {
     const TEntry *entry = find(part);
     if (!entry)
@@ -320,8 +332,11 @@ void TXlsxReader::withPart(const QString &part, const QString &what, const std::
         fail(u"工作簿受密码保护, 请先在 Excel 中取消密码再导入."_s);
     if (entry->method != 0 && entry->method != Z_DEFLATED)
         fail(u"%1 使用了无法识别的压缩方式."_s.arg(what));
-    const auto tooLarge = [&] { fail(u"%1 解压后超过 %2 MB, 文件可能是恶意构造的."_s.arg(what).arg(m_ceiling >> 20)); };
-    if (entry->size > quint64(m_ceiling))
+    const auto tooLarge = [&] {
+        fail(u"%1 解压后超过 %2, 过大; 文件可能是恶意构造的."_s.arg(
+            what, ceiling >= (1 << 20) ? u"%1 MB"_s.arg(ceiling >> 20) : u"%1 字节"_s.arg(ceiling)));
+    };
+    if (entry->size > quint64(ceiling))
         tooLarge();
     unzFile zip = static_cast<unzFile>(m_zip);
     unz64_file_pos pos { entry->posInDir, entry->numFile };
@@ -332,7 +347,7 @@ void TXlsxReader::withPart(const QString &part, const QString &what, const std::
         unzFile zip;
         ~TCloser() { unzCloseCurrentFile(zip); }
     } closer { zip };
-    TZipPartDevice device(zip, m_ceiling);
+    TZipPartDevice device(zip, ceiling);
     device.open(QIODevice::ReadOnly);
     // what the device saw tells more than the parser's complaint about it
     const auto checkDevice = [&] {
@@ -353,9 +368,10 @@ void TXlsxReader::withPart(const QString &part, const QString &what, const std::
     checkDevice();
 }
 
-void TXlsxReader::parse(const QString &part, const QString &what, const std::function<void(QXmlStreamReader &)> &body)
+void TXlsxReader::parse(const QString &part, const QString &what, qint64 ceiling,
+                        const std::function<void(QXmlStreamReader &)> &body)
 {
-    withPart(part, what, [&](QIODevice &device) {
+    withPart(part, what, ceiling, [&](QIODevice &device) {
         QXmlStreamReader xml(&device);
         body(xml);
         if (xml.hasError())
@@ -370,7 +386,7 @@ QHash<QString, TXlsxReader::TRelation> TXlsxReader::readRelations(const QString 
     const QString relsPart = relationsOf(part);
     if (!has(relsPart))
         return relations;
-    parse(relsPart, relsPart, [&](QXmlStreamReader &xml) {
+    parse(relsPart, relsPart, m_limits.OtherPart, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"Relationship")
                 continue;
@@ -406,7 +422,7 @@ void TXlsxReader::readWorkbook()
             m_stringsPart = r.target;
     }
 
-    parse(workbookPart, u"工作簿目录"_s, [&](QXmlStreamReader &xml) {
+    parse(workbookPart, u"工作簿目录"_s, m_limits.OtherPart, [&](QXmlStreamReader &xml) {
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
@@ -437,7 +453,7 @@ void TXlsxReader::readStyles(const QString &part)
 {
     QHash<int, ZqCellFormat::Kind> customKinds;
     std::vector<int> formatIds;
-    parse(part, u"样式表"_s, [&](QXmlStreamReader &xml) {
+    parse(part, u"样式表"_s, m_limits.OtherPart, [&](QXmlStreamReader &xml) {
         bool inCellXfs = false;
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType token = xml.readNext();
@@ -466,21 +482,57 @@ void TXlsxReader::readStyles(const QString &part)
 
 void TXlsxReader::readSharedStrings(const QString &part)
 {
-    parse(part, u"共享文本表"_s, [&](QXmlStreamReader &xml) {
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+    const QString what = u"共享文本表"_s;
+    withPart(part, what, m_limits.SharedStringsPart, [&](QIODevice &device) {
+        const QByteArray head = device.peek(2);
+        if (head == "\xFF\xFE" || head == "\xFE\xFF") { // UTF-16, which only the general parser reads
+            QXmlStreamReader xml(&device);
+            while (!xml.atEnd())
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+                    addSharedString(readRichText(xml, m_limits.TextChars));
+            if (xml.hasError())
+                throw TXmlScanner::EBadXml { xml.errorString(), xml.lineNumber(), xml.columnNumber(),
+                                             xml.error() == QXmlStreamReader::PrematureEndOfDocumentError };
+            return;
+        }
+        TXmlScanner xml([&device](char *data, qint64 size) { return device.read(data, size); });
+        xml.SetMaxTokenBytes(m_limits.TokenBytes);
+        for (;;) {
+            const TXmlScanner::Token token = xml.Next();
+            if (token == TXmlScanner::Token::EndDocument)
+                break;
+            if (token != TXmlScanner::Token::StartElement)
                 continue;
-            const QStringView name = xml.name();
-            if (name == u"sst") {
+            const QByteArrayView name = xml.Name();
+            if (name == "sst") {
                 // a hint only, and bounded: the count may lie
-                const QXmlStreamAttributes a = xml.attributes();
-                const qint64 count = a.value("uniqueCount"_L1).toLongLong();
-                m_strings.reserve(std::size_t(std::clamp<qint64>(count, 0, 1000000)));
-            } else if (name == u"si") {
-                m_strings.push_back(readRichText(xml));
+                const qint64 count = xml.Attribute("uniqueCount").toLongLong();
+                m_strings.reserve(
+                    std::size_t(std::clamp<qint64>(count, 0, std::min<qint64>(m_limits.SharedCount, 1000000))));
+            } else if (name == "si") {
+                addSharedString(readRichTextFast(xml, m_limits.TextChars));
             }
         }
     });
+}
+
+void TXlsxReader::addSharedString(QString text)
+{
+    const qint64 index = qint64(m_strings.size());
+    if (index >= m_limits.SharedCount)
+        fail(u"共享文本表中的文本超过 %1 条, 过多; 文件可能是恶意构造的."_s.arg(m_limits.SharedCount));
+    checkText(text, u"共享文本表第 %1 条"_s.arg(index + 1));
+    m_sharedChars += text.size();
+    if (m_sharedChars > m_limits.SharedChars)
+        fail(u"共享文本表的文本合计超过 %1 个字符 (到第 %2 条), 过大; 文件可能是恶意构造的."_s.arg(m_limits.SharedChars)
+                 .arg(index + 1));
+    m_strings.push_back(std::move(text));
+}
+
+void TXlsxReader::checkText(const QString &text, const QString &where) const
+{
+    if (text.size() > m_limits.TextChars)
+        fail(u"%1 的文本超过 %2 个字符, 过长."_s.arg(where).arg(m_limits.TextChars));
 }
 
 QStringList TXlsxReader::SheetNames() const
@@ -504,7 +556,7 @@ TSheetData TXlsxReader::ReadSheet(int index, const std::function<bool(int, int)>
     }
     const TSheet &sheet = m_sheets[std::size_t(index)];
     std::optional<TSheetBuilder> builder;
-    withPart(sheet.part, u"工作表 \"%1\""_s.arg(sheet.name), [&](QIODevice &device) {
+    withPart(sheet.part, u"工作表 \"%1\""_s.arg(sheet.name), m_limits.SheetPart, [&](QIODevice &device) {
         const QByteArray head = device.peek(2);
         if (head == "\xFF\xFE" || head == "\xFE\xFF") { // UTF-16, which only the general parser reads
             QXmlStreamReader xml(&device);
@@ -515,6 +567,7 @@ TSheetData TXlsxReader::ReadSheet(int index, const std::function<bool(int, int)>
             return;
         }
         TXmlScanner xml([&device](char *data, qint64 size) { return device.read(data, size); });
+        xml.SetMaxTokenBytes(m_limits.TokenBytes);
         readSheetFast(xml, sheet, builder, progress);
     });
     if (!builder)
@@ -609,7 +662,7 @@ void TXlsxReader::readCell(QXmlStreamReader &xml, const TSheet &sheet, TSheetBui
             value = xml.readElementText();
             haveValue = true;
         } else if (name == u"is") {
-            value = readRichText(xml);
+            value = readRichText(xml, m_limits.TextChars);
             haveValue = true;
         } else {
             xml.skipCurrentElement(); // the formula and extensions
@@ -623,6 +676,7 @@ void TXlsxReader::readCell(QXmlStreamReader &xml, const TSheet &sheet, TSheetBui
 void TXlsxReader::storeCell(const TSheet &sheet, TSheetBuilder &builder, int row, int at, TCellType type, int style,
                             QString value)
 {
+    checkText(value, u"工作表 \"%1\" 的单元格 %2"_s.arg(sheet.name, cellName(at, row)));
     switch (type) {
     case TCellType::Shared: {
         bool ok = false;
@@ -751,7 +805,7 @@ void TXlsxReader::readCellFast(TXmlScanner &xml, const TSheet &sheet, TSheetBuil
             value = xml.ReadElementText();
             haveValue = true;
         } else if (name == "is") {
-            value = readRichTextFast(xml);
+            value = readRichTextFast(xml, m_limits.TextChars);
             haveValue = true;
         } else {
             xml.SkipElement(); // the formula and extensions

@@ -17,8 +17,9 @@ class TXmlScanner;
 // Reads an Office Open XML workbook (.xlsx) straight from its zip container.
 // Each part is parsed as a stream while it is unpacked, so a sheet's XML is
 // never held whole; every part is refused once it unpacks to more than a
-// ceiling that grows with the file's size (a zip bomb). The shared texts and
-// the styles are read with the first sheet.
+// fixed ceiling of its kind (a zip bomb), and the shared texts and single
+// texts are bounded too (see TLimits). The shared texts and the styles are
+// read with the first sheet.
 class TXlsxReader final : public TWorkbookReader
 {
 public:
@@ -32,12 +33,24 @@ public:
     QStringList SheetNames() const override;
     TSheetData ReadSheet(int index, const std::function<bool(int done, int total)> &progress = {}) override;
 
-    // The most a part may unpack to, whatever the file's size, and how many
-    // times the file's size a part may reach below that (with a floor for
-    // small files).
-    static constexpr qint64 AbsoluteCeiling = qint64(512) << 20;
-    static constexpr qint64 CeilingFloor = qint64(64) << 20;
-    static constexpr qint64 CeilingRatio = 100;
+    // Fixed ceilings on what a workbook may hold, whatever its size or its
+    // own counts claim. A sheet is read as a stream, so its part may be
+    // large; the shared texts are held whole, so they are bounded by count
+    // and by characters; the other parts are small in any real workbook.
+    struct TLimits
+    {
+        qint64 SheetPart; // bytes a sheet part may unpack to
+        qint64 SharedStringsPart; // bytes the shared texts part may unpack to
+        qint64 OtherPart; // bytes any other part may unpack to
+        qint64 SharedCount; // shared texts
+        qint64 SharedChars; // characters of all shared texts together
+        qint64 TextChars; // characters of one text, shared or in a cell
+        qint64 TokenBytes; // bytes of one piece of a sheet's XML (a text, a tag)
+    };
+    static constexpr TLimits Limits { qint64(512) << 20, qint64(256) << 20, qint64(32) << 20, 2000000,
+                                      qint64(100) << 20, 1 << 20,           qint64(16) << 20 };
+    // Replaces the limits for a test; the defaults when none given.
+    static void SetLimitsForTest(const std::optional<TLimits> &limits);
 
 private:
     struct TEntry
@@ -70,9 +83,13 @@ private:
     // Unpacks one part as a device for a parser; what names the part in a
     // message (the sheet's name for a sheet). The parser's errors come as
     // TXmlScanner::EBadXml.
-    void withPart(const QString &part, const QString &what, const std::function<void(QIODevice &)> &body);
+    void withPart(const QString &part, const QString &what, qint64 ceiling,
+                  const std::function<void(QIODevice &)> &body);
     // The same through QXmlStreamReader, for the small parts.
-    void parse(const QString &part, const QString &what, const std::function<void(QXmlStreamReader &)> &body);
+    void parse(const QString &part, const QString &what, qint64 ceiling,
+               const std::function<void(QXmlStreamReader &)> &body);
+    void addSharedString(QString text);
+    void checkText(const QString &text, const QString &where) const;
     QHash<QString, TRelation> readRelations(const QString &part);
     void readWorkbook();
     void readStyles(const QString &part);
@@ -88,7 +105,8 @@ private:
 
     QString m_path;
     void *m_zip = nullptr;
-    qint64 m_ceiling = 0;
+    TLimits m_limits;
+    qint64 m_sharedChars = 0;
     QHash<QString, TEntry> m_entries; // by lower-case part name
     std::vector<TSheet> m_sheets;
     QString m_stylesPart;

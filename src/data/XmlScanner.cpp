@@ -16,6 +16,16 @@ bool isSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// UTF-8 to text, keeping a byte order mark at the start: inside a document
+// it is a character of the text like any other.
+QString fromUtf8(QByteArrayView raw)
+{
+    QString text = QString::fromUtf8(raw);
+    if (raw.startsWith("\xEF\xBB\xBF") && !text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
+    return text;
+}
+
 QByteArrayView localName(QByteArrayView qualified)
 {
     const qsizetype colon = qualified.indexOf(':');
@@ -65,6 +75,9 @@ bool TXmlScanner::fill()
         m_text = {};
         m_attributes.clear();
     }
+    // what is left is one piece not yet complete
+    if (m_buf.size() > m_maxToken)
+        fail(u"一段文本或标记超过 %1 字节, 过长"_s.arg(m_maxToken));
     const qsizetype old = m_buf.size();
     m_buf.resize(old + Chunk);
     const qint64 n = m_read(m_buf.data() + old, Chunk);
@@ -296,7 +309,7 @@ QByteArray TXmlScanner::Attribute(QByteArrayView name) const
 
 QString TXmlScanner::Text() const
 {
-    return m_textIsCdata ? QString::fromUtf8(m_text) : decode(m_text);
+    return m_textIsCdata ? fromUtf8(m_text) : decode(m_text);
 }
 
 // Text with its entities and character references replaced; XML's line
@@ -304,7 +317,7 @@ QString TXmlScanner::Text() const
 QString TXmlScanner::decode(QByteArrayView raw) const
 {
     if (!raw.contains('&') && !raw.contains('\r'))
-        return QString::fromUtf8(raw);
+        return fromUtf8(raw);
     QByteArray out;
     out.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -345,7 +358,7 @@ QString TXmlScanner::decode(QByteArrayView raw) const
         }
         i = semi;
     }
-    return QString::fromUtf8(out);
+    return fromUtf8(out);
 }
 
 QString TXmlScanner::ReadElementText()
@@ -353,6 +366,8 @@ QString TXmlScanner::ReadElementText()
     QString text;
     for (;;) {
         const Token token = Next();
+        if (token == Token::Text && text.size() > m_maxToken)
+            fail(u"一段文本超过 %1 字节, 过长"_s.arg(m_maxToken));
         if (token == Token::Text)
             text += Text();
         else if (token == Token::EndElement)

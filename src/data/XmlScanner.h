@@ -30,6 +30,10 @@ public:
     // of the input and -1 when the input broke off.
     explicit TXmlScanner(std::function<qint64(char *, qint64)> read);
 
+    // The most bytes one piece of the input (a text, a tag, a comment) may
+    // take; a longer one is an error, before it fills the memory.
+    void SetMaxTokenBytes(qint64 bytes) { m_maxToken = bytes; }
+
     Token Next();
     // The element's local name for StartElement and EndElement.
     QByteArrayView Name() const { return m_name; }
@@ -53,6 +57,7 @@ private:
     QString decode(QByteArrayView raw) const;
 
     std::function<qint64(char *, qint64)> m_read;
+    qint64 m_maxToken = qint64(16) << 20;
     QByteArray m_buf;
     qsizetype m_pos = 0;
     bool m_eof = false;

@@ -942,3 +942,72 @@ TEST(WorkbookReader, MemoryFollowsTheCellsPresentNotTheirAddresses)
     TSheetBuilder::SetCellCeilingForTest(0);
     EXPECT_EQ(problemOf(dir.filePath(u"big.csv"_s)), QString());
 }
+
+TEST(WorkbookReader, KeepsSharedTextsAndLongTextsWithinFixedCeilings)
+{
+    // ceilings made small: every one is passed by a few bytes of file
+    TXlsxReader::TLimits limits = TXlsxReader::Limits;
+    limits.SharedStringsPart = 4096;
+    limits.SharedCount = 10;
+    limits.SharedChars = 100;
+    limits.TextChars = 200;
+    limits.TokenBytes = 1024;
+    TXlsxReader::SetLimitsForTest(limits);
+    struct TReset
+    {
+        ~TReset() { TXlsxReader::SetLimitsForTest(std::nullopt); }
+    } reset;
+
+    const QByteArray titles = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+    const auto si
+        = [](const QByteArray &text, int times) { return QByteArray("<si><t>" + text + "</t></si>").repeated(times); };
+    const auto inlineCell = [](const QByteArray &text) -> QByteArray {
+        return "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>";
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray shared;
+        QByteArray rows;
+        QString expected; // "" when it reads
+    };
+    const Case cases[] = {
+        { "at every ceiling", "<si><t>" + QByteArray(10, 'a') + "</t></si>" + si(QByteArray(10, 'b'), 9),
+          titles + inlineCell(QByteArray(200, 'c')), QString() },
+        { "a count that lies", si("x", 3), titles, QString() },
+        { "too many shared texts", si("x", 11), titles, u"共享文本表中的文本超过 10 条"_s },
+        { "shared texts too long together", si(QByteArray(30, 'x'), 4), titles,
+          u"共享文本表的文本合计超过 100 个字符 (到第 4 条)"_s },
+        { "one shared text too long", si(QByteArray(201, 'x'), 1), titles,
+          u"共享文本表第 1 条 的文本超过 200 个字符"_s },
+        { "one shared text too long in runs",
+          "<si><r><t>" + QByteArray(150, 'x') + "</t></r><r><t>" + QByteArray(150, 'y') + "</t></r></si>", titles,
+          u"共享文本表第 1 条 的文本超过 200 个字符"_s },
+        { "one cell's text too long", si("T", 1), titles + inlineCell(QByteArray(201, 'x')),
+          u"工作表 \"S\" 的单元格 A2 的文本超过 200 个字符"_s },
+        { "one piece of XML past a chunk", si("T", 1), titles + inlineCell(QByteArray(300000, 'x')),
+          u"一段文本或标记超过 1024 字节"_s },
+        { "a shared texts part too large", si("T", 1) + QByteArray(5000, ' '), titles,
+          u"共享文本表 解压后超过 4096 字节"_s },
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // every shared texts part claims far more texts than it holds
+        const QString path = dir.filePath(u"shared.xlsx"_s);
+        QFile::remove(path);
+        TParts parts = handMade({ { "S", sheetXml(c.rows) } }, c.shared);
+        for (auto &[name, data] : parts)
+            if (name == "xl/sharedStrings.xml")
+                data.replace("<sst ", "<sst uniqueCount=\"999999999999\" ");
+        writeZip(path, parts);
+        const QString problem = problemOf(path);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(problem, QString());
+            continue;
+        }
+        EXPECT_TRUE(problem.startsWith(u"无法读取文件 "_s + QDir::toNativeSeparators(path) + u":\r\n"_s))
+            << problem.toStdString();
+        EXPECT_TRUE(problem.contains(c.expected)) << problem.toStdString();
+    }
+}
