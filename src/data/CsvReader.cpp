@@ -10,6 +10,46 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The offset of the first byte that is no part of well-formed UTF-8 (an
+// overlong form, a surrogate or past U+10FFFF included); the size when all
+// of it is.
+qsizetype firstBadUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        int more = 0;
+        char32_t code = 0, least = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            more = 1, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3, code = c & 0x07, least = 0x10000;
+        } else {
+            return i;
+        }
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return i;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return i;
+        i += more + 1;
+    }
+    return n;
+}
+
+} // namespace
+
 TCsvReader::TCsvReader(const QString &path)
     : m_path(path)
     , m_name(QFileInfo(path).completeBaseName())
@@ -24,8 +64,19 @@ TCsvReader::TCsvReader(const QString &path)
         fail(file.errorString());
     if (bytes.isEmpty())
         fail(u"文件是空的."_s);
-    if (bytes.contains('\0') || !Decode(bytes, m_text))
-        fail(u"文件不是 Excel 工作簿, 也不是 CSV 文本文件."_s);
+    // where a byte shows the file is no text: its line and its place
+    const auto where = [&](qsizetype at) {
+        const qsizetype lineStart = bytes.lastIndexOf('\n', at) + 1;
+        return u"第 %1 行第 %2 字节 (文件第 %3 字节)"_s.arg(QByteArrayView(bytes).first(at).count('\n') + 1)
+            .arg(at - lineStart + 1)
+            .arg(at + 1);
+    };
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        fail(u"文件不是 Excel 工作簿, 也不是 CSV 文本文件: %1 是空字符."_s.arg(where(nul)));
+    if (!Decode(bytes, m_text))
+        fail(u"文件不是 Excel 工作簿, 也不是 CSV 文本文件: %1 起的内容既不是 UTF-8 也不是 GB18030 编码的文本."_s.arg(
+            where(firstBadUtf8(bytes))));
 }
 
 bool TCsvReader::Decode(const QByteArray &bytes, QString &text)

@@ -375,8 +375,7 @@ void TXlsxReader::parse(const QString &part, const QString &what, qint64 ceiling
         QXmlStreamReader xml(&device);
         body(xml);
         if (xml.hasError())
-            throw TXmlScanner::EBadXml { xml.errorString(), xml.lineNumber(), xml.columnNumber(),
-                                         xml.error() == QXmlStreamReader::PrematureEndOfDocumentError };
+            throw TXmlScanner::ErrorOf(xml);
     });
 }
 
@@ -491,8 +490,7 @@ void TXlsxReader::readSharedStrings(const QString &part)
                 if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
                     addSharedString(readRichText(xml, m_limits.TextChars));
             if (xml.hasError())
-                throw TXmlScanner::EBadXml { xml.errorString(), xml.lineNumber(), xml.columnNumber(),
-                                             xml.error() == QXmlStreamReader::PrematureEndOfDocumentError };
+                throw TXmlScanner::ErrorOf(xml);
             return;
         }
         TXmlScanner xml([&device](char *data, qint64 size) { return device.read(data, size); });
@@ -562,8 +560,7 @@ TSheetData TXlsxReader::ReadSheet(int index, const std::function<bool(int, int)>
             QXmlStreamReader xml(&device);
             readSheetXml(xml, sheet, builder, progress);
             if (xml.hasError())
-                throw TXmlScanner::EBadXml { xml.errorString(), xml.lineNumber(), xml.columnNumber(),
-                                             xml.error() == QXmlStreamReader::PrematureEndOfDocumentError };
+                throw TXmlScanner::ErrorOf(xml);
             return;
         }
         TXmlScanner xml([&device](char *data, qint64 size) { return device.read(data, size); });
@@ -585,7 +582,7 @@ void TXlsxReader::readSheetXml(QXmlStreamReader &xml, const TSheet &sheet, std::
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::DTD) {
-            xml.raiseError(u"A DTD is not allowed here."_s);
+            xml.raiseError(u"不允许文档类型声明 (DTD)"_s);
             break;
         }
         if (token == QXmlStreamReader::EndElement) {

@@ -1,5 +1,6 @@
 #include "XmlScanner.h"
 
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cstring>
 
@@ -9,7 +10,7 @@ namespace {
 
 constexpr qint64 Chunk = 256 * 1024;
 
-const QString PrematureEnd = QStringLiteral("Premature end of document.");
+const QString PrematureEnd = QStringLiteral("文档在结束之前中断");
 
 bool isSpace(char c)
 {
@@ -37,6 +38,38 @@ QByteArrayView localName(QByteArrayView qualified)
 TXmlScanner::TXmlScanner(std::function<qint64(char *, qint64)> read)
     : m_read(std::move(read))
 { }
+
+TXmlScanner::EBadXml TXmlScanner::ErrorOf(const QXmlStreamReader &xml)
+{
+    // the general parser's reasons, told in the user's language
+    static const std::pair<const char *, const char *> known[] = {
+        { "Encountered incorrectly encoded content.", "含有编码不正确的字符" },
+        { "Premature end of document.", "文档在结束之前中断" },
+        { "Opening and ending tag mismatch.", "开始标签与结束标签不匹配" },
+        { "Extra content at end of document.", "根元素之后有多余的内容" },
+        { "Invalid XML character.", "含有 XML 不允许的字符" },
+        { "Invalid entity value.", "实体引用无效" },
+        { "Invalid character reference.", "字符引用无效" },
+        { "Invalid attribute.", "属性无效" },
+        { "Invalid document.", "文档无效" },
+        { "Unsupported XML version.", "不支持的 XML 版本" },
+    };
+    QString reason;
+    if (xml.error() == QXmlStreamReader::CustomError) {
+        reason = xml.errorString(); // raised by this system, already in its words
+    } else if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+        reason = PrematureEnd;
+    } else {
+        const QString english = xml.errorString();
+        for (const auto &[from, to] : known)
+            if (english == QLatin1StringView(from))
+                reason = QString::fromUtf8(to);
+        if (reason.isEmpty())
+            reason = english.startsWith(u"Entity '"_s) ? u"未声明的实体"_s : u"XML 格式不正确"_s;
+    }
+    return EBadXml { reason, xml.lineNumber(), xml.columnNumber(),
+                     xml.error() == QXmlStreamReader::PrematureEndOfDocumentError };
+}
 
 void TXmlScanner::fail(const QString &reason) const
 {
@@ -133,7 +166,7 @@ TXmlScanner::Token TXmlScanner::Next()
                         fail(PrematureEnd);
                     for (qsizetype i = m_pos; i < m_buf.size(); ++i)
                         if (!isSpace(m_buf.at(i)))
-                            fail(u"Text outside the document's element."_s);
+                            fail(u"根元素之外有文本"_s);
                     m_pos = m_buf.size(); // white space after the root
                     return Token::EndDocument;
                 }
@@ -146,7 +179,7 @@ TXmlScanner::Token TXmlScanner::Next()
             if (m_openStarts.empty()) {
                 for (char c : m_text)
                     if (!isSpace(c))
-                        fail(u"Text outside the document's element."_s);
+                        fail(u"根元素之外有文本"_s);
                 continue;
             }
             return Token::Text;
@@ -194,9 +227,9 @@ void TXmlScanner::readSpecial()
         m_textIsCdata = true;
         m_pos += end + 3;
     } else if (head.startsWith("<!DOCTYPE")) {
-        fail(u"A DTD is not allowed here."_s);
+        fail(u"不允许文档类型声明 (DTD)"_s);
     } else {
-        fail(u"Invalid markup."_s);
+        fail(u"无法识别的标记"_s);
     }
 }
 
@@ -217,7 +250,7 @@ void TXmlScanner::readTag()
         } else if (c == '>') {
             break;
         } else if (c == '<') {
-            fail(u"Unexpected '<' inside a tag."_s);
+            fail(u"标签中出现了 '<'"_s);
         }
         ++i;
     }
@@ -232,27 +265,27 @@ void TXmlScanner::readTag()
         ++p;
     const QByteArrayView qualified(tag + nameStart, p - nameStart);
     if (qualified.isEmpty())
-        fail(u"Missing element name."_s);
+        fail(u"缺少元素名"_s);
     m_name = localName(qualified);
 
     if (closing) {
         while (p < length - 1 && isSpace(tag[p]))
             ++p;
         if (p != length - 1)
-            fail(u"Invalid end tag."_s);
+            fail(u"结束标签无效"_s);
         if (m_openStarts.empty())
-            fail(u"Unexpected end tag </%1>."_s.arg(QString::fromUtf8(qualified)));
+            fail(u"多余的结束标签 </%1>"_s.arg(QString::fromUtf8(qualified)));
         const std::size_t start = m_openStarts.back();
         const std::string_view open(m_open.data() + start, m_open.size() - start);
         if (open != std::string_view(qualified.data(), std::size_t(qualified.size())))
-            fail(u"Opening and ending tag mismatch: <%1> and </%2>."_s.arg(
-                QString::fromUtf8(open.data(), qsizetype(open.size())), QString::fromUtf8(qualified)));
+            fail(u"开始标签 <%1> 与结束标签 </%2> 不匹配"_s.arg(QString::fromUtf8(open.data(), qsizetype(open.size())),
+                                                                QString::fromUtf8(qualified)));
         m_open.resize(start);
         m_openStarts.pop_back();
         return;
     }
     if (m_openStarts.empty() && m_sawRoot)
-        fail(u"Extra content at the end of the document."_s);
+        fail(u"根元素之后有多余的内容"_s);
     m_sawRoot = true;
 
     // attributes: name="value" or name='value'
@@ -268,25 +301,25 @@ void TXmlScanner::readTag()
         while (p < length - 1 && isSpace(tag[p]))
             ++p;
         if (attrName.isEmpty() || p >= length - 1 || tag[p] != '=')
-            fail(u"Invalid attribute."_s);
+            fail(u"属性无效"_s);
         ++p;
         while (p < length - 1 && isSpace(tag[p]))
             ++p;
         const char q = tag[p];
         if (q != '"' && q != '\'')
-            fail(u"Attribute value must be quoted."_s);
+            fail(u"属性值没有加引号"_s);
         const qsizetype valueStart = ++p;
         while (p < length - 1 && tag[p] != q)
             ++p;
         if (p >= length - 1)
-            fail(u"Invalid attribute."_s);
+            fail(u"属性无效"_s);
         m_attributes.emplace_back(localName(attrName), QByteArrayView(tag + valueStart, p - valueStart));
         ++p;
     }
     const bool selfClosing = tag[length - 2] == '/';
     if (selfClosing) {
         if (p != length - 2)
-            fail(u"Invalid start tag."_s);
+            fail(u"开始标签无效"_s);
         m_pendingEnd = true;
         m_pendingName = m_name.toByteArray();
     } else {
@@ -309,6 +342,8 @@ QByteArray TXmlScanner::Attribute(QByteArrayView name) const
 
 QString TXmlScanner::Text() const
 {
+    if (m_textIsCdata && !m_text.isValidUtf8())
+        fail(u"含有编码不正确的字符 (不是 UTF-8)"_s);
     return m_textIsCdata ? fromUtf8(m_text) : decode(m_text);
 }
 
@@ -316,6 +351,8 @@ QString TXmlScanner::Text() const
 // ends (CR LF, a lone CR) become LF.
 QString TXmlScanner::decode(QByteArrayView raw) const
 {
+    if (!raw.isValidUtf8())
+        fail(u"含有编码不正确的字符 (不是 UTF-8)"_s);
     if (!raw.contains('&') && !raw.contains('\r'))
         return fromUtf8(raw);
     QByteArray out;
@@ -334,7 +371,7 @@ QString TXmlScanner::decode(QByteArrayView raw) const
         }
         const qsizetype semi = raw.indexOf(';', i);
         if (semi < 0 || semi - i > 12)
-            fail(u"Invalid entity."_s);
+            fail(u"实体引用无效"_s);
         const QByteArrayView entity = raw.sliced(i + 1, semi - i - 1);
         if (entity == "lt") {
             out.append('<');
@@ -350,11 +387,11 @@ QString TXmlScanner::decode(QByteArrayView raw) const
             bool ok = false;
             const uint code = entity.startsWith("#x") ? entity.sliced(2).toUInt(&ok, 16) : entity.sliced(1).toUInt(&ok);
             if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                fail(u"Invalid character reference."_s);
+                fail(u"字符引用无效"_s);
             const char32_t ch = code;
             out.append(QString::fromUcs4(&ch, 1).toUtf8());
         } else {
-            fail(u"Entity '%1' not declared."_s.arg(QString::fromUtf8(entity)));
+            fail(u"未声明的实体 '%1'"_s.arg(QString::fromUtf8(entity)));
         }
         i = semi;
     }
@@ -373,7 +410,7 @@ QString TXmlScanner::ReadElementText()
         else if (token == Token::EndElement)
             return text;
         else
-            fail(u"Expected character data."_s);
+            fail(u"此处应为文本, 却出现了元素"_s);
     }
 }
 

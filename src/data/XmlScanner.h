@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+
+class QXmlStreamReader;
 #include <vector>
 
 // A small pull parser for the large UTF-8 XML parts of a workbook (the
@@ -33,6 +35,10 @@ public:
     // The most bytes one piece of the input (a text, a tag, a comment) may
     // take; a longer one is an error, before it fills the memory.
     void SetMaxTokenBytes(qint64 bytes) { m_maxToken = bytes; }
+
+    // The error of a QXmlStreamReader, its reason in Chinese like this
+    // parser's own.
+    static EBadXml ErrorOf(const QXmlStreamReader &xml);
 
     Token Next();
     // The element's local name for StartElement and EndElement.

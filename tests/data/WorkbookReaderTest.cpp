@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -1009,5 +1010,68 @@ TEST(WorkbookReader, KeepsSharedTextsAndLongTextsWithinFixedCeilings)
         EXPECT_TRUE(problem.startsWith(u"无法读取文件 "_s + QDir::toNativeSeparators(path) + u":\r\n"_s))
             << problem.toStdString();
         EXPECT_TRUE(problem.contains(c.expected)) << problem.toStdString();
+    }
+}
+
+TEST(WorkbookReader, SaysInChineseWhatIsWrongAndWhere)
+{
+    const auto asUtf16 = [](const QByteArray &xml) -> QByteArray {
+        QStringEncoder utf16(QStringConverter::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(utf16.encode(QString::fromUtf8(xml)));
+    };
+    const QByteArray head = "<worksheet xmlns=\"" + MainNs + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c>";
+    const QByteArray tail = "</row></sheetData></worksheet>";
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &)> make;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "a byte no UTF-8 in a sheet",
+          [&](const QString &p) {
+              writeZip(p,
+                       handMade({ { "S", head + "<c r=\"B1\" t=\"inlineStr\"><is><t>a\xFFz</t></is></c>" + tail } }));
+          },
+          u"工作表 \"S\" 的内容有误 (XML 第 1 行第 156 列: 含有编码不正确的字符 (不是 UTF-8)"_s },
+        { "a byte no UTF-8 in the workbook's list",
+          [&](const QString &p) {
+              TParts parts = handMade({ { "S", head + tail } });
+              for (auto &[name, data] : parts)
+                  if (name == "xl/workbook.xml")
+                      data.replace("<sheets>", "<sheets>\n<!-- \xFF -->");
+              writeZip(p, parts);
+          },
+          u"工作簿目录 的内容有误 (XML 第 1 行第 38 列: 含有编码不正确的字符)"_s },
+        { "tags that do not match",
+          [&](const QString &p) {
+              writeZip(p, handMade({ { "S", head + "</c>" + tail } }));
+          },
+          u"工作表 \"S\" 的内容有误 (XML 第 1 行第 126 列: 开始标签 <row> 与结束标签 </c> 不匹配)"_s },
+        { "tags that do not match, in UTF-16",
+          [&](const QString &p) {
+              writeZip(p, handMade({ { "S", asUtf16(head + "</c>" + tail) } }));
+          },
+          u"开始标签与结束标签不匹配"_s },
+        { "a document type, in UTF-16",
+          [&](const QString &p) {
+              writeZip(p, handMade({ { "S", asUtf16("<!DOCTYPE worksheet>" + head + tail) } }));
+          },
+          u"不允许文档类型声明 (DTD)"_s },
+        { "a text file with a stray byte", [](const QString &p) { writeFile(p, "编号,名称\n1,车\xFF\n"); },
+          u"不是 Excel 工作簿, 也不是 CSV 文本文件: 第 2 行第 6 字节 (文件第 20 字节) 起的内容既不是 UTF-8 也不是 GB18030"_s },
+        { "a text file with a null", [](const QString &p) { writeFile(p, QByteArray("A\nbc\0d\n", 7)); },
+          u"第 2 行第 3 字节 (文件第 5 字节) 是空字符"_s },
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        c.make(path);
+        const QString problem = problemOf(path);
+        EXPECT_TRUE(problem.contains(c.expected)) << problem.toStdString();
+        // no reason in another language
+        const QString reason = problem.mid(problem.indexOf(u"\r\n"_s));
+        EXPECT_FALSE(reason.contains(QRegularExpression(u"[A-Za-z]{3,} [a-z]{3,}"_s))) << problem.toStdString();
     }
 }
