@@ -19,7 +19,9 @@
 //
 // The titles come from the sheet's first row that holds a value (row 1 in
 // practice); rows holding no value are left out of Rows, so RowNumbers may
-// have gaps. A text cell that is empty counts as empty.
+// have gaps. A text cell that is empty counts as empty. A column holding
+// nothing at all (no title, no value in any row) is left out, so the columns
+// are those of the sheet that hold something, in their order.
 struct TSheetData
 {
     QStringList Titles; // trimmed; an untitled column is ""
