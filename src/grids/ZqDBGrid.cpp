@@ -128,14 +128,16 @@ void TzqDBGrid::SaveToExcelClick()
     GridRights::Check(GridRights::Export);
     if (!DataSet())
         return;
-    QString path;
+    QString path, cut;
     try {
         path = ExcelExportPath(window()->windowTitle());
-        WriteExport(int(Export::TFormat::Excel), path, DataSet()->Active());
+        cut = WriteExport(int(Export::TFormat::Excel), path, DataSet()->Active());
     } catch (const EZqError &e) {
         ShowInfo(e.Message());
         return;
     }
+    if (!cut.isEmpty())
+        ShowInfo(cut);
     OpenDocument(path);
 }
 

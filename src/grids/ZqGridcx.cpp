@@ -639,7 +639,7 @@ void TzqGridcx::SaveLayoutClick()
         ShowInfo(u"列样式保存成功."_s);
 }
 
-void TzqGridcx::WriteExport(int format, const QString &path, bool rows)
+QString TzqGridcx::WriteExport(int format, const QString &path, bool rows)
 {
     QList<Export::TColumn> columns;
     for (int c : ColumnsInViewOrder())
@@ -653,7 +653,8 @@ void TzqGridcx::WriteExport(int format, const QString &path, bool rows)
         for (int r = 0; r < count; ++r)
             order.push_back(Model->DataSetRow(r));
     }
-    Export::WriteDataSet(*DataSet(), columns, Export::TFormat(format), path, rows, order);
+    return Export::CutRowsMessage(
+        Export::WriteDataSet(*DataSet(), columns, Export::TFormat(format), path, rows, order));
 }
 
 void TzqGridcx::ShowStatus(const QString &text)
@@ -683,15 +684,17 @@ void TzqGridcx::SaveToExcelClick()
     GridRights::Check(GridRights::Export);
     if (!CheckDataSet())
         return;
-    QString path;
+    QString path, cut;
     try {
         path = ExcelExportPath(window()->windowTitle());
-        WriteExport(int(Export::TFormat::Excel), path, true);
+        cut = WriteExport(int(Export::TFormat::Excel), path, true);
     } catch (const EZqError &e) {
         ShowInfo(e.Message());
         return;
     }
     ShowStatus(u"已导出到 %1"_s.arg(QDir::toNativeSeparators(path)));
+    if (!cut.isEmpty())
+        ShowInfo(cut);
     OpenDocument(path);
 }
 

@@ -138,7 +138,9 @@ protected:
     // empty value empties the field.
     static bool CheckBatchValue(const TField *field, const QString &value);
     // The rows written by the exports: only while the data set is open.
-    void WriteExport(int format, const QString &path, bool rows);
+    // Answers the sentence naming the workbook rows whose too long texts were
+    // cut, empty when none was.
+    QString WriteExport(int format, const QString &path, bool rows);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

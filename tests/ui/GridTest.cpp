@@ -12,6 +12,7 @@
 #include "grids/Gridcx.h"
 #include "grids/SortFrm.h"
 #include "grids/ZqDBGrid.h"
+#include "support/ScriptedPrompter.h"
 #include "support/TestDb.h"
 #include "support/ZoneLookups.h"
 
@@ -685,6 +686,37 @@ TEST_P(GridLayoutTest, TheExcelExportIsKeptInTheExportFolderOfTheDataFolder)
 }
 
 ZQ_INSTANTIATE_ENGINES(GridLayoutTest);
+
+// A text longer than a workbook cell holds is cut, and the user told which rows.
+TEST(GridExport, TheExcelExportSaysWhichRowsItCut)
+{
+    ScriptedPrompter p;
+    QTemporaryDir home;
+    const QString before = ZqPaths::DataFolder();
+    ZqPaths::SetDataFolder(home.path());
+    TZqClientDataSet set;
+    set.AddField(TFieldType::Memo, u"Memo"_s, true, u"备注"_s);
+    set.CreateDataSet();
+    for (const qsizetype length : { qsizetype(10), qsizetype(40000) }) {
+        set.DataSet()->Append();
+        set.DataSet()->Field(0)->SetAsString(QString(length, u'字'));
+        set.DataSet()->Post();
+    }
+    TGridcx grid;
+    grid.SetDataSet(set.DataSet());
+    QStringList opened;
+    const auto old = SetDocumentOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    grid.SaveToExcelClick();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(p.LastText().contains(u"已截断"_s)) << p.LastText().toStdString();
+    EXPECT_TRUE(p.LastText().trimmed().endsWith(u": 3"_s)) << p.LastText().toStdString();
+    grid.SetDataSet(nullptr);
+    SetDocumentOpener(old);
+    ZqPaths::SetDataFolder(before);
+}
 
 class GridOrderTest : public DbTest
 {
