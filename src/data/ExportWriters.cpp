@@ -386,27 +386,12 @@ void writeHtml(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
     file.Commit();
 }
 
-// The workbook is written to a hidden file beside the target and renamed over
-// it only when complete, so a failed export never damages an existing file.
-// The hidden files of exports that were interrupted (closed by force, the
-// machine switched off) are removed first.
-// The number of characters of UTF-8 text, as the workbook counts them
-// against a cell's limit.
-qsizetype characters(QByteArrayView utf8)
-{
-    qsizetype n = 0;
-    for (const char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
-
 // A text longer than a workbook cell holds, cut so that with the marker it
 // fills the cell to the limit, never inside a character.
 QByteArray cutToCell(QByteArrayView utf8)
 {
     const QByteArray marker = QStringView(CutMarker).toUtf8();
-    const qsizetype keep = TXlsxWriter::MaxCellChars - characters(marker);
+    const qsizetype keep = TXlsxWriter::MaxCellChars - TXlsxWriter::Characters(marker);
     qsizetype seen = 0, end = 0;
     for (; end < utf8.size(); ++end) {
         if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && seen++ == keep)
@@ -417,6 +402,10 @@ QByteArray cutToCell(QByteArrayView utf8)
     return out;
 }
 
+// The workbook is written to a hidden file beside the target and renamed over
+// it only when complete, so a failed export never damages an existing file.
+// The hidden files of exports that were interrupted (closed by force, the
+// machine switched off) are removed first.
 void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path, bool rows,
                const std::vector<int> &order, TResult &result)
 {
@@ -451,7 +440,7 @@ void writeXlsx(TDataSet &ds, const QList<TColumn> &columns, const QString &path,
             QByteArrayView value = cell(c);
             // a text too long for a cell (a long memo) is cut rather than
             // failing the whole export; the row is named to the user
-            if (characters(value) > TXlsxWriter::MaxCellChars) {
+            if (TXlsxWriter::Characters(value) > TXlsxWriter::MaxCellChars) {
                 cut = cutToCell(value);
                 value = cut;
                 if (result.CutRows.isEmpty() || result.CutRows.back() != sheetRow)

@@ -142,7 +142,9 @@ void appendEscaped(QByteArray &out, QByteArrayView text)
     out.append(p + plain, n - plain);
 }
 
-qsizetype characters(QByteArrayView utf8)
+} // namespace
+
+qsizetype TXlsxWriter::Characters(QByteArrayView utf8)
 {
     qsizetype n = 0;
     for (const char c : utf8)
@@ -150,8 +152,6 @@ qsizetype characters(QByteArrayView utf8)
             ++n;
     return n;
 }
-
-} // namespace
 
 TXlsxWriter::~TXlsxWriter()
 {
@@ -259,7 +259,7 @@ bool TXlsxWriter::AddText(int column, QByteArrayView utf8)
 {
     if (column < 0 || column >= int(m_columnNames.size()))
         return fail(u"列 %1 超出工作表的范围"_s.arg(column + 1));
-    if (characters(utf8) > MaxCellChars)
+    if (Characters(utf8) > MaxCellChars)
         return fail(
             u"第 %1 行第 %2 列的文字超过 Excel 单元格的上限 %3 个字符"_s.arg(m_row).arg(column + 1).arg(MaxCellChars));
     m_buffer.append("<c r=\"");

@@ -18,6 +18,8 @@ public:
     static constexpr int MaxRows = 1048576;
     static constexpr int MaxColumns = 16384;
     static constexpr int MaxCellChars = 32767;
+    // The characters of a UTF-8 text, as a cell's limit counts them.
+    static qsizetype Characters(QByteArrayView utf8);
 
     TXlsxWriter() = default;
     ~TXlsxWriter();
