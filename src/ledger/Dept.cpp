@@ -128,17 +128,7 @@ bool TDeptSet::SaveTree(TDeptDatas &depts, const TDeptDatas &read)
     // saving the tree at the same moment waits, then finds what this one
     // changed and is refused
     TNewKeys keys(db, u"department"_s);
-    QSet<int> readIds;
-    for (const TDeptData &d : read)
-        readIds.insert(d.Id);
-    QHash<int, QString> kept;
-    for (const TDeptData &d : list)
-        if (d.Id > 0)
-            kept.insert(d.Id, d.Name);
-    CheckTreeRows(db, u"department"_s, readIds, kept);
-    // keys from the table as read, before any row goes
-    for (const qsizetype i : changes.Added)
-        list[i].Id = keys.Next();
+    CheckTreeAndTakeKeys(db, u"department"_s, keys, read, list, changes.Added);
 
     for (const TDeptData &d : changes.Removed) {
         WriteListRow(d.Name, [&] { return RowVersion::Delete(db, u"department"_s, u"Id"_s, d.Id, d.RowVer); });

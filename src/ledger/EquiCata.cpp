@@ -104,17 +104,7 @@ bool TEquiCataSet::SaveTree(TEquiCataDatas &catas, const TEquiCataDatas &read)
     // saving the tree at the same moment waits, then finds what this one
     // changed and is refused
     TNewKeys keys(db, u"equicatas"_s);
-    QSet<int> readIds;
-    for (const TEquiCataData &c : read)
-        readIds.insert(c.Id);
-    QHash<int, QString> kept;
-    for (const TEquiCataData &c : list)
-        if (c.Id > 0)
-            kept.insert(c.Id, c.Name);
-    CheckTreeRows(db, u"equicatas"_s, readIds, kept);
-    // keys from the table as read, before any row goes
-    for (const qsizetype i : changes.Added)
-        list[i].Id = keys.Next();
+    CheckTreeAndTakeKeys(db, u"equicatas"_s, keys, read, list, changes.Added);
 
     for (const TEquiCataData &c : changes.Removed) {
         WriteListRow(c.Name, [&] { return RowVersion::Delete(db, u"equicatas"_s, u"Id"_s, c.Id, c.RowVer); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/NewKeys.h"
 #include "data/RowVersion.h"
 
 #include <QHash>
@@ -139,3 +140,22 @@ template<class Write> auto WriteListRow(const QString &name, Write write) -> dec
 // record: the tree can be read again). read: the ids
 // the editor read; kept: the names of the read rows the save keeps, by id.
 void CheckTreeRows(TDatabase *db, const QString &table, const QSet<int> &read, const QHash<int, QString> &kept);
+
+// CheckTreeRows for the records of a tree's save (read as the editor read
+// them, list as it saves them), then the new keys of the added rows, taken
+// from keys before any row goes.
+template<class TData>
+void CheckTreeAndTakeKeys(TDatabase *db, const QString &table, TNewKeys &keys, const QList<TData> &read,
+                          QList<TData> &list, const QList<qsizetype> &added)
+{
+    QSet<int> readIds;
+    for (const TData &d : read)
+        readIds.insert(d.Id);
+    QHash<int, QString> kept;
+    for (const TData &d : list)
+        if (d.Id > 0)
+            kept.insert(d.Id, d.Name);
+    CheckTreeRows(db, table, readIds, kept);
+    for (const qsizetype i : added)
+        list[i].Id = keys.Next();
+}
